@@ -1,0 +1,16 @@
+# snt_add_test(NAME name SOURCES ... LIBS ... [GUI])
+# Core tests use gtest's own main; GUI tests use the shared main that starts an
+# offscreen QApplication before discovery runs the binary at build time.
+function(snt_add_test)
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_GUI)
+    target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/gui_test_main.cpp)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  endif()
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+  target_compile_definitions(${T_NAME} PRIVATE SNT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SNT_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,47 @@
+#pragma once
+// Everything the traffic core asks of the window. The window implements it; tests use
+// a recording fake. Indices are table indices; 255 / 65535 mean none.
+#include <cstdint>
+#include <string>
+
+#include "glbTraf.h"
+
+// Figures of one entry point or repeater shown in its tree node.
+struct TNodeTotals {
+  TDateTime LastTime;
+  int32_t Last5Count;
+  int32_t Last10Count;
+  int32_t TotalCount;
+};
+
+// What ShowSensor shows after the core recomputed a sensor.
+struct TSensorShow {
+  uint16_t Sensor;
+  uint8_t Repeater;
+  uint8_t Entry;
+  TLinkStats RepeaterStats;  // this sensor's receptions through Repeater
+  TLinkStats EntryStats;     // ... and through Entry
+  TNodeTotals RepeaterTotals;  // valid when Repeater != 255
+  TNodeTotals EntryTotals;     // valid when Entry != 255
+  int32_t Age;               // seconds since Stats.LastTime; -1 when NeverTime
+};
+
+class TTrafficView {
+ public:
+  virtual ~TTrafficView() = default;
+  virtual void AddLogLine(const std::string& msg) = 0;
+  virtual void AddEntryNode(uint8_t entry) = 0;
+  virtual void AddRepeaterNode(uint8_t repeater) = 0;
+  virtual void AddSensorRow(uint16_t sensor) = 0;
+  virtual void AddSensorEntryNode(uint16_t sensor, uint8_t entry) = 0;
+  virtual void AddSensorRepeaterNode(uint16_t sensor, uint8_t repeater) = 0;
+  virtual void ShowSensor(const TSensorShow& show) = 0;
+  // "Count (" + readCount + ")"
+  virtual void SetCountCaption(uint32_t readCount) = 0;
+  virtual void SetExpiryPeriod(int milliseconds) = 0;
+  virtual void EnableByEntry() = 0;
+  // Ageing pass of the expiry tick: Begin, one ShowAge per sensor with Count > 0, End.
+  virtual void BeginAgeing() = 0;
+  virtual void ShowAge(uint16_t sensor, int32_t age, bool runAvgChanged) = 0;
+  virtual void EndAgeing() = 0;
+};
