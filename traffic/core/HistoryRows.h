@@ -1,0 +1,44 @@
+#pragma once
+// What the sensor history shows: the header of one sensor and its held receptions,
+// newest first, each with the gap to the next newer one.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "glbTraf.h"
+
+constexpr uint8_t RepeaterIIKind = 23;  // the only kind that reports a locator
+
+struct THistoryHeader {
+  std::string Name;     // empty when unnamed
+  std::string SerNo;
+  std::string Kind;
+  bool HasLocator;      // only kind 23
+  std::string Locator;  // "Locator: " + letter
+};
+
+struct THistoryRow {
+  std::string At;        // "mm/dd hh:nn:ss"
+  std::string Gap;       // whole seconds to the next newer reception (or to now)
+  std::string Repeater;  // letter, empty without repeater
+  std::string Entry;     // entry point's name, empty without entry point
+};
+
+// One reception of the plot, oldest first.
+struct THistoryPoint {
+  TDateTime Time;
+  int32_t GapBefore;  // whole seconds since the previous held reception; -1 for the first
+  bool Duplicate;
+};
+
+// Older and newer reception index -> whether the newer one is a duplicate.
+using TDuplicatePredicate = std::function<bool(int32_t older, int32_t newer)>;
+
+THistoryHeader HistoryHeader(const TSensorRec& sensor);
+std::vector<THistoryRow> HistoryRows(const TTrafficModel& model, const TSensorRec& sensor,
+                                     TDateTime now);
+// An empty predicate marks nothing.
+std::vector<THistoryPoint> HistoryPoints(const TTrafficModel& model,
+                                         const TSensorRec& sensor,
+                                         const TDuplicatePredicate& isDuplicate);

@@ -1,0 +1,47 @@
+#pragma once
+// "Export": writes the sensor table as a comma-separated file with the fields ticked
+// in lvInclude. The ticks live as long as the window, i.e. the whole run.
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+#include "Export.h"
+
+class QPushButton;
+class QTreeWidget;
+
+class TfrmExport : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Asks for the file to write; an empty result means cancelled.
+  using TAskFileName = std::function<QString(QWidget* parent)>;
+  // Shows a warning message box (caption, text).
+  using TShowWarning = std::function<void(QWidget* parent, const QString& caption,
+                                          const QString& text)>;
+
+  TfrmExport(const TTrafficModel& model, QWidget* parent = nullptr);
+
+  // Replaceable so that tests need neither a file dialog nor a message box.
+  TAskFileName AskFileName;
+  TShowWarning ShowWarning;
+
+  TExportFields TickedFields() const;
+
+  QTreeWidget* lvInclude;
+  QPushButton* btnSave;
+  QPushButton* btnCancel;
+
+ public slots:
+  // Throws Exception when the file cannot be written; the window then stays open.
+  void btnSaveClick();
+
+ private:
+  void FormCreate();
+
+  const TTrafficModel& model_;
+};
+
+// The save dialog of the export: program folder, "csv" suffix, *.csv filter, asks
+// before overwriting.
+QString AskExportFileName(QWidget* parent);

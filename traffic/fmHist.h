@@ -1,0 +1,58 @@
+#pragma once
+// "Sensor History": every held reading of one sensor, newest first, with its gap to
+// the next newer one, and a plot of the receptions over time below the rows.
+#include <QDialog>
+#include <functional>
+
+#include "glbTraf.h"
+
+class QLabel;
+class QLineEdit;
+class QStatusBar;
+class QTreeWidget;
+class QChart;
+class QChartView;
+class QScatterSeries;
+class QLineSeries;
+
+class TfrmHist : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Older and newer reception index -> whether the newer one is a duplicate.
+  using TDuplicateTest = std::function<bool(int32_t older, int32_t newer)>;
+
+  explicit TfrmHist(QWidget* parent = nullptr);
+
+  // Fills the header and appends the rows; nullptr leaves the window as it is.
+  void ShowHistory(const TTrafficModel& model, const TSensorRec* sensor, TDateTime now);
+  // Marks duplicates in the plot; without it no reception is marked.
+  void SetDuplicateTest(TDuplicateTest test) { isDuplicate_ = std::move(test); }
+
+  QLineEdit* edtSen;
+  QLineEdit* edtSerNo;
+  QLineEdit* edtKind;
+  QLabel* lblLoc;
+  QTreeWidget* lvHist;
+  QChartView* chvHist;
+  QStatusBar* StatusBar1;
+
+  // Points of the plot (x: milliseconds since the epoch, y: gap in seconds).
+  QLineSeries* GapSeries() const { return gapSeries_; }
+  QScatterSeries* DuplicateSeries() const { return dupSeries_; }
+
+ protected:
+  void hideEvent(QHideEvent* event) override;  // FormHide
+
+ private:
+  void BuildHeader();
+  void BuildList();
+  void BuildChart();
+  void ShowPlot(const TTrafficModel& model, const TSensorRec& sensor);
+  void ClearRows();
+
+  TDuplicateTest isDuplicate_;
+  QChart* chart_ = nullptr;
+  QLineSeries* gapSeries_ = nullptr;
+  QScatterSeries* dupSeries_ = nullptr;
+};
