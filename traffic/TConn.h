@@ -1,0 +1,83 @@
+#pragma once
+// Receiver links: one source of reading lines each (a serial port or a TCP
+// connection). A link cuts its bytes into lines and hands them, its state changes
+// and its messages to the handlers the window installs.
+#include <QObject>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Decoder.h"
+#include "LineAssembly.h"
+
+class QAction;
+
+enum class TConnState { Open = 0, Close = 1, Error = 2 };
+constexpr int ConnStateCount = 3;
+extern const char* const ConnStateNames[ConnStateCount];  // "Open", "Close", "Error"
+const char* ConnStateName(TConnState state);
+
+constexpr int DefaultLocalPort = 1070;
+// Port on which a TCP link to 127.0.0.1 describes itself as "Local". The main window
+// owns the value: DefaultLocalPort at start-up, changed by the command line.
+extern int LocalPort;
+
+// What the serial dialog gives back.
+struct TSerialChoice {
+  int Port = 1;        // 1..32
+  std::string Device;  // device typed or picked for Port; empty: the usual rule
+};
+
+// What the TCP dialog gives back, as typed; the link converts it.
+struct TTcpChoice {
+  std::string Host;
+  std::string PortText;
+};
+
+// Value of key `port` in the settings section [Serial Ports], "" when none.
+using TSerialPortLookup = std::function<std::string(int port)>;
+// Device that serial port number `port` opens: the [Serial Ports] entry, else /dev/ttyS<port-1>.
+std::string SerialDeviceFor(int port, const TSerialPortLookup& lookup);
+
+class TConn : public QObject, public TLinkInfo {
+  Q_OBJECT
+ public:
+  // Returns true when the line was accepted.
+  using TLineHandler = std::function<bool(TConn& link, const std::string& line)>;
+  using TStateHandler = std::function<void(TConn& link, TConnState state)>;
+  using TMessageHandler = std::function<void(const std::string& text)>;
+
+  explicit TConn(QObject* parent = nullptr);
+  ~TConn() override;
+
+  TLineHandler OnLine;
+  TStateHandler OnState;
+  TMessageHandler OnMessage;
+
+  // The link's item in the Close submenu (nullptr while it has none) and the item's
+  // position there; both are set and kept up to date by the window.
+  QAction* MenuItem = nullptr;
+  int MenuIndex = -1;
+  // MenuIndex while MenuItem is set, else -1 (what the decoder asks).
+  int MenuPosition() const override;
+
+  std::string Description() const override = 0;
+  // True when opening was started, false when the user cancelled the dialog.
+  virtual bool Open() = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+
+  // Received bytes not yet delivered as a line.
+  const std::string& Pending() const { return assembly_.Pending(); }
+
+ protected:
+  // Appends received bytes and delivers the complete lines through OnLine.
+  void Receive(const char* data, std::size_t size);
+  // Open first empties the receive buffer.
+  void RaiseState(TConnState state);
+  void RaiseMessage(const std::string& text);
+
+ private:
+  void DeliverLine(const std::string& line);
+  TLineAssembly assembly_;
+};

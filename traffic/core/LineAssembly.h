@@ -1,0 +1,32 @@
+#pragma once
+// Cuts a received byte stream into carriage-return-terminated lines.
+#include <cstddef>
+#include <functional>
+#include <string>
+
+class TLineAssembly {
+ public:
+  // A reading line carries at least the 28 hex digits of a packet.
+  static constexpr std::size_t MinLineLength = 28;
+  // Unterminated text kept while waiting for its carriage return: far above the
+  // longest valid line (letters, 28 digits, entry number and two 33-character names),
+  // so a line split anywhere survives, while endless garbage stays bounded.
+  static constexpr std::size_t MaxPending = 512;
+
+  using TLineSink = std::function<void(const std::string& line)>;
+
+  explicit TLineAssembly(TLineSink sink = {});
+  void SetSink(TLineSink sink) { sink_ = std::move(sink); }
+
+  // Appends a chunk and delivers every complete line of at least MinLineLength
+  // characters (without its CR), in order. A line feed after a CR stays at the
+  // start of the next line.
+  void Append(const char* data, std::size_t size);
+  void Append(const std::string& bytes) { Append(bytes.data(), bytes.size()); }
+  void Clear() { pending_.clear(); }
+  const std::string& Pending() const { return pending_; }
+
+ private:
+  std::string pending_;
+  TLineSink sink_;
+};
