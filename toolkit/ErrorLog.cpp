@@ -1,0 +1,69 @@
+#include "ErrorLog.h"
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "untUtils.h"
+
+namespace {
+
+const char* const ErrorLogDatePattern = "mm/dd/yy, hh:nn:ss:zzz,";
+const char* const ErrorLogExt = ".err";
+
+std::string Demangle(const char* mangled) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> name(
+      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+
+const TClock& LocalClock() {
+  static const TLocalClock clock;
+  return clock;
+}
+
+}  // namespace
+
+std::string FormatErrorLogLine(TDateTime when, const std::string& className,
+                               const std::string& message) {
+  return FormatDateTime(ErrorLogDatePattern, when) + "  Error Class: " + className + "," +
+         "  Error Message: " + message + "\r\n";
+}
+
+void DescribeError(std::exception_ptr error, std::string& className, std::string& message) {
+  className = "Unknown";
+  message = "unknown error";
+  if (!error) return;
+  try {
+    std::rethrow_exception(error);
+  } catch (const Exception& e) {
+    className = e.ClassName();
+    message = e.what();
+  } catch (const std::exception& e) {
+    className = Demangle(typeid(e).name());
+    message = e.what();
+  } catch (...) {
+  }
+}
+
+TErrorLog::TErrorLog(std::string fileName, const TClock* clock)
+    : fileName_(fileName.empty() ? ChangeFileExt(ProgramPath(), ErrorLogExt) : std::move(fileName)),
+      clock_(clock ? clock : &LocalClock()) {}
+
+bool TErrorLog::Append(const std::string& className, const std::string& message) const {
+  const std::string line = FormatErrorLogLine(clock_->Now(), className, message);
+  std::FILE* f = std::fopen(fileName_.c_str(), "ab");
+  if (!f) return false;
+  const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+  return std::fclose(f) == 0 && written;
+}
+
+bool TErrorLog::Append(std::exception_ptr error) const {
+  std::string className, message;
+  DescribeError(error, className, message);
+  return Append(className, message);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The error log of a program: one line per unhandled error, appended to a file beside
+// the program ("<program>.err"), never truncated. Used by both programs' error handlers.
+#include <exception>
+#include <string>
+
+#include "untTime.h"
+
+// "mm/dd/yy, hh:nn:ss:zzz,  Error Class: <cls>,  Error Message: <msg>" + CR LF.
+std::string FormatErrorLogLine(TDateTime when, const std::string& className,
+                               const std::string& message);
+
+// Class name and message of a caught error: ClassName() of our own Exception classes,
+// the demangled type name of other std::exception classes, "Unknown" otherwise.
+void DescribeError(std::exception_ptr error, std::string& className, std::string& message);
+
+class TErrorLog {
+ public:
+  // fileName empty: the running program's path with the extension ".err".
+  explicit TErrorLog(std::string fileName = "", const TClock* clock = nullptr);
+  const std::string& FileName() const { return fileName_; }
+
+  // Appends one line, creating the file when missing. False when the file cannot be
+  // written: the logger has nowhere else to report, so the caller decides.
+  bool Append(const std::string& className, const std::string& message) const;
+  bool Append(std::exception_ptr error) const;
+
+ private:
+  std::string fileName_;
+  const TClock* clock_;
+};
