@@ -146,6 +146,13 @@ class TKindList {
   // nullptr when the exact two-character code is not listed.
   const TKindRec* FindKind(const char* code2) const;
   int Count() const;
+  static constexpr int Capacity = 47;
+
+ private:
+  void Add(uint16_t key, const TKindRec& rec);
+  uint16_t keys_[Capacity] = {};  // the two code characters, first one high
+  TKindRec recs_[Capacity] = {};
+  int count_ = 0;
 };
 const TKindList& KindList();
 
