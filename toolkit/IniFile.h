@@ -4,6 +4,7 @@
 // Comments, blank lines, unknown sections and the file's line ends are kept.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "untUtils.h"
@@ -31,6 +32,10 @@ class TIniFile {
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int32_t value);
   void EraseSection(const std::string& section);
+  // The section's key lines replaced by keys, in order, with one write: nothing of the
+  // old section is lost if that write fails. Added at the end when missing.
+  void ReplaceSection(const std::string& section,
+                      const std::vector<std::pair<std::string, std::string>>& keys);
 
  private:
   std::string fileName_;

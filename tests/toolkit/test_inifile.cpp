@@ -1,0 +1,261 @@
+#include "IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/inifile_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    path_ = dir_ + "/Traffic.INI";
+  }
+  void TearDown() override {
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+  void Put(const std::string& content) {
+    std::ofstream(path_, std::ios::binary) << content;
+  }
+  std::string Get() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::size_t EntriesInDir() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
+  }
+  std::string dir_, path_;
+};
+
+TEST_F(IniFileTest, MissingFileReadsAsEmptyAndComesIntoBeingWithFirstWrite) {
+  TIniFile ini(path_);
+  EXPECT_EQ(ini.ReadString("Settings", "LogRateSec", "def"), "def");
+  EXPECT_EQ(ini.ReadInteger("Settings", "LogRateSec", 9), 9);
+  EXPECT_TRUE(ini.ReadBool("Settings", "DuplicateCRCCheck", true));
+  EXPECT_TRUE(ini.ReadSectionLines("IP Addresses").empty());
+  EXPECT_FALSE(ini.SectionExists("Settings"));
+  EXPECT_FALSE(fs::exists(path_)) << "reading must not create the file";
+
+  ini.WriteString("IP Addresses", "1", "127.0.0.1|1070");
+  EXPECT_EQ(Get(), "[IP Addresses]\n1=127.0.0.1|1070\n");
+  ini.WriteInteger("Settings", "LogRateSec", 60);
+  EXPECT_EQ(Get(), "[IP Addresses]\n1=127.0.0.1|1070\n[Settings]\nLogRateSec=60\n");
+  EXPECT_EQ(ini.ReadInteger("settings", "LOGRATESEC", 0), 60);
+  EXPECT_EQ(EntriesInDir(), 1u) << "no temporary file may stay behind";
+}
+
+TEST_F(IniFileTest, NamesIgnoreCaseKeysKeepFileOrderFirstEqualsSplits) {
+  Put("[ip addresses]\n"
+      "2 = b|2\n"
+      "1=a=b|1\n"
+      "bare line\n"
+      "; a comment\n"
+      "\n"
+      "0=c|0\n"
+      "[Settings]\n"
+      "LogRateSec=60\n");
+  TIniFile ini(path_);
+  EXPECT_EQ(ini.ReadString("IP ADDRESSES", "1", ""), "a=b|1");
+  EXPECT_EQ(ini.ReadString("Ip Addresses", "2", ""), "b|2") << "blanks around = are trimmed";
+  EXPECT_EQ(ini.ReadString("IP Addresses", "bare line", "none"), "none");
+  EXPECT_EQ(ini.ReadSectionLines("IP Addresses"),
+            (std::vector<std::string>{"2 = b|2", "1=a=b|1", "bare line", "0=c|0"}));
+  EXPECT_TRUE(ini.SectionExists("SETTINGS"));
+  EXPECT_EQ(ini.ReadString("IP Addresses", "LogRateSec", "x"), "x") << "key of another section";
+}
+
+TEST_F(IniFileTest, IntegersAndBooleansFallBackToTheDefault) {
+  struct Case {
+    const char* value;
+    int32_t integer;  // read with default 7
+    bool boolean;     // read with default true
+  };
+  const Case cases[] = {
+      {"60", 60, true},      {"0", 0, false},         {"2", 2, true},
+      {"-5", -5, true},      {"yes", 7, true},        {"", 7, true},
+      {"12abc", 7, true},    {"99999999999", 7, true}, {"2147483647", 2147483647, true},
+  };
+  TIniFile ini(path_);
+  for (const auto& c : cases) {
+    Put(std::string("[S]\nK=") + c.value + "\n");
+    EXPECT_EQ(ini.ReadInteger("S", "K", 7), c.integer) << c.value;
+    EXPECT_EQ(ini.ReadBool("S", "K", true), c.boolean) << c.value;
+  }
+}
+
+TEST_F(IniFileTest, DuplicatesGarbageAndStrayLinesNeverCrashAndFirstOccurrenceWins) {
+  Put("K=before any section\n"
+      "[S]\n"
+      "K=first\n"
+      "K=second\n"
+      "[s]\n"
+      "K=other copy\n"
+      "L=only in copy\n"
+      "[unclosed\n"
+      "  [ Spaced ]  trailing\n"
+      "K=spaced\n");
+  TIniFile ini(path_);
+  EXPECT_EQ(ini.ReadString("S", "K", ""), "first");
+  EXPECT_EQ(ini.ReadString("S", "L", "absent"), "absent") << "only the first copy is read";
+  EXPECT_EQ(ini.ReadString("Spaced", "K", ""), "spaced");
+  EXPECT_EQ(ini.ReadString("s", "[unclosed", "d"), "d");
+
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
+  Put(garbage);
+  EXPECT_EQ(ini.ReadInteger("Settings", "LogRateSec", 0), 0);
+  (void)ini.ReadSectionLines("IP Addresses");
+  ini.WriteString("Settings", "LogRateSec", "5");
+  EXPECT_EQ(ini.ReadInteger("Settings", "LogRateSec", 0), 5);
+  EXPECT_EQ(Get().substr(0, garbage.size()), garbage) << "garbage is kept, not thrown away";
+}
+
+TEST_F(IniFileTest, HandEditedCrLfFileKeepsEverythingButTheChangedLines) {
+  const std::string before =
+      "; Traffic settings, edited by hand\r\n"
+      "\r\n"
+      "[Settings]\r\n"
+      "LogRateSec=60   \r\n"
+      "; keep the CRC check on\r\n"
+      "\r\n"
+      "[My Own]\r\n"
+      "Colour=blue\r\n"
+      "\r\n"
+      "; endpoints below\r\n"
+      "[IP Addresses]\r\n"
+      "1=a|1";  // last line without a line end
+  Put(before);
+  TIniFile ini(path_);
+  ini.WriteString("settings", "logratesec", "30");
+  ini.WriteString("Settings", "Points2Average", "4");
+  ini.WriteString("IP Addresses", "2", "b|2");
+  ini.WriteString("New", "X", "1");
+  EXPECT_EQ(Get(),
+            "; Traffic settings, edited by hand\r\n"
+            "\r\n"
+            "[Settings]\r\n"
+            "LogRateSec=30\r\n"
+            "Points2Average=4\r\n"
+            "; keep the CRC check on\r\n"
+            "\r\n"
+            "[My Own]\r\n"
+            "Colour=blue\r\n"
+            "\r\n"
+            "; endpoints below\r\n"
+            "[IP Addresses]\r\n"
+            "1=a|1\r\n"
+            "2=b|2\r\n"
+            "[New]\r\n"
+            "X=1\r\n");
+}
+
+TEST_F(IniFileTest, EraseAndReplaceSectionKeepTheNeighbours) {
+  const std::string before =
+      "[IP Addresses]\n"
+      "1=a|1\n"
+      "2=b|2\n"
+      "\n"
+      "; serial devices\n"
+      "[Serial Ports]\n"
+      "1=/dev/ttyUSB0\n"
+      "[ip addresses]\n"
+      "3=c|3\n";
+  Put(before);
+  TIniFile ini(path_);
+  ini.EraseSection("IP ADDRESSES");
+  EXPECT_EQ(Get(), "\n; serial devices\n[Serial Ports]\n1=/dev/ttyUSB0\n");
+  EXPECT_FALSE(ini.SectionExists("IP Addresses"));
+
+  Put(before);
+  ini.ReplaceSection("IP Addresses", {{"0", "b|2"}, {"1", "z|9"}});
+  EXPECT_EQ(Get(),
+            "[IP Addresses]\n0=b|2\n1=z|9\n\n; serial devices\n[Serial Ports]\n1=/dev/ttyUSB0\n");
+
+  ini.ReplaceSection("Other", {{"k", "v"}});
+  EXPECT_EQ(ini.ReadString("Other", "K", ""), "v");
+}
+
+TEST_F(IniFileTest, ReadOnlyFileRaisesUnableToWriteAndStaysUnchanged) {
+  Put("[S]\nK=1\n");
+  chmod(path_.c_str(), 0444);
+  TIniFile ini(path_);
+  try {
+    ini.WriteString("S", "K", "2");
+    FAIL() << "a read-only file must refuse the write";
+  } catch (const EIniFileException& e) {
+    EXPECT_STREQ(e.what(), ("Unable to write to " + path_).c_str());
+    EXPECT_STREQ(e.ClassName(), "EIniFileException");
+  }
+  EXPECT_THROW(ini.EraseSection("S"), EIniFileException);
+  EXPECT_EQ(Get(), "[S]\nK=1\n");
+  EXPECT_EQ(EntriesInDir(), 1u);
+
+  TIniFile nowhere(dir_ + "/missing/folder/Traffic.INI");
+  EXPECT_THROW(nowhere.WriteString("S", "K", "1"), EIniFileException);
+}
+
+TEST_F(IniFileTest, PermissionsAndSymbolicLinksSurviveTheReplace) {
+  Put("[S]\nK=1\n");
+  chmod(path_.c_str(), 0640);
+  const std::string link = dir_ + "/Link.INI";
+  fs::create_symlink(path_, link);
+  TIniFile ini(link);
+  ini.WriteString("S", "K", "2");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Get(), "[S]\nK=2\n");
+  struct stat st {};
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(IniFileTest, LineBreaksInNamesOrValuesAreRefused) {
+  TIniFile ini(path_);
+  EXPECT_THROW(ini.WriteString("S", "K", "a\n[Evil]"), EIniFileException);
+  EXPECT_THROW(ini.WriteString("S", "a=b", "v"), EIniFileException);
+  EXPECT_THROW(ini.WriteString("S]", "K", "v"), EIniFileException);
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+// A full disk, played by a file-size limit in a child process: the failed write
+// raises and the old file stays whole.
+TEST_F(IniFileTest, FullDiskLeavesTheOldFileWhole) {
+  const std::string before = "[S]\nK=1\n";
+  Put(before);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    TIniFile ini(path_);
+    try {
+      ini.WriteString("S", "K", std::string(500, 'x'));
+    } catch (const EIniFileException& e) {
+      _exit(std::string(e.what()) == "Unable to write to " + path_ ? 0 : 2);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write did not fail, 2: wrong message";
+  EXPECT_EQ(Get(), before);
+  EXPECT_EQ(EntriesInDir(), 1u) << "the temporary file must be removed";
+}
+
+}  // namespace
