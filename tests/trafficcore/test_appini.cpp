@@ -1,0 +1,176 @@
+#include "AppIni.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AppIniTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/appini_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    program_ = dir_ + "/Traffic";
+    ini_ = dir_ + "/Traffic.INI";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void Put(const std::string& content) { std::ofstream(ini_, std::ios::binary) << content; }
+  std::string Get() const {
+    std::ifstream in(ini_, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> Endpoints(const TTrafficSettings& s) const {
+    std::vector<std::string> list;
+    s.ReadIPAddresses(list);
+    return list;
+  }
+  std::string dir_, program_, ini_;
+};
+
+TEST(SettingsFileName, ExtensionReplacedOrAppended) {
+  EXPECT_EQ(SettingsFileName("/opt/tools/Traffic"), "/opt/tools/Traffic.INI");
+  EXPECT_EQ(SettingsFileName("/opt/tools/Traffic.exe"), "/opt/tools/Traffic.INI");
+  EXPECT_EQ(SettingsFileName("/opt/v1.4/Traffic"), "/opt/v1.4/Traffic.INI");
+  EXPECT_EQ(SettingsFileName("/opt/My.Traffic.exe"), "/opt/My.Traffic.INI");
+}
+
+TEST_F(AppIniTest, WithoutAFileTheDefaultsApplyAndNothingIsCreated) {
+  const auto settings = OpenSettingsFile(program_);
+  EXPECT_EQ(settings->FileName(), ini_);
+  EXPECT_EQ(settings->ReadDuplicateTimeSec(), 9);
+  EXPECT_TRUE(settings->ReadDuplicateCRCCheck());
+  EXPECT_EQ(settings->ReadLogRateSec(), 0);
+  EXPECT_EQ(settings->ReadPoints2Average(), 8);
+  EXPECT_TRUE(Endpoints(*settings).empty());
+  EXPECT_FALSE(fs::exists(ini_));
+}
+
+// Each row: one [Settings] line and what the four readers give for it.
+TEST_F(AppIniTest, ValuesOfTheSettingsSectionWithSafeBounds) {
+  struct Case {
+    const char* line;
+    int dupTime;
+    bool crc;
+    int logRate;
+    int points;
+  };
+  const Case cases[] = {
+      {"DuplicateCRCCheck=0", 9, false, 0, 8},
+      {"DuplicateCRCCheck=2", 9, true, 0, 8},
+      {"duplicatecrccheck=yes", 9, true, 0, 8},
+      {"LogRateSec=60", 9, true, 60, 8},
+      {"LogRateSec=-5", 9, true, 0, 8},
+      {"LogRateSec=2147483647", 9, true, MaxLogRateSec, 8},
+      {"Points2Average=0", 9, true, 0, 1},
+      {"Points2Average=-3", 9, true, 0, 1},
+      {"Points2Average=16", 9, true, 0, 16},
+      {"DuplicateTimeSec=-1", 0, true, 0, 8},
+      {"DUPLICATETIMESEC = 30", 30, true, 0, 8},
+      {"DuplicateTimeSec=9s", 9, true, 0, 8},
+  };
+  const TTrafficSettings settings(program_);
+  for (const auto& c : cases) {
+    Put(std::string("[settings]\n") + c.line + "\n");
+    EXPECT_EQ(settings.ReadDuplicateTimeSec(), c.dupTime) << c.line;
+    EXPECT_EQ(settings.ReadDuplicateCRCCheck(), c.crc) << c.line;
+    EXPECT_EQ(settings.ReadLogRateSec(), c.logRate) << c.line;
+    EXPECT_EQ(settings.ReadPoints2Average(), c.points) << c.line;
+  }
+}
+
+TEST_F(AppIniTest, EndpointsAreReadInFileOrderAndAppended) {
+  Put("[IP Addresses]\n5=b|2\n1=a|1=x\nbare|3\n[Other]\n1=no|1\n");
+  const TTrafficSettings settings(program_);
+  std::vector<std::string> list{"kept"};
+  settings.ReadIPAddresses(list);
+  EXPECT_EQ(list, (std::vector<std::string>{"kept", "b|2", "a|1=x", "bare|3"}));
+}
+
+TEST_F(AppIniTest, AddIPAddressRemembersEachEndpointOnceWithoutCase) {
+  TTrafficSettings settings(program_);
+  settings.AddIPAddress("127.0.0.1|1070");
+  settings.AddIPAddress("myhost|1070");
+  settings.AddIPAddress("127.0.0.1|1070");
+  settings.AddIPAddress("MyHost|1070");
+  EXPECT_EQ(Get(), "[IP Addresses]\n1=127.0.0.1|1070\n2=myhost|1070\n");
+}
+
+TEST_F(AppIniTest, EmptyAndAbsentSectionBothStartAtKeyOne) {
+  Put("[IP Addresses]\n[Settings]\nLogRateSec=5\n");
+  TTrafficSettings settings(program_);
+  settings.AddIPAddress("a|1");
+  EXPECT_EQ(Get(), "[IP Addresses]\n1=a|1\n[Settings]\nLogRateSec=5\n");
+
+  Put("[Settings]\nLogRateSec=5\n");
+  settings.AddIPAddress("a|1");
+  EXPECT_EQ(Get(), "[Settings]\nLogRateSec=5\n[IP Addresses]\n1=a|1\n");
+}
+
+TEST_F(AppIniTest, EleventhEndpointRotatesToKeysZeroToNine) {
+  TTrafficSettings settings(program_);
+  std::string expected = "[IP Addresses]\n";
+  for (int i = 1; i <= 10; ++i) {
+    settings.AddIPAddress("host" + std::to_string(i) + "|1");
+    expected += std::to_string(i) + "=host" + std::to_string(i) + "|1\n";
+  }
+  EXPECT_EQ(Get(), expected) << "a list built from empty has keys 1..10";
+
+  settings.AddIPAddress("host11|1");
+  expected = "[IP Addresses]\n";
+  for (int i = 0; i <= 9; ++i) expected += std::to_string(i) + "=host" + std::to_string(i + 2) + "|1\n";
+  EXPECT_EQ(Get(), expected);
+
+  settings.AddIPAddress("HOST5|1");  // known: nothing moves
+  EXPECT_EQ(Get(), expected);
+  settings.AddIPAddress("host12|1");
+  const auto list = Endpoints(settings);
+  ASSERT_EQ(list.size(), 10u);
+  EXPECT_EQ(list.front(), "host3|1");
+  EXPECT_EQ(list.back(), "host12|1");
+}
+
+TEST_F(AppIniTest, HandEditedOverlongListKeepsTheNewestTen) {
+  std::string content = "; mine\n[IP Addresses]\n";
+  for (int i = 1; i <= 12; ++i) content += std::to_string(i) + "=h" + std::to_string(i) + "\n";
+  Put(content + "[Serial Ports]\n1=/dev/ttyUSB0\n");
+  TTrafficSettings settings(program_);
+  settings.AddIPAddress("new");
+  std::string expected = "; mine\n[IP Addresses]\n";
+  for (int i = 0; i <= 8; ++i) expected += std::to_string(i) + "=h" + std::to_string(i + 4) + "\n";
+  EXPECT_EQ(Get(), expected + "9=new\n[Serial Ports]\n1=/dev/ttyUSB0\n");
+}
+
+TEST_F(AppIniTest, RefusedWriteRaisesUnableToWriteWithTheFileName) {
+  Put("[IP Addresses]\n1=a|1\n");
+  chmod(ini_.c_str(), 0444);
+  TTrafficSettings settings(program_);
+  try {
+    settings.AddIPAddress("b|2");
+    FAIL() << "expected EIniFileException";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + ini_);
+  }
+  EXPECT_EQ(Get(), "[IP Addresses]\n1=a|1\n");
+}
+
+TEST_F(AppIniTest, SerialDevicesAreRememberedPerPortNumber) {
+  TTrafficSettings settings(program_);
+  EXPECT_EQ(settings.ReadSerialDevice(1), "");
+  EXPECT_EQ(SerialDevice(settings, 1), "/dev/ttyS0");
+  EXPECT_EQ(SerialDevice(settings, 32), "/dev/ttyS31");
+  settings.WriteSerialDevice(3, "/dev/pts/7");
+  settings.WriteSerialDevice(3, "/dev/ttyUSB0");
+  EXPECT_EQ(SerialDevice(settings, 3), "/dev/ttyUSB0");
+  EXPECT_EQ(Get(), "[Serial Ports]\n3=/dev/ttyUSB0\n");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "AppIni.h"
+
+#include <algorithm>
+
+#include "untUtils.h"
+
+namespace {
+
+constexpr const char* KeyDuplicateTimeSec = "DuplicateTimeSec";
+constexpr const char* KeyDuplicateCRCCheck = "DuplicateCRCCheck";
+constexpr const char* KeyLogRateSec = "LogRateSec";
+constexpr const char* KeyPoints2Average = "Points2Average";
+
+// Text after the first '=' of a section line, or the whole line when it has none.
+std::string ValueOfLine(const std::string& line) {
+  const auto eq = line.find('=');
+  if (eq == std::string::npos) return line;
+  const auto start = line.find_first_not_of(" \t", eq + 1);
+  return start == std::string::npos ? "" : line.substr(start);
+}
+
+}  // namespace
+
+std::string SettingsFileName(const std::string& programPath) {
+  return ChangeFileExt(programPath, ".INI");
+}
+
+TTrafficSettings::TTrafficSettings(const std::string& programPath)
+    : ini_(SettingsFileName(programPath)) {}
+
+int TTrafficSettings::ReadDuplicateTimeSec() const {
+  return std::max(0, ini_.ReadInteger(SettingsSection, KeyDuplicateTimeSec,
+                                      DefaultDuplicateTimeSec));
+}
+
+bool TTrafficSettings::ReadDuplicateCRCCheck() const {
+  return ini_.ReadBool(SettingsSection, KeyDuplicateCRCCheck, DefaultDuplicateCRCCheck);
+}
+
+int TTrafficSettings::ReadLogRateSec() const {
+  return std::clamp(ini_.ReadInteger(SettingsSection, KeyLogRateSec, DefaultLogRateSec), 0,
+                    MaxLogRateSec);
+}
+
+int TTrafficSettings::ReadPoints2Average() const {
+  return std::max(1, ini_.ReadInteger(SettingsSection, KeyPoints2Average,
+                                      DefaultPoints2Average));
+}
+
+void TTrafficSettings::ReadIPAddresses(std::vector<std::string>& target) const {
+  for (const std::string& line : ini_.ReadSectionLines(IPAddressesSection))
+    target.push_back(ValueOfLine(line));
+}
+
+void TTrafficSettings::AddIPAddress(const std::string& endpoint) {
+  std::vector<std::string> list;
+  ReadIPAddresses(list);
+  const std::string wanted = UpperAscii(endpoint);
+  for (const std::string& known : list)
+    if (UpperAscii(known) == wanted) return;  // stays where it is
+
+  if (list.size() < static_cast<std::size_t>(MaxIPAddresses)) {
+    ini_.WriteString(IPAddressesSection, std::to_string(list.size() + 1), endpoint);
+    return;
+  }
+  // Full: keep the newest MaxIPAddresses - 1 (a hand-edited list may hold more),
+  // add the new one, and write them under "0".."9" in one replace, so a refused
+  // write loses nothing.
+  list.erase(list.begin(), list.end() - (MaxIPAddresses - 1));
+  list.push_back(endpoint);
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (std::size_t i = 0; i < list.size(); ++i) keys.emplace_back(std::to_string(i), list[i]);
+  ini_.ReplaceSection(IPAddressesSection, keys);
+}
+
+std::string TTrafficSettings::ReadSerialDevice(int portNo) const {
+  return ini_.ReadString(SerialPortsSection, std::to_string(portNo), "");
+}
+
+void TTrafficSettings::WriteSerialDevice(int portNo, const std::string& device) {
+  ini_.WriteString(SerialPortsSection, std::to_string(portNo), device);
+}
+
+std::unique_ptr<TTrafficSettings> OpenSettingsFile(const std::string& programPath) {
+  return std::make_unique<TTrafficSettings>(programPath);
+}
+
+std::unique_ptr<TTrafficSettings> OpenSettingsFile() { return OpenSettingsFile(ProgramPath()); }
+
+std::string DefaultSerialDevice(int portNo) { return "/dev/ttyS" + std::to_string(portNo - 1); }
+
+std::string SerialDevice(const TTrafficSettings& settings, int portNo) {
+  const std::string device = settings.ReadSerialDevice(portNo);
+  return device.empty() ? DefaultSerialDevice(portNo) : device;
+}
