@@ -1,0 +1,105 @@
+#include "untXmlUtils.h"
+
+#include <cstring>
+
+#include "untToken.h"
+
+namespace {
+
+constexpr char CDataOpen[] = "<![CDATA[";
+constexpr std::size_t CDataOpenLen = sizeof(CDataOpen) - 1;
+constexpr char CDataClose[] = "]]>";
+constexpr std::size_t CDataCloseLen = sizeof(CDataClose) - 1;
+// An opening marker without its end: "<!" is skipped, the rest read as text.
+constexpr std::size_t UnclosedCDataSkip = 2;
+constexpr char XmlDeclPrefix[] = "?xml";
+
+bool IsKeptByte(unsigned char c) { return c >= 0x20 && c <= 0x7F; }
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool StartsWithNoCase(const std::string& text, std::size_t pos, const char* prefix, std::size_t len) {
+  if (text.size() - pos < len) return false;
+  for (std::size_t i = 0; i < len; ++i) {
+    if (LowerAscii(text[pos + i]) != LowerAscii(prefix[i])) return false;
+  }
+  return true;
+}
+
+bool IsTagBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::string TrimBlanks(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+void AddTagItem(bool isTag, const std::string& text, TTagList& list) {
+  const std::string trimmed = TrimBlanks(text);
+  if (trimmed.empty()) return;
+  if (trimmed.compare(0, sizeof(XmlDeclPrefix) - 1, XmlDeclPrefix) == 0) return;
+  list.push_back(TTagRecord{isTag, text});
+}
+
+void SplitTags(const std::string& text, TTagList& list) {
+  list.clear();
+  std::string buffer;
+  bool inTag = false;
+  std::size_t p = 0;
+  while (p < text.size()) {
+    const char ch = text[p];
+    if (!IsKeptByte(static_cast<unsigned char>(ch))) {
+      ++p;
+      continue;
+    }
+    if (inTag) {
+      if (ch == '>') {
+        AddTagItem(true, TrimBlanks(buffer), list);
+        buffer.clear();
+        inTag = false;
+      } else {
+        buffer += ch;
+      }
+      ++p;
+      continue;
+    }
+    if (ch != '<') {
+      buffer += ch;
+      ++p;
+      continue;
+    }
+    if (StartsWithNoCase(text, p, CDataOpen, CDataOpenLen)) {
+      const std::size_t start = p + CDataOpenLen;
+      const std::size_t end = text.find(CDataClose, start);
+      if (end == std::string::npos) {
+        p += UnclosedCDataSkip;
+      } else {
+        buffer.append(text, start, end - start);
+        p = end + CDataCloseLen;
+      }
+      continue;
+    }
+    AddTagItem(false, buffer, list);
+    buffer.clear();
+    inTag = true;
+    ++p;
+  }
+}
+
+void SplitTag(const std::string& tagText, std::string& name, std::vector<std::string>& attributes) {
+  name.clear();
+  attributes.clear();
+  std::size_t p = 0;
+  while (p < tagText.size() && !IsTagBlank(tagText[p])) name += tagText[p++];
+  if (p == tagText.size()) return;
+  const TToken pieces(tagText.substr(p + 1), ' ');
+  for (int i = 1; i <= pieces.Count(); ++i) {
+    const std::string piece = TrimBlanks(pieces.Token(i));
+    const std::size_t eq = piece.find('=');
+    // '=' must follow at least one character of a name.
+    if (!piece.empty() && eq != std::string::npos && eq >= 1) attributes.push_back(piece);
+  }
+}
