@@ -1,5 +1,6 @@
 #include "DiscoverArgs.h"
 
+#include "AppIni.h"
 #include "untUtils.h"
 
 namespace {
@@ -21,15 +22,12 @@ bool ReadSeconds(const std::string& text, TListOptions& options) {
 
 }  // namespace
 
-const char* const DiscoverModeNames[DiscoverModeCount] = {"Broadcast", "Multicast", "Scan Subnet",
-                                                          "Scan Range", "Scan List"};
-
 uint8_t DiscoverModeFromName(const std::string& text) {
   const std::string wanted = UpperAscii(text);
-  for (int mode = 0; mode < DiscoverModeCount; ++mode) {
-    if (wanted == UpperAscii(DiscoverModeNames[mode])) return static_cast<uint8_t>(mode);
+  for (int mode = 0; mode < DiscModeCount; ++mode) {
+    if (wanted == UpperAscii(DiscModeNames[mode])) return static_cast<uint8_t>(mode);
   }
-  return DiscoverModeBroadcast;
+  return dmBroadcast;
 }
 
 void ApplyDiscoverArgs(const std::vector<std::string>& args, uint8_t& mode, uint16_t& port) {
@@ -44,15 +42,27 @@ void ApplyDiscoverArgs(const std::vector<std::string>& args, uint8_t& mode, uint
         return;
       }
     } else if (upper == "/S") {
-      mode = DiscoverModeScanSubnet;
+      mode = dmScanSubnet;
     } else if (upper == "/M") {
-      mode = DiscoverModeMulticast;
+      mode = dmMulticast;
     }
   }
 }
 
 void NormalizeRange(uint32_t& start, uint32_t& end) {
   if (start == 0 || end == 0 || start > end) start = end = 0;
+}
+
+TDiscoverSetup ResolveDiscoverSetup(const TAppIni& ini, const std::vector<std::string>& args) {
+  TDiscoverSetup setup;
+  setup.Port = static_cast<uint16_t>(static_cast<uint32_t>(ini.ReadIPPort()) & 0xFFFFu);
+  setup.Mode = DiscoverModeFromName(ini.ReadDiscoverMode());
+  ApplyDiscoverArgs(args, setup.Mode, setup.Port);
+  if (setup.Mode != dmScanRange) return setup;
+  setup.RangeStart = ini.ReadStartIPRange();
+  setup.RangeEnd = ini.ReadEndIPRange();
+  NormalizeRange(setup.RangeStart, setup.RangeEnd);
+  return setup;
 }
 
 TListOptions ParseListOptions(const std::vector<std::string>& args) {

@@ -6,17 +6,10 @@
 #include <string>
 #include <vector>
 
-constexpr int DiscoverModeCount = 5;
-constexpr uint8_t DiscoverModeBroadcast = 0;
-constexpr uint8_t DiscoverModeMulticast = 1;
-constexpr uint8_t DiscoverModeScanSubnet = 2;
-constexpr uint8_t DiscoverModeScanRange = 3;
-constexpr uint8_t DiscoverModeScanList = 4;
+#include "DiscProtocol.h"
 
-// "Broadcast", "Multicast", "Scan Subnet", "Scan Range", "Scan List" (caption and settings).
-extern const char* const DiscoverModeNames[DiscoverModeCount];
-
-// Mode whose name equals text without regard to case; any other text gives Broadcast.
+// Mode whose name (DiscModeNames) equals text without regard to case; any other text
+// gives Broadcast.
 uint8_t DiscoverModeFromName(const std::string& text);
 
 // Arguments after the program name, in order: "/S" gives Scan Subnet, "/M" Multicast;
@@ -26,6 +19,20 @@ void ApplyDiscoverArgs(const std::vector<std::string>& args, uint8_t& mode, uint
 
 // A range with a 0 bound or a start above its end is no range: both become 0.
 void NormalizeRange(uint32_t& start, uint32_t& end);
+
+class TAppIni;
+
+// What the discovery pass is created with.
+struct TDiscoverSetup {
+  uint8_t Mode = dmBroadcast;
+  uint16_t Port = DefaultDiscPort;
+  uint32_t RangeStart = 0;  // Scan Range only, else 0
+  uint32_t RangeEnd = 0;
+};
+
+// In this order: IPPort (taken modulo 65536), DiscoverMode, the command line, and in
+// mode Scan Range the range from the settings, cleared when it is no range.
+TDiscoverSetup ResolveDiscoverSetup(const TAppIni& ini, const std::vector<std::string>& args);
 
 constexpr int ListSecondsDefault = 6;
 constexpr int ListSecondsMax = 86400;

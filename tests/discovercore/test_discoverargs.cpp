@@ -13,13 +13,13 @@ struct TArgsCase {
 }  // namespace
 
 TEST(DiscoverModeName, MatchesWithoutCaseOnlyWholeNames) {
-  EXPECT_EQ(DiscoverModeFromName("scan range"), DiscoverModeScanRange);
-  EXPECT_EQ(DiscoverModeFromName("MULTICAST"), DiscoverModeMulticast);
-  EXPECT_EQ(DiscoverModeFromName("Scan List"), DiscoverModeScanList);
-  EXPECT_EQ(DiscoverModeFromName("Scan Subnet"), DiscoverModeScanSubnet);
-  EXPECT_EQ(DiscoverModeFromName("Scan-Range"), DiscoverModeBroadcast);
-  EXPECT_EQ(DiscoverModeFromName(" Scan Range"), DiscoverModeBroadcast);
-  EXPECT_EQ(DiscoverModeFromName(""), DiscoverModeBroadcast);
+  EXPECT_EQ(DiscoverModeFromName("scan range"), dmScanRange);
+  EXPECT_EQ(DiscoverModeFromName("MULTICAST"), dmMulticast);
+  EXPECT_EQ(DiscoverModeFromName("Scan List"), dmScanList);
+  EXPECT_EQ(DiscoverModeFromName("Scan Subnet"), dmScanSubnet);
+  EXPECT_EQ(DiscoverModeFromName("Scan-Range"), dmBroadcast);
+  EXPECT_EQ(DiscoverModeFromName(" Scan Range"), dmBroadcast);
+  EXPECT_EQ(DiscoverModeFromName(""), dmBroadcast);
 }
 
 TEST(DiscoverArgs, CommandLineTable) {
@@ -27,20 +27,20 @@ TEST(DiscoverArgs, CommandLineTable) {
       {{}, 0, 6767},
       {{"/p6768"}, 0, 6768},
       {{"/P6768"}, 0, 6768},
-      {{"/p0", "/S"}, DiscoverModeScanSubnet, 6767},        // port 0 ignored, reading goes on
+      {{"/p0", "/S"}, dmScanSubnet, 6767},        // port 0 ignored, reading goes on
       {{"/P7000", "/M"}, 0, 7000},                          // reading stops at the port
-      {{"/M", "/P7000", "/S"}, DiscoverModeMulticast, 7000},
-      {{"/s"}, DiscoverModeScanSubnet, 6767},
-      {{"/m"}, DiscoverModeMulticast, 6767},
-      {{"/S", "/M"}, DiscoverModeMulticast, 6767},          // the last mode option wins
+      {{"/M", "/P7000", "/S"}, dmMulticast, 7000},
+      {{"/s"}, dmScanSubnet, 6767},
+      {{"/m"}, dmMulticast, 6767},
+      {{"/S", "/M"}, dmMulticast, 6767},          // the last mode option wins
       {{"/SX", "-S", "S"}, 0, 6767},                        // only the exact options count
-      {{"/Pabc", "/S"}, DiscoverModeScanSubnet, 6767},      // not a number gives 0
-      {{"/P65536", "/S"}, DiscoverModeScanSubnet, 6767},    // low 16 bits are 0
+      {{"/Pabc", "/S"}, dmScanSubnet, 6767},      // not a number gives 0
+      {{"/P65536", "/S"}, dmScanSubnet, 6767},    // low 16 bits are 0
       {{"/P70000"}, 0, 4464},                               // cut to 16 bits
       {{"/P-1"}, 0, 65535},
       {{"x/p8000y"}, 0, 6767},                              // trailing text: not a number
       {{"x/p8000"}, 0, 8000},                               // "/P" anywhere in the argument
-      {{"--list", "--seconds", "3", "/S"}, DiscoverModeScanSubnet, 6767},
+      {{"--list", "--seconds", "3", "/S"}, dmScanSubnet, 6767},
   };
   for (const TArgsCase& c : cases) {
     uint8_t mode = 0;
@@ -92,9 +92,9 @@ TEST(ListOptions, BadSecondsSayWhatToGive) {
 }
 
 TEST(ListOptions, SpellingsAreIgnoredByTheWindowRules) {
-  uint8_t mode = DiscoverModeScanRange;
+  uint8_t mode = dmScanRange;
   uint16_t port = 6767;
   ApplyDiscoverArgs({"--list", "--seconds", "9", "--seconds=9"}, mode, port);
-  EXPECT_EQ(mode, DiscoverModeScanRange);
+  EXPECT_EQ(mode, dmScanRange);
   EXPECT_EQ(port, 6767);
 }

@@ -1,0 +1,42 @@
+#pragma once
+// Discover's settings file: "<program>.INI" beside the program, read only, never written.
+//   [Settings] DiscoverMode, IPPort, StartIPRange, EndIPRange
+//   [Tools]    Telnet, HyperTerminal: command templates for the two terminal commands
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TIniFile;
+
+constexpr int32_t DefaultIPPort = 6767;
+constexpr char ToolTelnet[] = "Telnet";
+constexpr char ToolHyperTerminal[] = "HyperTerminal";
+// Defaults that work on a Debian desktop: the desktop's terminal running telnet, and a raw
+// TCP session (netcat) in place of a serial terminal's TCP/IP connection.
+constexpr char DefaultTelnetCommand[] = "x-terminal-emulator -e telnet %IP% %PORT%";
+constexpr char DefaultHyperTerminalCommand[] = "x-terminal-emulator -e nc %IP% %PORT%";
+
+class TAppIni {
+ public:
+  TAppIni();
+  ~TAppIni();
+
+  // fileName empty: the running program's path with the extension ".INI". False when
+  // the settings object cannot be created; every read then gives its default.
+  bool OpenSettingsFile(const std::string& fileName = "");
+  void CloseSettingsFile();
+  bool IsOpen() const { return ini_ != nullptr; }
+
+  std::string ReadDiscoverMode() const;
+  int32_t ReadIPPort() const;
+  // IPv4 address as a number, first octet most significant; 0 when missing or bad.
+  uint32_t ReadStartIPRange() const;
+  uint32_t ReadEndIPRange() const;
+  // Command template of a tool in [Tools] (ToolTelnet, ToolHyperTerminal); the default
+  // when the key is missing or blank.
+  std::string ReadToolCommand(const std::string& tool) const;
+
+ private:
+  std::string ReadString(const char* section, const char* key, const std::string& def) const;
+  std::unique_ptr<TIniFile> ini_;
+};
