@@ -1,0 +1,64 @@
+#pragma once
+// Builders shared by the traffic core tests: packet lines with a valid check value,
+// readings, and a core wired to a fresh model, a recording view and a manual clock.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Decoder.h"
+#include "FakeTrafficView.h"
+#include "Processing.h"
+
+// 14 packet bytes as 28 upper-case hex digits; bytes 11..12 get the complemented CRC.
+inline std::string PacketHex(uint8_t type, uint64_t serial, bool validCrc = true) {
+  uint8_t p[14] = {};
+  p[0] = type;
+  for (int i = 0; i < 8; ++i) p[1 + i] = static_cast<uint8_t>(serial >> (8 * i));
+  uint16_t check = static_cast<uint16_t>(~Crc16(p, 11));
+  if (!validCrc) check ^= 1;
+  p[11] = static_cast<uint8_t>(check & 0xFF);
+  p[12] = static_cast<uint8_t>(check >> 8);
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (uint8_t b : p) {
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  return hex;
+}
+
+inline TReading MakeReading(int64_t serNo, uint8_t entry = 255, char letter = '\0',
+                            uint16_t crc = 0x1234, const std::string& entryName = "",
+                            const std::string& sensorName = "") {
+  TReading r{};
+  r.Letter = letter;
+  r.Kind = 2;
+  r.Mark = 1;
+  r.SerNo = serNo;
+  r.Crc = crc;
+  r.Entry = entry;
+  r.EntryName = entryName;
+  r.SensorName = sensorName;
+  return r;
+}
+
+struct TCoreRig {
+  std::unique_ptr<TTrafficModel> ModelPtr = std::make_unique<TTrafficModel>();
+  TTrafficModel& Model = *ModelPtr;
+  FakeTrafficView View;
+  TManualClock Clock{45000.0};
+  TTrafficCore Core{Model, View, Clock};
+
+  // Applies a reading and returns the sensor's index (65535 when it was not added).
+  uint16_t Apply(const TReading& r) {
+    Core.ApplyReading(r);
+    uint16_t s;
+    Model.FindSensor(r.SerNo, s);
+    return s;
+  }
+  uint16_t Apply(int64_t serNo, uint8_t entry = 255, char letter = '\0', uint16_t crc = 0x1234) {
+    return Apply(MakeReading(serNo, entry, letter, crc));
+  }
+  const TSensorStats& Stats(uint16_t s) const { return Model.Sensors[s].Stats; }
+  void Advance(double seconds) { Clock.AdvanceSeconds(seconds); }
+};

@@ -1,0 +1,179 @@
+// The reading decoder: CRC, hex helpers and DecodeLine on well-formed and malformed lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "Decoder.h"
+#include "TrafficTestUtil.h"
+
+namespace {
+class FakeLink : public TLinkInfo {
+ public:
+  FakeLink(std::string description, int position) : description_(description), position_(position) {}
+  std::string Description() const override { return description_; }
+  int MenuPosition() const override { return position_; }
+
+ private:
+  std::string description_;
+  int position_;
+};
+
+class CollectingSink : public TReadingSink {
+ public:
+  std::vector<TReading> Readings;
+  void ApplyReading(const TReading& reading) override { Readings.push_back(reading); }
+};
+
+const std::string Dual = "1078563412000000000000CFBB00";   // type 10, serial 0x10345678
+const std::string Analog = "4001020304050607080000EFAD00"; // type 40, layout 1
+
+TEST(Crc16, KnownValues) {
+  const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  EXPECT_EQ(Crc16(check, 9), 0xBB3D);  // CRC-16/ARC check value
+  EXPECT_EQ(Crc16(check, 0), 0);
+  const uint8_t packet[] = {0x10, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Crc16(packet, 11), 0x4430);
+}
+
+TEST(HexText, StrictAndLoose) {
+  struct Case {
+    const char* text;
+    bool strict, expected;
+  } cases[] = {
+      {"", true, true},       {"0A", true, true},   {"0a", true, false}, {"0a", false, true},
+      {"ABC", true, false},   {"G0", false, false}, {"0 ", true, false}, {"FFEE", true, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsHexText(c.text, c.strict), c.expected) << c.text;
+}
+
+TEST(HexText, BytesStopAtMaxAndZeroOnBadPair) {
+  uint8_t buf[4] = {9, 9, 9, 9};
+  HexToBytes("0A1bFF", buf, 2);
+  EXPECT_EQ(buf[0], 0x0A);
+  EXPECT_EQ(buf[1], 0x1B);
+  EXPECT_EQ(buf[2], 9);  // beyond the maximum: untouched
+  uint8_t bad[4] = {9, 9, 9, 9};
+  HexToBytes("0AZZ11", bad, 4);  // 3 pairs converted at most; a bad pair zeroes them
+  EXPECT_EQ(bad[0], 0);
+  EXPECT_EQ(bad[1], 0);
+  EXPECT_EQ(bad[2], 0);
+  EXPECT_EQ(bad[3], 9);
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string line;
+  int menuPosition;
+  bool accepted;
+  char letter;
+  uint8_t entry;
+  std::string entryName;
+  std::string sensorName;
+};
+
+TEST(DecodeLine, Cases) {
+  const std::vector<DecodeCase> cases = {
+      {"worked example with names", "cc" + Dual + ",3,Lobby,Tank 1", 0, true, 'c', 3, "Lobby", "Tank 1"},
+      {"entry only", Dual + ",5", 0, true, 0, 5, "Entry 5", ""},
+      {"first Close item", Dual, 0, true, 0, 254, "Serial: 1", ""},
+      {"third Close item", Dual, 2, true, 0, 252, "Serial: 1", ""},
+      {"link without Close item", Dual, -1, true, 0, 255, "Serial: 1", ""},
+      {"Close item beyond entry range", Dual, 300, true, 0, 255, "Serial: 1", ""},
+      {"doubled d", "dd" + Dual, -1, true, 'd', 255, "Serial: 1", ""},
+      {"mixed pair", "de" + Dual, -1, true, 0, 255, "Serial: 1", ""},
+      {"upper-case pair", "DD" + Dual, -1, true, 0, 255, "Serial: 1", ""},
+      {"single letter", "d" + Dual, -1, true, 0, 255, "Serial: 1", ""},
+      {"symbol letter", "^^" + Dual, -1, true, '^', 255, "Serial: 1", ""},
+      {"leading text ignored", "xyz ##" + Dual, -1, true, '#', 255, "Serial: 1", ""},
+      {"leading line feed", "\n" + Dual + ",7", -1, true, 0, 7, "Entry 7", ""},
+      {"empty entry field", Dual + ",,Lobby", 0, true, 0, 255, "Lobby", ""},
+      {"empty suffix", Dual + ",", 0, true, 0, 255, "", ""},
+      {"entry 255 means none", Dual + ",255", 0, true, 0, 255, "", ""},
+      {"large entry keeps low bits", Dual + ",300", 0, true, 0, 44, "Entry 300", ""},
+      {"blank sensor name field", Dual + ",1,,", 0, true, 0, 1, "Entry 1", ""},
+      {"extra fields ignored", Dual + ",1,A,B,C,D", 0, true, 0, 1, "A", "B"},
+      {"entry x dropped", Dual + ",x,Lobby", 0, false, 0, 0, "", ""},
+      {"entry 3x dropped", Dual + ",3x", 0, false, 0, 0, "", ""},
+      {"lower-case hex dropped", "1078563412000000000000cfbb00", 0, false, 0, 0, "", ""},
+      {"trailing character dropped", Dual + "X", 0, false, 0, 0, "", ""},
+      {"trailing blank dropped", Dual + " ,1", 0, false, 0, 0, "", ""},
+      {"27 digits dropped", Dual.substr(1), 0, false, 0, 0, "", ""},
+      {"empty line dropped", "", 0, false, 0, 0, "", ""},
+      {"only a comma dropped", ",", 0, false, 0, 0, "", ""},
+      {"bad CRC dropped", PacketHex(0x10, 0x10345678, false), 0, false, 0, 0, "", ""},
+      {"packet after comma dropped", "," + Dual, 0, false, 0, 0, "", ""},
+  };
+  for (const DecodeCase& c : cases) {
+    FakeLink link("Serial: 1", c.menuPosition);
+    CollectingSink sink;
+    EXPECT_EQ(DecodeLine(link, c.line, sink), c.accepted) << c.name;
+    ASSERT_EQ(sink.Readings.size(), c.accepted ? 1u : 0u) << c.name;
+    if (!c.accepted) continue;
+    const TReading& r = sink.Readings[0];
+    EXPECT_EQ(r.Letter, c.letter) << c.name;
+    EXPECT_EQ(r.Entry, c.entry) << c.name;
+    EXPECT_EQ(r.EntryName, c.entryName) << c.name;
+    EXPECT_EQ(r.SensorName, c.sensorName) << c.name;
+  }
+}
+
+TEST(DecodeLine, PacketFields) {
+  FakeLink link("TCP: x", -1);
+  CollectingSink sink;
+  ASSERT_TRUE(DecodeLine(link, Dual, sink));
+  ASSERT_TRUE(DecodeLine(link, Analog, sink));
+  ASSERT_TRUE(DecodeLine(link, PacketHex(0xFF, 0xFFFFFFFFull), sink));  // unknown type
+  ASSERT_TRUE(DecodeLine(link, PacketHex(0x11, 0x07345678), sink));     // no mark
+
+  const TReading& dual = sink.Readings[0];
+  EXPECT_EQ(dual.Kind, 2);
+  EXPECT_EQ(dual.Mark, 1);
+  EXPECT_EQ(dual.SerNo, 0x10345678);
+  EXPECT_EQ(SerNoText(dual.SerNo), "0000000010345678");
+  EXPECT_EQ(dual.Crc, 0x4430);
+  const uint8_t packet[14] = {0x10, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0, 0, 0, 0xCF, 0xBB, 0};
+  EXPECT_EQ(std::memcmp(dual.Packet, packet, 14), 0);
+  for (int i = 14; i < 28; ++i) EXPECT_EQ(dual.Packet[i], 0);
+
+  const TReading& analog = sink.Readings[1];
+  EXPECT_EQ(analog.Kind, 8);
+  EXPECT_EQ(analog.Mark, 1);
+  EXPECT_EQ(analog.SerNo, 0x0807060504030201);
+
+  const TReading& unknown = sink.Readings[2];
+  EXPECT_EQ(unknown.Kind, 0);
+  EXPECT_EQ(unknown.Mark, 0);
+  EXPECT_EQ(unknown.SerNo, 0xFCFFFFFF);  // layout 0 drops the low 2 bits of byte 4
+
+  EXPECT_EQ(sink.Readings[3].Kind, 2);
+  EXPECT_EQ(sink.Readings[3].Mark, 0);
+  EXPECT_EQ(sink.Readings[3].SerNo, 0x04345678);
+
+  // Layout 1 with the top bit set: a negative serial number.
+  ASSERT_TRUE(DecodeLine(link, PacketHex(0x1F, 0xF000000000000001ull), sink));
+  EXPECT_EQ(sink.Readings[4].SerNo, static_cast<int64_t>(0xF000000000000001ull));
+}
+
+// Whatever the bytes and length, a line is either decoded or dropped; the sanitizer
+// build catches any read outside it.
+TEST(DecodeLine, ArbitraryBytesNeverReadOutside) {
+  FakeLink link("Serial: 1", 0);
+  CollectingSink sink;
+  std::mt19937 rng(7);
+  const std::string alphabet = "0123456789ABCDEFcd,\r\n\0x-";
+  int accepted = 0;
+  for (int n = 0; n < 20000; ++n) {
+    const int len = static_cast<int>(rng() % 64);
+    std::string line;
+    for (int i = 0; i < len; ++i) {
+      line += (rng() % 4 == 0) ? static_cast<char>(rng() % 256) : alphabet[rng() % alphabet.size()];
+    }
+    if (rng() % 3 == 0) line = "cc" + PacketHex(0x10, rng()) + line.substr(0, len % 5 == 0 ? 0 : 1);
+    accepted += DecodeLine(link, line, sink) ? 1 : 0;
+  }
+  EXPECT_EQ(static_cast<int>(sink.Readings.size()), accepted);
+  EXPECT_GT(accepted, 0);
+}
+}  // namespace

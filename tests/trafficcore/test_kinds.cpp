@@ -1,0 +1,55 @@
+// Sensor kinds, the repeater alphabet and the identifier texts.
+#include <gtest/gtest.h>
+
+#include "glbTraf.h"
+
+namespace {
+TEST(KindList, HoldsAllCodesSorted) {
+  EXPECT_EQ(KindList().Count(), 47);
+  EXPECT_EQ(&KindList(), &KindList());  // built once
+  EXPECT_STREQ(KindNames[0], "Unknown");
+  EXPECT_STREQ(KindNames[23], "RepeaterII");
+  EXPECT_STREQ(KindNames[26], "CountAnalog");
+}
+
+TEST(KindList, FindKind) {
+  struct Case {
+    const char* code;
+    bool found;
+    TKindRec rec;
+  } cases[] = {
+      {"1F", true, {4, 1, 1}},  {"10", true, {2, 0, 1}},  {"08", true, {1, 0, 1}},
+      {"7D", true, {23, 0, 0}}, {"51", true, {24, 0, 1}}, {"76", true, {25, 0, 0}},
+      {"1f", false, {}},        {"FF", false, {}},        {"", false, {}},
+      {"1", false, {}},
+  };
+  for (const Case& c : cases) {
+    const TKindRec* rec = KindList().FindKind(c.code);
+    ASSERT_EQ(rec != nullptr, c.found) << c.code;
+    if (!rec) continue;
+    EXPECT_EQ(rec->Kind, c.rec.Kind) << c.code;
+    EXPECT_EQ(rec->Layout, c.rec.Layout) << c.code;
+    EXPECT_EQ(rec->Mark, c.rec.Mark) << c.code;
+  }
+}
+
+TEST(Identifiers, RepeaterLetters) {
+  EXPECT_EQ(RepeaterLetter(0), "a");
+  EXPECT_EQ(RepeaterLetter(26), "!");
+  EXPECT_EQ(RepeaterLetter(31), "^");
+  EXPECT_EQ(RepeaterLetter(32), " ");
+  EXPECT_EQ(RepeaterLetter(255), " ");
+  for (char c : {'a', 'z', '%', '^', '!'}) EXPECT_TRUE(IsRepeaterLetter(c)) << c;
+  for (char c : {'A', ' ', '\0', '&', '\xFF'}) EXPECT_FALSE(IsRepeaterLetter(c)) << int(c);
+}
+
+TEST(Identifiers, LocatorAndSerialText) {
+  const uint8_t high[6] = {0, 0, 0, 0, 0x03, 0xF0};
+  const uint8_t low[6] = {0, 0, 0, 0, 0xFC, 0x0F};
+  EXPECT_EQ(LocatorIndex(high), 63);
+  EXPECT_EQ(LocatorIndex(low), 0);
+  EXPECT_EQ(SerNoText(1), "0000000000000001");
+  EXPECT_EQ(SerNoText(-1), "FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(SerNoText(0x10345678), "0000000010345678");
+}
+}  // namespace
