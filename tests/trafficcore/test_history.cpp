@@ -1,0 +1,143 @@
+// Rows and header of the sensor history, built from a hand-filled model.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <memory>
+
+#include "HistoryRows.h"
+
+namespace {
+const TDateTime Now = EncodeDateTime(2024, 3, 5, 14, 7, 9);
+
+TDateTime SecondsBefore(double s) { return Now - s / SecondsPerDay; }
+
+// A model with two entry points ("Hall", "Name2") and the repeaters 'a', '!'.
+class HistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m = std::make_unique<TTrafficModel>();
+    m->Entries[0] = {3, "Hall", 0, -1, -1};
+    m->Entries[1] = {7, "Name2", 0, -1, -1};
+    m->EntryCount = 2;
+    m->Repeats[0] = TRepeatRec{};
+    m->Repeats[0].Id = 'a';
+    m->Repeats[1] = TRepeatRec{};
+    m->Repeats[1].Id = '!';
+    m->RepeatCount = 2;
+  }
+
+  TSensorRec& Sensor(uint16_t i, uint8_t kind, int64_t serNo, const char* name = "") {
+    TSensorRec& s = m->Sensors[i];
+    s = TSensorRec{};
+    s.SerNo = serNo;
+    s.Kind = kind;
+    std::strncpy(s.Name, name, sizeof s.Name);
+    s.LastRead = s.FirstRead = -1;
+    if (m->SensorCount <= i) m->SensorCount = i + 1;
+    return s;
+  }
+
+  // Appends a reception of sensor i to its chain (oldest first).
+  void Read(uint16_t i, TDateTime t, uint8_t entry, uint8_t repeater) {
+    const int32_t x = static_cast<int32_t>(m->ReadCount++);
+    TSensorRec& s = m->Sensors[i];
+    m->Reads[x] = {t, 0, entry, -1, -1, repeater, -1, -1, i, -1, s.LastRead};
+    if (s.LastRead >= 0) m->Reads[s.LastRead].NextInSensor = x;
+    if (s.FirstRead < 0) s.FirstRead = x;
+    s.LastRead = x;
+  }
+
+  std::unique_ptr<TTrafficModel> m;
+};
+
+std::vector<std::vector<std::string>> Cells(const std::vector<THistoryRow>& rows) {
+  std::vector<std::vector<std::string>> out;
+  for (const THistoryRow& r : rows) out.push_back({r.At, r.Gap, r.Repeater, r.Entry});
+  return out;
+}
+}  // namespace
+
+TEST_F(HistoryTest, NewestFirstWithGapToTheNextNewer) {
+  Sensor(0, 10, 0x1234, "Tank");
+  Read(0, SecondsBefore(40), 0, 1);
+  Read(0, SecondsBefore(10), 1, 0);
+  const std::vector<std::vector<std::string>> want = {
+      {"03/05 14:06:59", "10", "a", "Name2"},
+      {"03/05 14:06:29", "30", "!", "Hall"},
+  };
+  EXPECT_EQ(Cells(HistoryRows(*m, m->Sensors[0], Now)), want);
+}
+
+TEST_F(HistoryTest, MissingRepeaterOrEntryLeavesTheCellEmpty) {
+  Sensor(0, 10, 0x1234);
+  Read(0, SecondsBefore(5), 255, 0);
+  Read(0, SecondsBefore(4), 0, 255);
+  const std::vector<std::vector<std::string>> want = {
+      {"03/05 14:07:05", "4", "", "Hall"},
+      {"03/05 14:07:04", "1", "a", ""},
+  };
+  EXPECT_EQ(Cells(HistoryRows(*m, m->Sensors[0], Now)), want);
+}
+
+TEST_F(HistoryTest, OnlyTheSensorsOwnChainAndNoRowsWhenExpired) {
+  Sensor(0, 10, 1);
+  Sensor(1, 10, 2);
+  Read(0, SecondsBefore(20), 0, 0);
+  Read(1, SecondsBefore(15), 0, 0);
+  Read(0, SecondsBefore(10), 0, 0);
+  EXPECT_EQ(HistoryRows(*m, m->Sensors[0], Now).size(), 2u);
+  EXPECT_EQ(HistoryRows(*m, m->Sensors[1], Now).size(), 1u);
+  TSensorRec& expired = Sensor(2, 10, 3, "Gone");
+  EXPECT_TRUE(HistoryRows(*m, expired, Now).empty());
+  EXPECT_EQ(HistoryHeader(expired).Name, "Gone");
+}
+
+TEST_F(HistoryTest, HeaderNameKindSerialAndLocator) {
+  TSensorRec& plain = Sensor(0, 10, 1);
+  const THistoryHeader h = HistoryHeader(plain);
+  EXPECT_EQ(h.Name, "");  // unnamed: empty, not the serial number
+  EXPECT_EQ(h.SerNo, "0000000000000001");
+  EXPECT_EQ(h.Kind, "Temperature");
+  EXPECT_FALSE(h.HasLocator);
+
+  struct Case {
+    uint8_t byte4, byte5;
+    const char* want;
+  };
+  const Case cases[] = {
+      {0x00, 0x00, "Locator: a"},
+      {0x01, 0xA0, "Locator: !"},  // 16 + 10 = 26
+      {0xFD, 0xF0, "Locator: ^"},  // only the low two bits of byte 4 count: 31
+      {0x02, 0x00, "Locator:  "},  // 32: beyond the alphabet, one blank
+      {0x03, 0xF0, "Locator:  "},  // 63
+  };
+  TSensorRec& rep = Sensor(1, 23, 2, "Relay");
+  for (const Case& c : cases) {
+    rep.Payload[4] = c.byte4;
+    rep.Payload[5] = c.byte5;
+    const THistoryHeader r = HistoryHeader(rep);
+    EXPECT_TRUE(r.HasLocator);
+    EXPECT_EQ(r.Kind, "RepeaterII");
+    EXPECT_EQ(r.Locator, c.want);
+  }
+}
+
+TEST_F(HistoryTest, PointsOldestFirstWithGapBeforeAndDuplicates) {
+  Sensor(0, 10, 1);
+  Read(0, SecondsBefore(60), 0, 0);
+  Read(0, SecondsBefore(58), 0, 0);
+  Read(0, SecondsBefore(10), 0, 0);
+  const auto dupWithinThree = [this](int32_t a, int32_t b) {
+    return SecondsDiff(m->Reads[a].Time, m->Reads[b].Time) <= 3;
+  };
+  const std::vector<THistoryPoint> p = HistoryPoints(*m, m->Sensors[0], dupWithinThree);
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[0].GapBefore, -1);
+  EXPECT_FALSE(p[0].Duplicate);
+  EXPECT_EQ(p[1].GapBefore, 2);
+  EXPECT_TRUE(p[1].Duplicate);
+  EXPECT_EQ(p[2].GapBefore, 48);
+  EXPECT_FALSE(p[2].Duplicate);
+  EXPECT_FALSE(HistoryPoints(*m, m->Sensors[0], {})[1].Duplicate);
+}

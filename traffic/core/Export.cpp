@@ -1,0 +1,163 @@
+#include "Export.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "untUtils.h"
+
+const char* const ExportFieldCaptions[ExportFieldCount] = {
+    "Serial Number",   "Name",            "Kind",        "Last Activity", "Total Count",
+    "Duplicate Count", "Running Average", "Maximum Gap", "Minimum Gap"};
+
+namespace {
+const char* const LastActivityPattern = "mm/dd/yy hh:nn:ss";
+const char* const LineEnd = "\r\n";
+constexpr char Separator = ',';
+constexpr int GeneralDigits = 15;          // significant digits of the general format
+constexpr double FixedFloor = 0.00001;     // smaller magnitudes go scientific
+
+// Text between double quotes; an inner quote is doubled so the field stays one field.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + '"';
+}
+
+std::string FieldValue(const TSensorRec& s, int field) {
+  switch (field) {
+    case efSerialNumber: return Quoted(SerNoText(s.SerNo));
+    case efName: return Quoted(FieldText(s.Name, SensorNameWidth));
+    case efKind: return Quoted(s.Kind < KindCount ? KindNames[s.Kind] : "");
+    case efLastActivity: return Quoted(FormatDateTime(LastActivityPattern, s.Stats.LastTime));
+    case efTotalCount: return std::to_string(s.Stats.Count);
+    case efDuplicateCount: return std::to_string(s.Stats.Dups);
+    case efRunningAverage: return FormatGeneralFloat(s.Stats.RunAvg);
+    case efMaximumGap: return std::to_string(s.Stats.MaxGap);
+    case efMinimumGap: return std::to_string(s.Stats.MinGap);
+  }
+  return {};
+}
+
+template <typename Value>
+std::string JoinTicked(const TExportFields& fields, Value value) {
+  std::string line;
+  bool first = true;
+  for (int f = 0; f < ExportFieldCount; ++f) {
+    if (!fields[f]) continue;
+    if (!first) line += Separator;
+    line += value(f);
+    first = false;
+  }
+  return line;
+}
+
+// Digits "d.dddd" of the 15-digit rounded mantissa without trailing zeros, and the
+// decimal exponent.
+void SignificantDigits(double magnitude, std::string& digits, int& exponent) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.*e", GeneralDigits - 1, magnitude);
+  const char* e = std::strchr(buf, 'e');
+  exponent = std::atoi(e + 1);
+  digits.clear();
+  for (const char* p = buf; p < e; ++p)
+    if (*p != '.') digits += *p;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+}
+
+std::string FixedText(const std::string& digits, int exponent) {
+  if (exponent < 0) return "0." + std::string(-exponent - 1, '0') + digits;
+  const std::size_t intLen = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= intLen) return digits + std::string(intLen - digits.size(), '0');
+  return digits.substr(0, intLen) + "." + digits.substr(intLen);
+}
+
+std::string ScientificText(const std::string& digits, int exponent) {
+  std::string mantissa = digits.substr(0, 1);
+  if (digits.size() > 1) mantissa += "." + digits.substr(1);
+  return mantissa + "E" + std::to_string(exponent);
+}
+}  // namespace
+
+TExportFields AllExportFields() {
+  TExportFields all;
+  all.fill(true);
+  return all;
+}
+
+bool AnyExportField(const TExportFields& fields) {
+  for (bool f : fields)
+    if (f) return true;
+  return false;
+}
+
+std::string FormatGeneralFloat(float value) {
+  const double v = value;  // widening is exact
+  if (std::isnan(v)) return "NAN";
+  if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
+  if (v == 0) return "0";
+  std::string digits;
+  int exponent = 0;
+  SignificantDigits(std::fabs(v), digits, exponent);
+  const std::string sign = v < 0 ? "-" : "";
+  if (std::fabs(v) < FixedFloor) return sign + ScientificText(digits, exponent);
+  return sign + FixedText(digits, exponent);
+}
+
+std::string ExportHeader(const TExportFields& fields) {
+  return JoinTicked(fields, [](int f) { return std::string(ExportFieldCaptions[f]); });
+}
+
+std::string ExportLine(const TSensorRec& sensor, const TExportFields& fields) {
+  return JoinTicked(fields, [&sensor](int f) { return FieldValue(sensor, f); });
+}
+
+// ---- file ----
+
+TExportFile::TExportFile(const std::string& path) : path_(path) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) Fail("create");
+}
+
+TExportFile::~TExportFile() {
+  if (file_) std::fclose(file_);
+}
+
+void TExportFile::WriteLine(const std::string& line) {
+  const std::string text = line + LineEnd;
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail("write to");
+  // Flushed per line: a later failure must not take earlier lines with it.
+  if (std::fflush(file_) != 0) Fail("write to");
+}
+
+void TExportFile::Close() {
+  if (!file_) return;
+  std::FILE* f = file_;
+  file_ = nullptr;
+  if (std::fclose(f) != 0) Fail("close");
+}
+
+void TExportFile::Fail(const char* what) {
+  const int err = errno;
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  throw Exception("Unable to " + std::string(what) + " export file " + path_ + ": " +
+                  std::strerror(err) + ". Choose another file or folder and save again.");
+}
+
+void WriteExport(TExportSink& sink, const TTrafficModel& model, const TExportFields& fields) {
+  sink.WriteLine(ExportHeader(fields));
+  for (uint16_t s = 0; s < model.SensorCount; ++s) sink.WriteLine(ExportLine(model.Sensors[s], fields));
+}
+
+void ExportToFile(const std::string& path, const TTrafficModel& model,
+                  const TExportFields& fields) {
+  TExportFile file(path);
+  WriteExport(file, model, fields);
+  file.Close();
+}

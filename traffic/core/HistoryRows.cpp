@@ -1,0 +1,62 @@
+#include "HistoryRows.h"
+
+#include "untUtils.h"
+
+namespace {
+const char* const HistoryTimePattern = "mm/dd hh:nn:ss";
+const char* const LocatorLabel = "Locator: ";
+
+std::string RepeaterText(const TTrafficModel& model, uint8_t repeater) {
+  if (repeater >= model.RepeatCount) return {};  // 255: came without repeater
+  return std::string(1, model.Repeats[repeater].Id);
+}
+
+std::string EntryText(const TTrafficModel& model, uint8_t entry) {
+  if (entry >= model.EntryCount) return {};  // 255: came without entry point
+  return FieldText(model.Entries[entry].Name, NameLength);
+}
+
+bool IsRead(int32_t index) { return index >= 0 && index < MaxReads; }
+}  // namespace
+
+THistoryHeader HistoryHeader(const TSensorRec& sensor) {
+  THistoryHeader h;
+  h.Name = FieldText(sensor.Name, SensorNameWidth);
+  h.SerNo = SerNoText(sensor.SerNo);
+  h.Kind = sensor.Kind < KindCount ? KindNames[sensor.Kind] : "";
+  h.HasLocator = sensor.Kind == RepeaterIIKind;
+  if (h.HasLocator) h.Locator = LocatorLabel + RepeaterLetter(LocatorIndex(sensor.Payload));
+  return h;
+}
+
+std::vector<THistoryRow> HistoryRows(const TTrafficModel& model, const TSensorRec& sensor,
+                                     TDateTime now) {
+  std::vector<THistoryRow> rows;
+  TDateTime newer = now;
+  // The step limit guards against a damaged chain looping for ever.
+  for (int32_t r = sensor.LastRead, steps = 0; IsRead(r) && steps < MaxReads;
+       r = model.Reads[r].PrevInSensor, ++steps) {
+    const TReadRec& read = model.Reads[r];
+    rows.push_back({FormatDateTime(HistoryTimePattern, read.Time),
+                    std::to_string(SecondsDiff(read.Time, newer)),
+                    RepeaterText(model, read.Repeater), EntryText(model, read.Entry)});
+    newer = read.Time;
+  }
+  return rows;
+}
+
+std::vector<THistoryPoint> HistoryPoints(const TTrafficModel& model,
+                                         const TSensorRec& sensor,
+                                         const TDuplicatePredicate& isDuplicate) {
+  std::vector<THistoryPoint> points;
+  int32_t previous = -1;
+  for (int32_t r = sensor.FirstRead, steps = 0; IsRead(r) && steps < MaxReads;
+       r = model.Reads[r].NextInSensor, ++steps) {
+    const TReadRec& read = model.Reads[r];
+    const bool first = previous < 0;
+    points.push_back({read.Time, first ? -1 : SecondsDiff(model.Reads[previous].Time, read.Time),
+                      !first && isDuplicate && isDuplicate(previous, r)});
+    previous = r;
+  }
+  return points;
+}
