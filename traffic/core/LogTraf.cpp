@@ -1,0 +1,202 @@
+#include "LogTraf.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CsvText.h"
+#include "untUtils.h"
+
+namespace {
+
+constexpr const char* LogExt = ".LOG";
+constexpr const char* LineEnd = "\r\n";
+constexpr const char* TimePattern = "mm/dd/yy hh:nn:ss";
+constexpr mode_t NewFileMode = 0666;  // narrowed by the umask
+// The run number is read at a fixed distance from the end of a name: the two
+// characters that begin five places before its last one (Traffic_07.LOG -> "07").
+constexpr std::size_t RunNumberFromEnd = 6;
+constexpr std::size_t RunNumberWidth = 2;
+constexpr double MsPerDay = SecondsPerDay * 1000.0;
+// Beyond this the millisecond count no longer fits a 64-bit integer safely.
+constexpr double MaxAgeMs = 9.0e18;
+
+std::string DirPart(const std::string& path) {
+  const auto slash = path.rfind(PathDelim);
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string NamePart(const std::string& path) {
+  const auto slash = path.rfind(PathDelim);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Matches(const std::string& name, const std::string& prefix, const std::string& ext) {
+  return name.size() >= prefix.size() + ext.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+         name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
+}
+
+// Run number of a listed name; false when its two characters are no integer.
+bool RunNumberOf(const std::string& name, int32_t& number) {
+  if (name.size() < RunNumberFromEnd) return false;
+  return TryStrToInt(name.substr(name.size() - RunNumberFromEnd, RunNumberWidth), number);
+}
+
+// "%3.1f" without the C locale: Qt sets the user's locale, which may use a comma.
+std::string FormatRunAvg(float value) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
+                                 std::chars_format::fixed, 1);
+  std::string text(buf, res.ptr);
+  if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
+  return text;
+}
+
+std::string KindName(uint8_t kind) { return kind < KindCount ? KindNames[kind] : ""; }
+
+bool WriteAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string LogBaseName(const std::string& programPath) {
+  return ChangeFileExt(programPath, LogExt);
+}
+
+std::string MakeLogFileName(const std::string& base) {
+  const std::string dir = DirPart(base);
+  std::string name = NamePart(base);
+  auto dot = name.find('.');
+  if (dot == std::string::npos) {
+    dot = name.size();
+    name += LogExt;
+  }
+  const std::string stem = name.substr(0, dot);
+  const std::string ext = name.substr(dot);
+  const std::string prefix = stem + "_";
+
+  // Highest number among the listed names, whatever order the folder lists them in;
+  // names without a number at the fixed place count as 0.
+  int32_t highest = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    int32_t number = 0;
+    if (Matches(entry, prefix, ext) && RunNumberOf(entry, number) && number > highest)
+      highest = number;
+  }
+  char run[16];
+  std::snprintf(run, sizeof run, "%2.2d", highest + 1);
+  return dir + prefix + run + ext;
+}
+
+int64_t LogAgeSeconds(TDateTime lastTime, TDateTime tickTime) {
+  // Whole milliseconds first, so that a reception exactly 60 s back is not 59 s
+  // through the rounding of the day fraction; then truncated toward zero.
+  const double ms = std::round((tickTime - lastTime) * MsPerDay);
+  if (!std::isfinite(ms)) return 0;
+  const double bounded = std::fmax(-MaxAgeMs, std::fmin(MaxAgeMs, ms));
+  return static_cast<int64_t>(bounded) / 1000;
+}
+
+// Time,"Serial No","Name","Kind",Age,Total Count,Dup Count,Run Avg Age,Max Gap,Min Gap
+std::string LogRow(const TSensorRec& sensor, TDateTime tickTime) {
+  const TSensorStats& st = sensor.Stats;
+  const unsigned minGap = st.MinGap == NoGap ? 0u : st.MinGap;
+  std::string row = FormatDateTime(TimePattern, tickTime);
+  row += ',' + CsvQuote(SerNoText(sensor.SerNo));
+  row += ',' + CsvQuote(FieldText(sensor.Name, NameLength));
+  row += ',' + CsvQuote(KindName(sensor.Kind));
+  row += ',' + std::to_string(LogAgeSeconds(st.LastTime, tickTime));
+  row += ',' + std::to_string(st.Count);
+  row += ',' + std::to_string(st.Dups);
+  row += ',' + FormatRunAvg(st.RunAvg);
+  row += ',' + std::to_string(static_cast<unsigned>(st.MaxGap));
+  row += ',' + std::to_string(minGap);
+  return row;
+}
+
+TLogTraf::~TLogTraf() { Close(); }
+
+bool TLogTraf::OpenFile(const std::string& fileName, bool& created) {
+  Close();
+  const std::string dir = DirPart(fileName);
+  std::error_code ec;
+  // A failure here shows as the failing open below.
+  if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+
+  fd_ = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode);
+  created = fd_ >= 0;
+  if (!created && errno == EEXIST)
+    fd_ = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  fileName_ = fileName;
+  return true;
+}
+
+bool TLogTraf::Append(const std::string& text) {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return false;
+  if (WriteAll(fd_, text)) return true;
+  // A short write (full disk, size limit) would leave half a row for the next
+  // block to continue: cut the file back to what it was.
+  if (::ftruncate(fd_, st.st_size) != 0) { /* nothing more to do */ }
+  return false;
+}
+
+// A file this writer created but could not give its header goes again, so the
+// next tick creates it afresh, header first.
+void TLogTraf::DiscardCreated() {
+  ::unlink(fileName_.c_str());
+  Close();
+}
+
+int TLogTraf::Open(const std::string& fileName) {
+  bool created = false;
+  if (!OpenFile(fileName, created)) return 0;
+  if (created && !Append(std::string(LogHeaderText) + LineEnd)) {
+    DiscardCreated();
+    return 0;
+  }
+  return 1;
+}
+
+void TLogTraf::WriteLine(const std::string& line) {
+  if (Opened()) Append(line + LineEnd);
+}
+
+int TLogTraf::Close() {
+  if (Opened()) ::close(fd_);  // on Linux the descriptor is gone even if close fails
+  fd_ = -1;
+  return 1;
+}
+
+int TLogTraf::WriteLog(const std::string& fileName, const TTrafficModel& model,
+                       TDateTime tickTime) {
+  TLogTraf log;
+  bool created = false;
+  if (!log.OpenFile(fileName, created)) return 0;
+  std::string block;
+  if (created) block = std::string(LogHeaderText) + LineEnd;
+  for (uint16_t i = 0; i < model.SensorCount && i < MaxSensors; ++i)
+    block += LogRow(model.Sensors[i], tickTime) + LineEnd;
+  if (!log.Append(block)) {
+    if (created) log.DiscardCreated();
+    return 0;
+  }
+  return log.Close();
+}
