@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "CommandLine.h"
+
+namespace {
+
+struct Case {
+  std::vector<std::string> args;
+  std::vector<TLinkRequest> links;
+  int localPort;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  for (const auto& a : c.args) *os << "'" << a << "' ";
+}
+
+class CommandLineTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineTest, OpensTheListedLinksAndSetsLocalPort) {
+  const Case& c = GetParam();
+  TCommandLine result = ParseCommandLine(c.args);
+  ASSERT_EQ(result.Links.size(), c.links.size());
+  for (std::size_t i = 0; i < c.links.size(); ++i) {
+    EXPECT_EQ(result.Links[i].Host, c.links[i].Host) << i;
+    EXPECT_EQ(result.Links[i].Port, c.links[i].Port) << i;
+  }
+  EXPECT_EQ(result.LocalPort, c.localPort);
+}
+
+const std::string Long99(99, 'h');
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineTest,
+    ::testing::Values(
+        Case{{}, {}, 1070},
+        Case{{"-A10.0.0.9:1000"}, {{"10.0.0.9", 1000}}, 1000},
+        Case{{"-A10.0.0.7"}, {{"10.0.0.7", 1070}}, 1070},
+        Case{{"-A10.0.0.7:abc"}, {{"10.0.0.7", 1070}}, 1070},
+        Case{{"-A10.0.0.7:"}, {{"10.0.0.7", 1070}}, 1070},
+        Case{{"-Ahost:1000:2000"}, {{"host", 1070}}, 1070},
+        // A port a socket cannot use falls back like a non-numeric one.
+        Case{{"-A10.0.0.7:0"}, {{"10.0.0.7", 1070}}, 1070},
+        Case{{"-A10.0.0.7:70000"}, {{"10.0.0.7", 1070}}, 1070},
+        Case{{"-I"}, {{"127.0.0.1", 1070}}, 1070},
+        Case{{"-I2000"}, {{"127.0.0.1", 2000}}, 2000},
+        Case{{"-Ix"}, {}, 1070},
+        Case{{"-I0"}, {}, 1070},
+        Case{{"-I-5"}, {}, 1070},
+        Case{{"-I65536"}, {}, 1070},
+        Case{{"-a10.0.0.9", "-i", "A", "x-A1"}, {}, 1070},
+        Case{{"-A10.0.0.7:1000", "-A10.0.0.8:1001"},
+             {{"10.0.0.7", 1000}, {"10.0.0.8", 1001}}, 1001},
+        // A bad "-I" leaves the port an earlier option chose.
+        Case{{"-A10.0.0.7:1500", "-Ix"}, {{"10.0.0.7", 1500}}, 1500},
+        Case{{"-I3000", "-A10.0.0.7"}, {{"127.0.0.1", 3000}, {"10.0.0.7", 1070}}, 1070},
+        // Only the first 100 characters after "-A" count: the port is cut to "12".
+        Case{{"-A" + Long99 + ":1234"}, {{Long99, 1070}}, 1070},
+        Case{{"-A" + std::string(97, 'h') + ":1234"}, {{std::string(97, 'h'), 12}}, 12}));
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "SensorRows.h"
+#include "untUtils.h"
+
+namespace {
+
+TSensorRow Row(const std::string& caption, int32_t count, float runAvg,
+               TDateTime lastTime = NeverTime, const std::string& kind = "PIR",
+               int32_t dups = 0) {
+  TSensorRow r;
+  r.Caption = caption;
+  r.Kind = kind;
+  r.Count = count;
+  r.Dups = dups;
+  r.RunAvg = runAvg;
+  r.LastTime = lastTime;
+  return r;
+}
+
+// Captions in the order the comparison puts them.
+std::vector<std::string> Sorted(std::vector<TSensorRow> rows, const TSortState& state) {
+  std::stable_sort(rows.begin(), rows.end(), [&](const TSensorRow& a, const TSensorRow& b) {
+    return CompareSensorRows(a, b, state) < 0;
+  });
+  std::vector<std::string> captions;
+  for (const auto& r : rows) captions.push_back(r.Caption);
+  return captions;
+}
+
+TEST(SensorRows, NaturalOrderOfEveryColumn) {
+  struct Case {
+    int column;
+    TSensorRow first, second;  // first goes before second
+  };
+  const Case cases[] = {
+      {ColSensor, Row("apple", 0, 0), Row("Banana", 0, 0)},
+      {ColSensor, Row("ZEBRA", 0, 0), Row("_x", 0, 0)},  // '_' sorts after upper-case letters
+      {ColKind, Row("s", 0, 0, 0, "analog"), Row("s", 0, 0, 0, "PIR")},
+      {ColCount, Row("s", 9, 0), Row("s", 2, 0)},
+      {ColDuplicates, Row("s", 0, 0, 0, "k", 5), Row("s", 0, 0, 0, "k", 1)},
+      {ColRunAvg, Row("s", 0, 2.5f), Row("s", 0, 2.25f)},
+      {ColAge, Row("s", 0, 0, 45000.5), Row("s", 0, 0, 45000.4)},
+      {ColAge, Row("s", 0, 0, 45000.4), Row("s", 0, 0, NeverTime)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_LT(NaturalCompare(c.column, c.first, c.second), 0) << c.column;
+    EXPECT_GT(NaturalCompare(c.column, c.second, c.first), 0) << c.column;
+  }
+  EXPECT_EQ(NaturalCompare(ColSensor, Row("abc", 0, 0), Row("ABC", 0, 0)), 0);
+  // Single precision: values equal as floats compare equal.
+  EXPECT_EQ(NaturalCompare(ColRunAvg, Row("s", 0, 1.0f), Row("s", 0, 1.0f + 1e-9f)), 0);
+}
+
+TEST(SensorRows, StartsBySensorWithTiesBySmallestRunAvg) {
+  TSortState state;
+  std::vector<TSensorRow> rows = {Row("b", 1, 5), Row("a", 1, 9), Row("a", 1, 3),
+                                  Row("a", 1, 4)};
+  rows[1].Caption = rows[2].Caption = rows[3].Caption = "a";
+  rows[1].Kind = "9";
+  rows[2].Kind = "3";
+  rows[3].Kind = "4";
+  std::stable_sort(rows.begin(), rows.end(), [&](const TSensorRow& x, const TSensorRow& y) {
+    return CompareSensorRows(x, y, state) < 0;
+  });
+  EXPECT_EQ(rows[0].Kind, "3");
+  EXPECT_EQ(rows[1].Kind, "4");
+  EXPECT_EQ(rows[2].Kind, "9");
+  EXPECT_EQ(rows[3].Caption, "b");
+}
+
+TEST(SensorRows, ColumnClicksSetKeysAndDirections) {
+  struct Step {
+    int click;
+    TSortState expected;
+  };
+  // SortColumn, SortReverse, SecondColumn, SecondReverse after each click.
+  const Step steps[] = {
+      {ColCount, {ColCount, false, ColSensor, false}},
+      {ColSensor, {ColSensor, false, ColCount, false}},
+      {ColSensor, {ColSensor, true, ColCount, false}},
+      {ColRunAvg, {ColRunAvg, true, ColSensor, true}},
+      {ColRunAvg, {ColRunAvg, false, ColSensor, true}},
+      {ColAge, {ColAge, true, ColRunAvg, false}},
+      {7, {ColAge, true, ColRunAvg, false}},  // no such column: nothing changes
+  };
+  TSortState state;
+  for (const Step& s : steps) {
+    state.ColumnClick(s.click);
+    EXPECT_EQ(state.SortColumn, s.expected.SortColumn) << s.click;
+    EXPECT_EQ(state.SortReverse, s.expected.SortReverse) << s.click;
+    EXPECT_EQ(state.SecondColumn, s.expected.SecondColumn) << s.click;
+    EXPECT_EQ(state.SecondReverse, s.expected.SecondReverse) << s.click;
+  }
+}
+
+TEST(SensorRows, CountThenSensorBreaksTiesByLargestCountAndReversesCaptionsOnly) {
+  std::vector<TSensorRow> rows = {Row("b", 1, 0), Row("a", 2, 0), Row("a", 7, 0),
+                                  Row("c", 3, 0)};
+  rows[1].Caption = "a";
+  rows[2].Caption = "A";
+  TSortState state;
+  state.ColumnClick(ColCount);
+  state.ColumnClick(ColSensor);
+  auto sorted = [&] {
+    std::vector<TSensorRow> r = rows;
+    std::stable_sort(r.begin(), r.end(), [&](const TSensorRow& x, const TSensorRow& y) {
+      return CompareSensorRows(x, y, state) < 0;
+    });
+    std::vector<int32_t> counts;
+    for (auto& x : r) counts.push_back(x.Count);
+    return counts;
+  };
+  EXPECT_EQ(sorted(), (std::vector<int32_t>{7, 2, 1, 3}));
+  state.ColumnClick(ColSensor);
+  EXPECT_EQ(sorted(), (std::vector<int32_t>{3, 1, 7, 2}));
+}
+
+TEST(SensorRows, FirstClickOnAgeShowsLongestSilentFirstAndSilentSensorsOnTop) {
+  std::vector<TSensorRow> rows = {Row("recent", 1, 0, 45000.9), Row("never", 0, 0),
+                                  Row("old", 1, 0, 45000.1), Row("mid", 1, 0, 45000.5)};
+  TSortState state;
+  state.ColumnClick(ColAge);
+  EXPECT_EQ(Sorted(rows, state), (std::vector<std::string>{"never", "old", "mid", "recent"}));
+  state.ColumnClick(ColAge);
+  EXPECT_EQ(Sorted(rows, state), (std::vector<std::string>{"recent", "mid", "old", "never"}));
+}
+
+TEST(SensorRows, FirstClickOnRunAvgShowsSmallestFirst) {
+  std::vector<TSensorRow> rows = {Row("x", 1, 30), Row("y", 1, 10), Row("z", 1, 20)};
+  TSortState state;
+  state.ColumnClick(ColRunAvg);
+  EXPECT_EQ(Sorted(rows, state), (std::vector<std::string>{"y", "z", "x"}));
+}
+
+TEST(SensorRows, Texts) {
+  EXPECT_EQ(RunAvgText(0), "0.00");
+  EXPECT_EQ(RunAvgText(0.125f), "0.13");  // an exact tie rounds up, as the list always did
+  EXPECT_EQ(RunAvgText(65.0f), "65.00");
+  EXPECT_EQ(RunAvgText(2.004f), "2.00");
+  EXPECT_EQ(RunAvgText(12345.678f), "12345.68");
+  EXPECT_EQ(AgeText(-1), "");
+  EXPECT_EQ(AgeText(40), "40");
+  EXPECT_EQ(SensorColumnCaption(12), "Sensor (12)");
+  EXPECT_EQ(CountColumnCaption(80000), "Count (80000)");
+}
+
+TEST(SensorRows, RowsTakeTheRecordsValues) {
+  TSensorRec s{};
+  s.SerNo = 0x1234;
+  s.Kind = 12;
+  s.Mark = 1;
+  s.Stats = {45000.0, 5, 2, 7.5f, 7.5f, 9, 6};
+  TSensorRow fresh = NewSensorRow(s, 3);
+  EXPECT_EQ(fresh.Sensor, 3);
+  EXPECT_EQ(fresh.Texts, (std::array<std::string, 6>{SerNoText(0x1234), "PIR", "0", "0", "0", ""}));
+  SetField(s.Name, SensorNameWidth, "Hall");
+  TSensorRow shown = ShownSensorRow(s, 3, 40);
+  EXPECT_TRUE(shown.Mark);
+  EXPECT_EQ(shown.Texts, (std::array<std::string, 6>{"Hall", "PIR", "5", "2", "7.50", "40"}));
+  s.Stats.LastTime = NeverTime;
+  EXPECT_EQ(ShownSensorRow(s, 3, 40).Texts[ColAge], "");
+  s.Stats.RunAvg = 65.0f;
+  AgeSensorRow(shown, s, 100, false);
+  EXPECT_EQ(shown.Texts[ColRunAvg], "7.50");
+  EXPECT_EQ(shown.RunAvg, 65.0f);
+  AgeSensorRow(shown, s, 101, true);
+  EXPECT_EQ(shown.Texts[ColRunAvg], "65.00");
+  EXPECT_EQ(shown.Texts[ColAge], "101");
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#include "CommandLine.h"
+
+#include <cstdint>
+
+#include "untUtils.h"
+
+namespace {
+
+constexpr std::size_t AddressTextLimit = 100;  // "-A" text beyond this is ignored
+constexpr int MinPort = 1;
+constexpr int MaxPort = 65535;
+
+// A TCP port, or false for a text that is not one (a socket cannot use 0 or
+// anything outside 16 bits).
+bool ReadPort(const std::string& text, int& port) {
+  int32_t value = 0;
+  if (!TryStrToInt(text, value) || value < MinPort || value > MaxPort) return false;
+  port = value;
+  return true;
+}
+
+// "-A" + host [":" port]: the port falls back to the default.
+TLinkRequest AddressRequest(const std::string& argument) {
+  std::string text = argument.substr(2, AddressTextLimit);
+  TLinkRequest request{text, CommandLinePort};
+  auto colon = text.find(':');
+  if (colon == std::string::npos) return request;
+  request.Host = text.substr(0, colon);
+  if (!ReadPort(text.substr(colon + 1), request.Port)) request.Port = CommandLinePort;
+  return request;
+}
+
+}  // namespace
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& args, int localPort) {
+  TCommandLine result{{}, localPort};
+  for (const std::string& arg : args) {
+    if (arg.rfind("-A", 0) == 0) {
+      TLinkRequest request = AddressRequest(arg);
+      result.LocalPort = request.Port;
+      result.Links.push_back(request);
+    } else if (arg.rfind("-I", 0) == 0) {
+      int port = CommandLinePort;
+      if (arg.size() > 2 && !ReadPort(arg.substr(2), port)) continue;
+      result.LocalPort = port;
+      result.Links.push_back({LocalHost, port});
+    }
+  }
+  return result;
+}
