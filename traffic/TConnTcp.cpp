@@ -1,0 +1,110 @@
+#include "TConnTcp.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "fmConnTcp.h"
+#include "untUtils.h"
+
+namespace {
+constexpr int MaxPortNumber = 65535;
+
+std::optional<TTcpChoice> AskWithNewDialog() {
+  TfrmConnTcp dialog;
+  return dialog.Ask();
+}
+}  // namespace
+
+TConnTcp::TConnTcp(QObject* parent)
+    : TConn(parent), socket_(std::make_unique<QTcpSocket>()), keepAlive_(std::make_unique<QTimer>()) {
+  connect(socket_.get(), &QTcpSocket::connected, this, &TConnTcp::Connected);
+  connect(socket_.get(), &QTcpSocket::disconnected, this, &TConnTcp::Disconnected);
+  connect(socket_.get(), &QTcpSocket::readyRead, this, &TConnTcp::ReadAvailable);
+  connect(socket_.get(), &QTcpSocket::errorOccurred, this,
+          [this](QAbstractSocket::SocketError error) { SocketError(error); });
+  connect(keepAlive_.get(), &QTimer::timeout, this, &TConnTcp::SendKeepAlive);
+}
+
+TConnTcp::~TConnTcp() {
+  // The socket may signal while it is torn down; this object is half gone by then.
+  socket_->disconnect(this);
+  keepAlive_->disconnect(this);
+}
+
+void TConnTcp::SetAddress(const std::string& host, int port) {
+  host_ = host;
+  port_ = port;
+  preset_ = true;
+}
+
+void TConnTcp::SetKeepAlivePeriod(int ms) {
+  keepAlivePeriod_ = ms;
+  if (keepAlive_->isActive()) keepAlive_->start(ms);
+}
+
+std::string TConnTcp::Description() const {
+  if (!connectedOnce_) return "TCP/IP: NA";
+  if (host_ == "127.0.0.1" && port_ == LocalPort) return "Local";
+  return "TCP/IP: " + host_ + "|" + std::to_string(port_);
+}
+
+bool TConnTcp::Open() {
+  if (!connectedOnce_ && !preset_) {
+    std::optional<TTcpChoice> choice = AskAddress ? AskAddress() : AskWithNewDialog();
+    if (!choice) return false;
+    host_ = choice->Host;
+    port_ = StrToIntDef(choice->PortText, DefaultPort);
+  }
+  // A number that is no TCP port cannot be connected; say so like a refused connect.
+  if (port_ < 1 || port_ > MaxPortNumber) {
+    RaiseMessage("Unable to connect with " + Description());
+    return true;
+  }
+  socket_->connectToHost(QString::fromLatin1(host_.c_str()), static_cast<quint16>(port_));
+  return true;
+}
+
+void TConnTcp::Close() {
+  if (socket_->state() == QAbstractSocket::ConnectedState) {
+    socket_->disconnectFromHost();  // raises Close through Disconnected
+    return;
+  }
+  keepAlive_->stop();
+  socket_->abort();
+}
+
+bool TConnTcp::IsOpen() const { return socket_->state() == QAbstractSocket::ConnectedState; }
+
+void TConnTcp::Connected() {
+  connectedOnce_ = true;
+  RaiseState(TConnState::Open);
+  keepAlive_->start(keepAlivePeriod_);
+  SendKeepAlive();
+}
+
+void TConnTcp::Disconnected() {
+  ReadAvailable();
+  keepAlive_->stop();
+  RaiseState(TConnState::Close);
+}
+
+void TConnTcp::ReadAvailable() {
+  const QByteArray data = socket_->readAll();
+  if (!data.isEmpty()) Receive(data.constData(), static_cast<std::size_t>(data.size()));
+}
+
+void TConnTcp::SocketError(int error) {
+  keepAlive_->stop();
+  // A peer that hangs up is an ordinary disconnect: Disconnected follows.
+  if (error == QAbstractSocket::RemoteHostClosedError) return;
+  if (socket_->state() != QAbstractSocket::ConnectedState) {
+    RaiseMessage("Unable to connect with " + Description());
+    return;
+  }
+  RaiseMessage(Description() + ": " + socket_->errorString().toStdString());
+}
+
+void TConnTcp::SendKeepAlive() {
+  if (socket_->state() != QAbstractSocket::ConnectedState) return;
+  socket_->write(KeepAlive.data(), static_cast<qint64>(KeepAlive.size()));
+}

@@ -1,0 +1,112 @@
+#include "fmConnSer.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+const char* const ByIdFolder = "/dev/serial/by-id";
+
+// Kernel device path -> its by-id link, for the devices that have one.
+QHash<QString, QString> ByIdNames() {
+  QHash<QString, QString> names;
+  const QDir dir(ByIdFolder);
+  for (const QFileInfo& link : dir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+    names.insert(link.canonicalFilePath(), link.absoluteFilePath());
+  return names;
+}
+}  // namespace
+
+QList<TSerialDeviceInfo> DetectSerialDevices() {
+  const QHash<QString, QString> byId = ByIdNames();
+  QList<TSerialDeviceInfo> devices;
+  for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
+    const QString location = port.systemLocation();
+    QString description = port.description();
+    if (!port.manufacturer().isEmpty()) description += " (" + port.manufacturer() + ")";
+    devices.append({byId.value(QFileInfo(location).canonicalFilePath(), location),
+                    location + (description.isEmpty() ? "" : " - " + description)});
+  }
+  return devices;
+}
+
+TfrmConnSer::TfrmConnSer(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Serial");
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setProperty("HelpContext", HelpContext);
+
+  lblPort = new QLabel("Port", this);
+  spePort = new QSpinBox(this);
+  spePort->setRange(MinPort, MaxPort);  // two digits at most
+  spePort->setValue(MinPort);
+  lblPort->setBuddy(spePort);
+  lblDevice = new QLabel("Device", this);
+  cbDevice = new QComboBox(this);
+  cbDevice->setEditable(true);
+  cbDevice->setInsertPolicy(QComboBox::NoInsert);
+  cbDevice->setMinimumContentsLength(28);
+  lblDevice->setBuddy(cbDevice);
+
+  btnOk = new QPushButton("&OK", this);
+  btnOk->setDefault(true);
+  btnCancel = new QPushButton("&Cancel", this);
+  auto* buttons = new QDialogButtonBox(this);
+  buttons->addButton(btnOk, QDialogButtonBox::AcceptRole);
+  buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
+  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* form = new QFormLayout;
+  form->addRow(lblPort, spePort);
+  form->addRow(lblDevice, cbDevice);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  connect(spePort, &QSpinBox::valueChanged, this, &TfrmConnSer::PortChanged);
+  RefreshDevices();
+}
+
+void TfrmConnSer::SetPortLookup(TSerialPortLookup lookup) {
+  lookup_ = std::move(lookup);
+  PortChanged(spePort->value());
+}
+
+void TfrmConnSer::RefreshDevices() {
+  const QString typed = cbDevice->currentText();
+  cbDevice->clear();
+  for (const TSerialDeviceInfo& device : DetectSerialDevices()) {
+    cbDevice->addItem(device.Path);
+    cbDevice->setItemData(cbDevice->count() - 1, device.Description, Qt::ToolTipRole);
+  }
+  cbDevice->setEditText(typed.isEmpty() ? QString::fromLocal8Bit(SerialDeviceFor(spePort->value(), lookup_).c_str())
+                                        : typed);
+}
+
+void TfrmConnSer::PortChanged(int port) {
+  cbDevice->setEditText(QString::fromLocal8Bit(SerialDeviceFor(port, lookup_).c_str()));
+}
+
+TSerialChoice TfrmConnSer::Choice() const {
+  TSerialChoice choice;
+  choice.Port = spePort->value();
+  const std::string device = cbDevice->currentText().trimmed().toLocal8Bit().toStdString();
+  if (!device.empty() && device != SerialDeviceFor(choice.Port, lookup_)) choice.Device = device;
+  return choice;
+}
+
+std::optional<TSerialChoice> TfrmConnSer::Ask() {
+  RefreshDevices();
+  if (exec() != QDialog::Accepted) return std::nullopt;
+  return Choice();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Serial connection dialog: the port number, the device that number opens, and the
+// serial devices found on this machine.
+#include <QDialog>
+#include <optional>
+
+#include "TConn.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+class TfrmConnSer : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int MinPort = 1;
+  static constexpr int MaxPort = 32;
+  static constexpr int HelpContext = 21;
+
+  explicit TfrmConnSer(QWidget* parent = nullptr);
+
+  // Which device a number opens by the settings; shown and offered for editing.
+  void SetPortLookup(TSerialPortLookup lookup);
+  // Rereads the detected serial devices into cbDevice.
+  void RefreshDevices();
+
+  // The values as they stand; Device is set only when the user chose a device other
+  // than the one the number opens by the settings.
+  TSerialChoice Choice() const;
+  // Shows the dialog modally; nullopt unless confirmed with OK.
+  std::optional<TSerialChoice> Ask();
+
+  QLabel* lblPort;
+  QSpinBox* spePort;
+  QLabel* lblDevice;
+  QComboBox* cbDevice;  // editable: type a path or pick a detected device
+  QPushButton* btnOk;
+  QPushButton* btnCancel;
+
+ private:
+  void PortChanged(int port);
+  TSerialPortLookup lookup_;
+};
+
+// Detected serial devices: their stable /dev/serial/by-id name where one exists,
+// else the kernel device path, each with a short description.
+struct TSerialDeviceInfo {
+  QString Path;
+  QString Description;
+};
+QList<TSerialDeviceInfo> DetectSerialDevices();

@@ -1,0 +1,52 @@
+#include "fmConnTcp.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmConnTcp::TfrmConnTcp(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("TCP/IP");
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setProperty("HelpContext", HelpContext);
+
+  lblIp = new QLabel("IP Address", this);
+  edtIp = new QLineEdit("192.168.1.55", this);
+  lblIp->setBuddy(edtIp);
+  lblPort = new QLabel("Port", this);
+  edtPort = new QLineEdit("1000", this);
+  lblPort->setBuddy(edtPort);
+  Label1 = new QLabel("(default 1000)", this);
+
+  btnOk = new QPushButton("&OK", this);
+  btnOk->setDefault(true);
+  btnCancel = new QPushButton("&Cancel", this);
+  auto* buttons = new QDialogButtonBox(this);
+  buttons->addButton(btnOk, QDialogButtonBox::AcceptRole);
+  buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
+  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(lblIp, 0, 0);
+  grid->addWidget(edtIp, 1, 0, 1, 2);
+  grid->addWidget(lblPort, 2, 0);
+  grid->addWidget(edtPort, 3, 0);
+  grid->addWidget(Label1, 3, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid);
+  layout->addWidget(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+TTcpChoice TfrmConnTcp::Choice() const {
+  return {edtIp->text().trimmed().toLatin1().toStdString(), edtPort->text().toLatin1().toStdString()};
+}
+
+std::optional<TTcpChoice> TfrmConnTcp::Ask() {
+  if (exec() != QDialog::Accepted) return std::nullopt;
+  return Choice();
+}
