@@ -62,3 +62,11 @@ struct TCoreRig {
   const TSensorStats& Stats(uint16_t s) const { return Model.Sensors[s].Stats; }
   void Advance(double seconds) { Clock.AdvanceSeconds(seconds); }
 };
+
+// Fills the whole ring at the current time, reception i from serial 1000 + i % sensors,
+// without entry point or repeater, and with the view's call recording off meanwhile.
+inline void FillRing(TCoreRig& rig, int sensors) {
+  rig.View.RecordCalls = false;
+  for (int i = 0; i < MaxReads; ++i) rig.Apply(1000 + i % sensors);
+  rig.View.RecordCalls = true;
+}
