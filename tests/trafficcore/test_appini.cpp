@@ -115,6 +115,14 @@ TEST_F(AppIniTest, EmptyAndAbsentSectionBothStartAtKeyOne) {
   EXPECT_EQ(Get(), "[Settings]\nLogRateSec=5\n[IP Addresses]\n1=a|1\n");
 }
 
+// A hand-edited section with a gap: key count + 1 is taken, the next free one is used.
+TEST_F(AppIniTest, NewEndpointNeverOverwritesAKeyInUse) {
+  Put("[IP Addresses]\n1=a|1\n3=c|3\n");
+  TTrafficSettings settings(program_);
+  settings.AddIPAddress("d|4");
+  EXPECT_EQ(Get(), "[IP Addresses]\n1=a|1\n3=c|3\n4=d|4\n");
+}
+
 TEST_F(AppIniTest, EleventhEndpointRotatesToKeysZeroToNine) {
   TTrafficSettings settings(program_);
   std::string expected = "[IP Addresses]\n";

@@ -52,6 +52,15 @@ void TTrafficSettings::ReadIPAddresses(std::vector<std::string>& target) const {
     target.push_back(ValueOfLine(line));
 }
 
+// Key count + 1, unless a hand-edited section with gaps already uses it: then the
+// next unused number, so adding an endpoint never overwrites a remembered one.
+std::string TTrafficSettings::FreeIPAddressKey(std::size_t first) const {
+  const std::string unused = "\x01unused";
+  std::size_t n = first;
+  while (ini_.ReadString(IPAddressesSection, std::to_string(n), unused) != unused) ++n;
+  return std::to_string(n);
+}
+
 void TTrafficSettings::AddIPAddress(const std::string& endpoint) {
   std::vector<std::string> list;
   ReadIPAddresses(list);
@@ -60,7 +69,7 @@ void TTrafficSettings::AddIPAddress(const std::string& endpoint) {
     if (UpperAscii(known) == wanted) return;  // stays where it is
 
   if (list.size() < static_cast<std::size_t>(MaxIPAddresses)) {
-    ini_.WriteString(IPAddressesSection, std::to_string(list.size() + 1), endpoint);
+    ini_.WriteString(IPAddressesSection, FreeIPAddressKey(list.size() + 1), endpoint);
     return;
   }
   // Full: keep the newest MaxIPAddresses - 1 (a hand-edited list may hold more),

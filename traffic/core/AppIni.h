@@ -54,6 +54,7 @@ class TTrafficSettings {
   void WriteSerialDevice(int portNo, const std::string& device);
 
  private:
+  std::string FreeIPAddressKey(std::size_t first) const;
   TIniFile ini_;
 };
 
