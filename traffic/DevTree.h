@@ -34,6 +34,10 @@ class TDevTree {
   void ShowSensorEntryStats(uint16_t sensor, uint8_t slot, const TSensorStats& stats);
   void ShowSensorRepeaterStats(uint16_t sensor, uint8_t slot, const TSensorStats& stats);
 
+  // Everything the tree shows after a sensor was recomputed: the totals of its repeater
+  // and entry point, its own statistics and those of its matching slots.
+  void ShowSensorNodes(const TSensorShow& show);
+
   // Selects the sensor's node as the only selected node and expands it and all below.
   void SelectSensor(uint16_t sensor);
 

@@ -20,6 +20,8 @@ class TfrmExport : public QDialog {
   using TShowWarning = std::function<void(QWidget* parent, const QString& caption,
                                           const QString& text)>;
 
+  static constexpr int HelpContext = 14;
+
   TfrmExport(const TTrafficModel& model, QWidget* parent = nullptr);
 
   // Replaceable so that tests need neither a file dialog nor a message box.
@@ -42,6 +44,9 @@ class TfrmExport : public QDialog {
   const TTrafficModel& model_;
 };
 
+class QFileDialog;
 // The save dialog of the export: program folder, "csv" suffix, *.csv filter, asks
-// before overwriting.
+// before overwriting, existing folders only.
+void SetupExportDialog(QFileDialog& dialog);
+// Runs that dialog; empty when cancelled.
 QString AskExportFileName(QWidget* parent);

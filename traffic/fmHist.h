@@ -22,6 +22,8 @@ class TfrmHist : public QDialog {
   // Older and newer reception index -> whether the newer one is a duplicate.
   using TDuplicateTest = std::function<bool(int32_t older, int32_t newer)>;
 
+  static constexpr int HelpContext = 11;
+
   explicit TfrmHist(QWidget* parent = nullptr);
 
   // Fills the header and appends the rows; nullptr leaves the window as it is.
@@ -43,6 +45,7 @@ class TfrmHist : public QDialog {
 
  protected:
   void hideEvent(QHideEvent* event) override;  // FormHide
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildHeader();

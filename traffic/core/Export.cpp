@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CsvText.h"
 #include "untUtils.h"
 
 const char* const ExportFieldCaptions[ExportFieldCount] = {
@@ -17,22 +18,12 @@ constexpr char Separator = ',';
 constexpr int GeneralDigits = 15;          // significant digits of the general format
 constexpr double FixedFloor = 0.00001;     // smaller magnitudes go scientific
 
-// Text between double quotes; an inner quote is doubled so the field stays one field.
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + '"';
-}
-
 std::string FieldValue(const TSensorRec& s, int field) {
   switch (field) {
-    case efSerialNumber: return Quoted(SerNoText(s.SerNo));
-    case efName: return Quoted(FieldText(s.Name, SensorNameWidth));
-    case efKind: return Quoted(s.Kind < KindCount ? KindNames[s.Kind] : "");
-    case efLastActivity: return Quoted(FormatDateTime(LastActivityPattern, s.Stats.LastTime));
+    case efSerialNumber: return CsvQuote(SerNoText(s.SerNo));
+    case efName: return CsvQuote(FieldText(s.Name, SensorNameWidth));
+    case efKind: return CsvQuote(s.Kind < KindCount ? KindNames[s.Kind] : "");
+    case efLastActivity: return CsvQuote(FormatDateTime(LastActivityPattern, s.Stats.LastTime));
     case efTotalCount: return std::to_string(s.Stats.Count);
     case efDuplicateCount: return std::to_string(s.Stats.Dups);
     case efRunningAverage: return FormatGeneralFloat(s.Stats.RunAvg);

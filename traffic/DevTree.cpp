@@ -1,0 +1,183 @@
+#include "DevTree.h"
+
+#include "NodeCaptions.h"
+
+namespace {
+// Children of a sensor node, in order.
+constexpr int StatisticsPart = 0;
+constexpr int EntryPart = 1;
+constexpr int RepeatPart = 2;
+constexpr uint8_t NoIndex = 255;
+
+QString Latin1(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void ExpandAll(QTreeWidgetItem* item) {
+  item->setExpanded(true);
+  for (int i = 0; i < item->childCount(); ++i) ExpandAll(item->child(i));
+}
+
+void RemoveChildren(QTreeWidgetItem* item) {
+  if (item) qDeleteAll(item->takeChildren());
+}
+}  // namespace
+
+TDevTree::TDevTree(QTreeWidget* tree, const TTrafficModel& model) : tree_(tree), model_(model) {
+  // Tens of thousands of one-line nodes: skip measuring each row.
+  tree_->setUniformRowHeights(true);
+  tree_->setColumnCount(1);
+  tree_->setHeaderHidden(true);
+  Reset();
+}
+
+void TDevTree::Reset() {
+  tree_->clear();
+  entryRoot_ = new QTreeWidgetItem(tree_, QStringList(EntryRootCaption));
+  repeaterRoot_ = new QTreeWidgetItem(tree_, QStringList(RepeaterRootCaption));
+  sensorRoot_ = new QTreeWidgetItem(tree_, QStringList(SensorRootCaption));
+  ForgetNodes();
+}
+
+void TDevTree::ClearAll() {
+  RemoveChildren(entryRoot_);
+  RemoveChildren(repeaterRoot_);
+  RemoveChildren(sensorRoot_);
+  ForgetNodes();
+}
+
+void TDevTree::ForgetNodes() {
+  entryNodes_.fill(nullptr);
+  repeaterNodes_.fill(nullptr);
+  sensorNodes_.fill(nullptr);
+}
+
+// ---- adding ----
+
+QTreeWidgetItem* TDevTree::AddChild(QTreeWidgetItem* parent, const std::string& caption) {
+  return new QTreeWidgetItem(parent, QStringList(Latin1(caption)));
+}
+
+void TDevTree::AddFourChildren(QTreeWidgetItem* node, const std::array<std::string, 4>& captions) {
+  for (const std::string& caption : captions) AddChild(node, caption);
+}
+
+void TDevTree::AddEntryNode(uint8_t entry) {
+  if (entry >= MaxEntries) return;
+  QTreeWidgetItem* node = AddChild(entryRoot_, EntryCaption(model_.Entries[entry]));
+  entryNodes_[entry] = node;
+  AddFourChildren(node, InitialTotalsCaptions());
+}
+
+void TDevTree::AddRepeaterNode(uint8_t repeater) {
+  if (repeater >= MaxRepeats) return;
+  QTreeWidgetItem* node = AddChild(repeaterRoot_, RepeaterCaption(model_.Repeats[repeater]));
+  repeaterNodes_[repeater] = node;
+  AddFourChildren(node, InitialTotalsCaptions());
+}
+
+void TDevTree::AddSensorNodes(uint16_t sensor, const std::string& caption) {
+  if (sensor >= MaxSensors) return;
+  QTreeWidgetItem* node = AddChild(sensorRoot_, caption);
+  sensorNodes_[sensor] = node;
+  AddFourChildren(AddChild(node, StatisticsCaption), InitialStatsCaptions());
+  AddChild(node, SensorEntryCaption);
+  AddChild(node, SensorRepeatCaption);
+}
+
+void TDevTree::AddSensorEntryNode(uint16_t sensor, uint8_t entry) {
+  QTreeWidgetItem* part = SensorPart(sensor, EntryPart);
+  if (!part || entry >= MaxEntries) return;
+  AddFourChildren(AddChild(part, EntryCaption(model_.Entries[entry])), InitialStatsCaptions());
+}
+
+void TDevTree::AddSensorRepeaterNode(uint16_t sensor, uint8_t repeater) {
+  QTreeWidgetItem* part = SensorPart(sensor, RepeatPart);
+  if (!part || repeater >= MaxRepeats) return;
+  AddFourChildren(AddChild(part, RepeaterCaption(model_.Repeats[repeater])),
+                  InitialStatsCaptions());
+}
+
+// ---- showing ----
+
+void TDevTree::SetCaption(QTreeWidgetItem* item, const std::string& caption) {
+  const QLatin1String text(caption.data(), static_cast<qsizetype>(caption.size()));
+  // Every setText repaints and notifies the view; most captions stay as they were.
+  if (item->text(0) == text) return;
+  item->setText(0, QString(text));
+  ++captionWrites_;
+}
+
+void TDevTree::ShowFour(QTreeWidgetItem* node, const std::array<std::string, 4>& captions) {
+  if (!node) return;
+  const int n = std::min(node->childCount(), static_cast<int>(captions.size()));
+  for (int i = 0; i < n; ++i) SetCaption(node->child(i), captions[i]);
+}
+
+void TDevTree::ShowEntryNode(uint8_t entry, const TNodeTotals& totals) {
+  ShowFour(EntryNode(entry), TotalsCaptions(totals));
+}
+
+void TDevTree::ShowRepeaterNode(uint8_t repeater, const TNodeTotals& totals) {
+  ShowFour(RepeaterNode(repeater), TotalsCaptions(totals));
+}
+
+void TDevTree::ShowSensorStats(uint16_t sensor, const TSensorStats& stats) {
+  ShowFour(SensorPart(sensor, StatisticsPart), StatsCaptions(stats));
+}
+
+void TDevTree::ShowSensorEntryStats(uint16_t sensor, uint8_t slot, const TSensorStats& stats) {
+  QTreeWidgetItem* part = SensorPart(sensor, EntryPart);
+  if (part && slot < part->childCount()) ShowFour(part->child(slot), StatsCaptions(stats));
+}
+
+void TDevTree::ShowSensorRepeaterStats(uint16_t sensor, uint8_t slot, const TSensorStats& stats) {
+  QTreeWidgetItem* part = SensorPart(sensor, RepeatPart);
+  if (part && slot < part->childCount()) ShowFour(part->child(slot), StatsCaptions(stats));
+}
+
+void TDevTree::ShowSensorNodes(const TSensorShow& show) {
+  if (show.Sensor >= MaxSensors) return;
+  const TSensorRec& s = model_.Sensors[show.Sensor];
+  if (show.Repeater != NoIndex) ShowRepeaterNode(show.Repeater, show.RepeaterTotals);
+  if (show.Entry != NoIndex) ShowEntryNode(show.Entry, show.EntryTotals);
+  ShowSensorStats(show.Sensor, s.Stats);
+  if (show.Entry < MaxEntries) {
+    const uint8_t slot = IndexOfId(model_.Entries[show.Entry].Id, s.EntryIds, s.EntryCnt);
+    if (slot != NoIndex) ShowSensorEntryStats(show.Sensor, slot, show.EntryStats);
+  }
+  if (show.Repeater < MaxRepeats) {
+    const auto* ids = reinterpret_cast<const uint8_t*>(s.RepIds);
+    const uint8_t slot = IndexOfId(static_cast<uint8_t>(model_.Repeats[show.Repeater].Id), ids, s.RepCnt);
+    if (slot != NoIndex) ShowSensorRepeaterStats(show.Sensor, slot, show.RepeaterStats);
+  }
+}
+
+void TDevTree::SelectSensor(uint16_t sensor) {
+  QTreeWidgetItem* node = SensorNode(sensor);
+  if (!node) return;
+  tree_->clearSelection();
+  tree_->setCurrentItem(node);
+  node->setSelected(true);
+  ExpandAll(node);
+  tree_->scrollToItem(node);  // also opens "Sensors" when it was collapsed
+}
+
+// ---- lookup ----
+
+QTreeWidgetItem* TDevTree::EntryNode(uint8_t entry) const {
+  return entry < MaxEntries ? entryNodes_[entry] : nullptr;
+}
+
+QTreeWidgetItem* TDevTree::RepeaterNode(uint8_t repeater) const {
+  return repeater < MaxRepeats ? repeaterNodes_[repeater] : nullptr;
+}
+
+QTreeWidgetItem* TDevTree::SensorNode(uint16_t sensor) const {
+  return sensor < MaxSensors ? sensorNodes_[sensor] : nullptr;
+}
+
+QTreeWidgetItem* TDevTree::SensorPart(uint16_t sensor, int part) const {
+  QTreeWidgetItem* node = SensorNode(sensor);
+  return node ? node->child(part) : nullptr;
+}
