@@ -1,0 +1,78 @@
+#include "untListing.h"
+
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+
+#include "AppIni.h"
+#include "DiscRespEvent.h"
+#include "untApp.h"
+#include "untUDP_Disc_Pass.h"
+
+namespace {
+
+constexpr int PassInterval = 5000;
+constexpr int MsPerSecond = 1000;
+
+void WriteOut(std::FILE* f, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fflush(f);
+}
+
+}  // namespace
+
+TDeviceLister::TDeviceLister(const TDiscoverSetup& setup, QObject* parent)
+    : QObject(parent), setup_(setup) {}
+
+TDeviceLister::~TDeviceLister() {
+  if (pass_) pass_->Close();
+}
+
+bool TDeviceLister::Start(std::string& error) {
+  try {
+    pass_ = std::make_unique<TUDP_Disc_Pass>(setup_.Mode);
+    if (setup_.Mode == dmScanRange) pass_->SetRange(setup_.RangeStart, setup_.RangeEnd);
+    if (pass_->Open(setup_.Port) <= 0)
+      throw Exception("Cannot open the discovery port " + std::to_string(setup_.Port) +
+                      ": choose another port with /P<port> or IPPort in Discover.INI.");
+    pass_->AddListener(this, WM_UDPDISCRESP);
+    pass_->Start(PassInterval);
+  } catch (const std::exception& e) {
+    error = std::string("Discover: ") + e.what();
+    return false;
+  }
+  return true;
+}
+
+void TDeviceLister::customEvent(QEvent* event) {
+  if (event->type() != WM_UDPDISCRESP) return QObject::customEvent(event);
+  devices_.Add(static_cast<const TUDPDiscRespEvent*>(event)->Rec);
+}
+
+std::string TDeviceLister::Csv() const {
+  std::string csv = ListingHeader();
+  for (std::size_t i = 0; i < devices_.Count(); ++i) csv += ListingLine(devices_.At(i));
+  return csv;
+}
+
+int RunListing(int& argc, char** argv, const std::vector<std::string>& args,
+               const TListOptions& options) {
+  if (!options.Error.empty()) {
+    WriteOut(stderr, "Discover: " + options.Error + "\n");
+    return ListingExitUsage;
+  }
+  TConsoleApp app(argc, argv);
+  TAppIni ini;
+  ini.OpenSettingsFile();
+  TDeviceLister lister(ResolveDiscoverSetup(ini, args));
+  std::string error;
+  if (!lister.Start(error)) {
+    WriteOut(stderr, error + "\n");
+    return ListingExitPort;
+  }
+  QTimer::singleShot(options.Seconds * MsPerSecond, &app, [&lister] {
+    WriteOut(stdout, lister.Csv());
+    QCoreApplication::quit();
+  });
+  return app.exec();
+}
