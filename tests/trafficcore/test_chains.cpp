@@ -1,0 +1,229 @@
+// Tens of thousands of random readings (random sensors, entry points, repeaters or none)
+// through ring overwrite, expiry and Clear All; after each stretch every chain and every
+// count is checked against a plain recount of the held receptions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "TrafficTestUtil.h"
+
+namespace {
+struct TShadowSensor {
+  std::vector<uint8_t> EntryIds;  // first four entry numbers heard, in order
+  std::vector<char> RepIds;       // first sixteen letters
+  std::map<uint8_t, int> EntryCounts;
+  std::map<char, int> RepCounts;
+};
+
+class ChainCheck : public ::testing::Test {
+ protected:
+  TCoreRig rig;
+  std::mt19937_64 rng{20240611};
+  std::vector<int64_t> serials;
+  std::map<int64_t, TShadowSensor> shadow;  // readings applied since the last Clear All
+
+  void SetUp() override {
+    rig.View.RecordCalls = false;
+    rig.Core.DuplicateTimeSec = 2;
+    for (int i = 0; i < 300; ++i) serials.push_back(static_cast<int64_t>(rng()));
+  }
+
+  void RandomReading() {
+    const int64_t serNo = serials[rng() % serials.size()];
+    const int pick = static_cast<int>(rng() % 44);
+    const uint8_t entry = pick >= 40 ? 255 : static_cast<uint8_t>(pick);  // 40 numbers > 32 slots
+    const int letterPick = static_cast<int>(rng() % 36);
+    const char letter = letterPick >= 32 ? '\0' : RepeaterLetters[letterPick];
+    const uint16_t crc = static_cast<uint16_t>(rng() % 3);  // frequent equal CRCs
+    const std::size_t logBefore = rig.View.Log.size();
+    rig.Core.ApplyReading(MakeReading(serNo, entry, letter, crc));
+    for (std::size_t i = logBefore; i < rig.View.Log.size(); ++i) {
+      if (rig.View.Log[i].rfind("Unable", 0) == 0) return;  // refused: nothing stored
+    }
+    TShadowSensor& s = shadow[serNo];
+    if (entry != 255) {
+      if (std::find(s.EntryIds.begin(), s.EntryIds.end(), entry) == s.EntryIds.end() &&
+          s.EntryIds.size() < EntrySlots) {
+        s.EntryIds.push_back(entry);
+      }
+      if (std::find(s.EntryIds.begin(), s.EntryIds.end(), entry) != s.EntryIds.end()) {
+        ++s.EntryCounts[entry];
+      }
+    }
+    if (letter != '\0') {
+      if (std::find(s.RepIds.begin(), s.RepIds.end(), letter) == s.RepIds.end() &&
+          s.RepIds.size() < RepeaterSlots) {
+        s.RepIds.push_back(letter);
+      }
+      if (std::find(s.RepIds.begin(), s.RepIds.end(), letter) != s.RepIds.end()) {
+        ++s.RepCounts[letter];
+      }
+    }
+  }
+
+  // Held receptions, oldest first, straight from the ring's counters.
+  std::vector<int32_t> HeldReads() const {
+    const TTrafficModel& m = rig.Model;
+    std::vector<int32_t> held;
+    if (m.ReadCount == 0) {
+      EXPECT_EQ(m.ReadHead, 0u);
+      EXPECT_EQ(m.ReadTail, 0u);
+      return held;
+    }
+    EXPECT_EQ((m.ReadHead + MaxReads - m.ReadTail) % MaxReads + 1, m.ReadCount);
+    for (uint32_t k = 0; k < m.ReadCount; ++k) held.push_back((m.ReadTail + k) % MaxReads);
+    return held;
+  }
+
+  // Walks one chain and compares it with the held receptions that belong to it.
+  void CheckChain(const char* what, int owner, int32_t first, int32_t last,
+                  int32_t TReadRec::*next, int32_t TReadRec::*prev,
+                  const std::vector<int32_t>& expected) {
+    std::vector<int32_t> walked;
+    int32_t before = NoRead;
+    for (int32_t i = first; i != NoRead && walked.size() <= expected.size();
+         i = rig.Model.Reads[i].*next) {
+      ASSERT_GE(i, 0);
+      ASSERT_LT(i, MaxReads);
+      ASSERT_EQ(rig.Model.Reads[i].*prev, before) << what << " " << owner << " at " << i;
+      walked.push_back(i);
+      before = i;
+    }
+    ASSERT_EQ(walked, expected) << what << " " << owner;
+    ASSERT_EQ(last, before) << what << " " << owner;
+  }
+
+  void CheckAll(bool captionKept = true) {
+    const TTrafficModel& m = rig.Model;
+    const std::vector<int32_t> held = HeldReads();
+    if (captionKept) ASSERT_EQ(rig.View.CountCaption, m.ReadCount);
+
+    // The held receptions of each owner, oldest first: what its chain must hold.
+    std::vector<std::vector<int32_t>> bySensor(m.SensorCount), byEntry(m.EntryCount),
+        byRepeater(m.RepeatCount);
+    for (int32_t i : held) {
+      const TReadRec& x = m.Reads[i];
+      ASSERT_LT(x.Sensor, m.SensorCount);
+      ASSERT_TRUE(x.Entry == 255 || x.Entry < m.EntryCount);
+      ASSERT_TRUE(x.Repeater == 255 || x.Repeater < m.RepeatCount);
+      bySensor[x.Sensor].push_back(i);
+      if (x.Entry != 255) byEntry[x.Entry].push_back(i);
+      if (x.Repeater != 255) byRepeater[x.Repeater].push_back(i);
+    }
+
+    for (uint8_t e = 0; e < m.EntryCount; ++e) {
+      const TEntryRec& rec = m.Entries[e];
+      CheckChain("entry", e, rec.FirstRead, rec.LastRead, &TReadRec::NextInEntry,
+                 &TReadRec::PrevInEntry, byEntry[e]);
+      CheckEntryTotals(e, byEntry[e]);
+    }
+    for (uint8_t r = 0; r < m.RepeatCount; ++r) {
+      const TRepeatRec& rec = m.Repeats[r];
+      CheckChain("repeater", r, rec.FirstRead, rec.LastRead, &TReadRec::NextInRepeater,
+                 &TReadRec::PrevInRepeater, byRepeater[r]);
+    }
+    for (uint16_t s = 0; s < m.SensorCount; ++s) {
+      const TSensorRec& rec = m.Sensors[s];
+      CheckChain("sensor", s, rec.FirstRead, rec.LastRead, &TReadRec::NextInSensor,
+                 &TReadRec::PrevInSensor, bySensor[s]);
+      CheckSensorCounts(s, bySensor[s]);
+      uint16_t found;
+      ASSERT_TRUE(m.FindSensor(rec.SerNo, found));
+      ASSERT_EQ(found, s);
+    }
+  }
+
+  // Count and duplicates of a sensor recounted from its held receptions alone.
+  void CheckSensorCounts(uint16_t s, const std::vector<int32_t>& held) {
+    const TTrafficModel& m = rig.Model;
+    int count = 0, dups = 0;
+    const TReadRec* before = nullptr;
+    for (int32_t i : held) {
+      const TReadRec& x = m.Reads[i];
+      ++count;
+      if (before && before->Crc == x.Crc && SecondsDiff(before->Time, x.Time) <= 2) ++dups;
+      before = &x;
+    }
+    const TSensorRec& rec = m.Sensors[s];
+    ASSERT_EQ(rec.Stats.Count, count) << "sensor " << s;
+    ASSERT_EQ(rec.Stats.Dups, dups) << "sensor " << s;
+
+    const TShadowSensor& sh = shadow[rec.SerNo];
+    ASSERT_EQ(rec.EntryCnt, sh.EntryIds.size());
+    for (uint8_t k = 0; k < rec.EntryCnt; ++k) {
+      ASSERT_EQ(rec.EntryIds[k], sh.EntryIds[k]);
+      ASSERT_EQ(rec.EntryStats[k].Count, sh.EntryCounts.at(sh.EntryIds[k]));
+    }
+    ASSERT_EQ(rec.RepCnt, sh.RepIds.size());
+    for (uint8_t k = 0; k < rec.RepCnt; ++k) {
+      ASSERT_EQ(rec.RepIds[k], sh.RepIds[k]);
+      ASSERT_EQ(rec.RepStats[k].Count, sh.RepCounts.at(sh.RepIds[k]));
+    }
+  }
+
+  void CheckEntryTotals(uint8_t e, const std::vector<int32_t>& held) {
+    const TTrafficModel& m = rig.Model;
+    const TDateTime now = rig.Clock.Now();
+    int last5 = 0, last10 = 0, total = 0;
+    for (int32_t i : held) {
+      const int32_t age = SecondsDiff(m.Reads[i].Time, now);
+      last5 += age <= 300;
+      last10 += age <= 600;
+    }
+    for (const auto& [serNo, sh] : shadow) {
+      const auto it = sh.EntryCounts.find(m.Entries[e].Id);
+      if (it != sh.EntryCounts.end()) total += it->second;
+    }
+    const TNodeTotals t = rig.Core.EntryTotals(e);
+    ASSERT_EQ(t.Last5Count, last5) << "entry " << int(e);
+    ASSERT_EQ(t.Last10Count, last10) << "entry " << int(e);
+    ASSERT_EQ(t.TotalCount, total) << "entry " << int(e);
+  }
+};
+
+TEST_F(ChainCheck, RandomReadingsKeepEveryChainAndCount) {
+  // Steady traffic without ticks: the ring fills and overwrites its oldest receptions.
+  for (int n = 1; n <= 100000; ++n) {
+    rig.Advance(0.05);
+    RandomReading();
+    if (n % 20000 == 0) ASSERT_NO_FATAL_FAILURE(CheckAll()) << "after " << n;
+  }
+  ASSERT_EQ(rig.Model.ReadCount, static_cast<uint32_t>(MaxReads));
+
+  // Ticks from now on: the first drops the receptions past 30 minutes at once, the
+  // later ones take them from the tail as they age.
+  for (int n = 1; n <= 30000; ++n) {
+    rig.Advance(0.1);
+    RandomReading();
+    if (n % 100 == 0) rig.Core.ExpiryTick();
+    if (n % 5000 == 0) ASSERT_NO_FATAL_FAILURE(CheckAll()) << "slow " << n;
+  }
+  EXPECT_LT(rig.Model.ReadCount, static_cast<uint32_t>(MaxReads));
+
+  // Silence long enough to expire everything, then traffic again.
+  rig.Advance(1801);
+  rig.Core.ExpiryTick();
+  ASSERT_EQ(rig.Model.ReadCount, 0u);
+  ASSERT_NO_FATAL_FAILURE(CheckAll());
+  for (int n = 1; n <= 5000; ++n) {
+    rig.Advance(0.5);
+    RandomReading();
+    if (n % 50 == 0) rig.Core.ExpiryTick();
+  }
+  ASSERT_NO_FATAL_FAILURE(CheckAll());
+
+  // Clear All in the middle of traffic.
+  rig.Core.ClearAll();
+  shadow.clear();
+  ASSERT_NO_FATAL_FAILURE(CheckAll(false));  // Clear All leaves the Count caption as it was
+  for (int n = 1; n <= 5000; ++n) {
+    rig.Advance(0.2);
+    RandomReading();
+  }
+  ASSERT_NO_FATAL_FAILURE(CheckAll());
+  EXPECT_GT(rig.View.Log.size(), 0u);  // refused entry points and full slots were reported
+}
+}  // namespace
