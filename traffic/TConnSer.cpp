@@ -102,7 +102,9 @@ void TConnSer::PortError(int error) {
     case QSerialPort::NoError:
       return;
     case QSerialPort::ResourceError:  // unplugged: the port is gone
-      RaiseMessage(Description() + ": " + serial_->errorString().toStdString());
+    case QSerialPort::ReadError:      // a hung-up pseudo terminal reads end-of-file forever
+      RaiseMessage(Description() + ": " + serial_->errorString().toStdString() + " (" + device_ +
+                   " closed or unplugged)");
       serial_->clearError();
       Close();
       return;

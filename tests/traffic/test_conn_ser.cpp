@@ -1,0 +1,175 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TConnSer.h"
+#include "untUtils.h"
+
+namespace {
+constexpr int WaitMs = 5000;
+const std::string Line = "dd1078563412000000000000CFBB00,2,Yard,Pump";
+
+bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, WaitMs); }
+
+// A connected pair of pseudo terminals made by socat: what is written to one end
+// is read from the other.
+class PtyPair {
+ public:
+  bool Start() {
+    if (QStandardPaths::findExecutable("socat").isEmpty()) return false;
+    socat_.start("socat", {"-d", "-d", "pty,raw,echo=0", "pty,raw,echo=0"});
+    QByteArray log;
+    const QRegularExpression pty("PTY is (\\S+)");
+    WaitFor([&] {
+      log += socat_.readAllStandardError();
+      return log.contains("starting data transfer loop");
+    });
+    auto it = pty.globalMatch(QString::fromLocal8Bit(log));
+    while (it.hasNext()) paths_.push_back(it.next().captured(1).toStdString());
+    return paths_.size() == 2;
+  }
+  void Stop() {
+    socat_.terminate();
+    socat_.waitForFinished(WaitMs);
+  }
+  ~PtyPair() { Stop(); }
+  const std::string& LinkEnd() const { return paths_[0]; }
+  const std::string& ReceiverEnd() const { return paths_[1]; }
+
+ private:
+  QProcess socat_;
+  std::vector<std::string> paths_;
+};
+
+// Writes to a device path like a receiver does.
+void WriteTo(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+class SerialLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!pty.Start()) GTEST_SKIP() << "socat is not installed (apt-get install socat): serial link tests skipped";
+    ports = {{3, pty.LinkEnd()}};
+    link.PortLookup = [this](int port) { return ports.count(port) ? ports[port] : std::string(); };
+    link.AskPort = [this] {
+      ++asked;
+      return choice;
+    };
+    link.OnLine = [this](TConn&, const std::string& line) {
+      lines.push_back(line);
+      return true;
+    };
+    link.OnState = [this](TConn&, TConnState state) { states.push_back(state); };
+    link.OnMessage = [this](const std::string& text) { messages.push_back(text); };
+  }
+
+  PtyPair pty;
+  std::map<int, std::string> ports;
+  std::optional<TSerialChoice> choice = TSerialChoice{3, ""};
+  int asked = 0;
+  TConnSer link;
+  std::vector<std::string> lines;
+  std::vector<TConnState> states;
+  std::vector<std::string> messages;
+};
+}  // namespace
+
+TEST(SerialDevice, NumberOpensTheSettingsEntryElseTtyS) {
+  const std::map<int, std::string> named = {{2, "/dev/serial/by-id/usb-Receiver"}};
+  const TSerialPortLookup lookup = [&](int port) { return named.count(port) ? named.at(port) : ""; };
+  EXPECT_EQ(SerialDeviceFor(2, lookup), "/dev/serial/by-id/usb-Receiver");
+  EXPECT_EQ(SerialDeviceFor(1, lookup), "/dev/ttyS0");
+  EXPECT_EQ(SerialDeviceFor(32, {}), "/dev/ttyS31");
+}
+
+TEST_F(SerialLink, OpensAPseudoTerminalReadsLinesAndCloses) {
+  EXPECT_EQ(link.Description(), "Serial: NA");
+  ASSERT_TRUE(link.Open());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(link.DeviceName(), pty.LinkEnd());
+  EXPECT_TRUE(link.ChosenDevice().empty());
+  EXPECT_EQ(link.Description(), "Serial: 3");
+  EXPECT_EQ(states, std::vector<TConnState>{TConnState::Open});
+  EXPECT_TRUE(messages.empty()) << messages.front();  // refused DTR/RTS is no error
+
+  WriteTo(pty.ReceiverEnd(), Line.substr(0, 35));
+  WriteTo(pty.ReceiverEnd(), Line.substr(35) + "\r" + Line + "\r");
+  ASSERT_TRUE(WaitFor([&] { return lines.size() == 2; }));
+  EXPECT_EQ(lines, (std::vector<std::string>{Line, Line}));
+
+  link.Close();
+  EXPECT_EQ(states, (std::vector<TConnState>{TConnState::Open, TConnState::Close}));
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_EQ(link.Description(), "Serial: 3");
+
+  ASSERT_TRUE(link.Open());  // opened before: no dialog again
+  EXPECT_EQ(asked, 1);
+  link.Close();
+}
+
+TEST_F(SerialLink, CancelledDialogOpensNothing) {
+  choice.reset();
+  EXPECT_FALSE(link.Open());
+  EXPECT_TRUE(states.empty());
+  EXPECT_EQ(link.Description(), "Serial: NA");
+}
+
+TEST_F(SerialLink, DeviceChosenInTheDialogIsOpenedAndOfferedForRemembering) {
+  choice = TSerialChoice{5, pty.LinkEnd()};
+  ASSERT_TRUE(link.Open());
+  EXPECT_EQ(link.Port(), 5);
+  EXPECT_EQ(link.ChosenDevice(), pty.LinkEnd());
+  EXPECT_EQ(link.Description(), "Serial: 5");
+  link.Close();
+}
+
+TEST_F(SerialLink, UnpluggedDeviceClosesTheLinkWithAMessage) {
+  ASSERT_TRUE(link.Open());
+  pty.Stop();  // the far end vanishes like an unplugged adapter
+  ASSERT_TRUE(WaitFor([&] { return states.size() == 2; }));
+  EXPECT_EQ(states.back(), TConnState::Close);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Serial: 3: ", 0), 0u) << messages[0];
+  EXPECT_FALSE(link.IsOpen());
+}
+
+TEST_F(SerialLink, MissingDeviceRaisesWhatToDoAndStaysClosed) {
+  ports[3] = "/dev/no-such-receiver";
+  try {
+    link.Open();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("/dev/no-such-receiver"), std::string::npos) << text;
+    EXPECT_NE(text.find("does not exist"), std::string::npos) << text;
+  }
+  EXPECT_TRUE(states.empty());
+  EXPECT_FALSE(link.IsOpen());
+}
+
+TEST_F(SerialLink, DeviceWithoutPermissionNamesTheGroup) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: every device is accessible";
+  ASSERT_EQ(chmod(pty.LinkEnd().c_str(), 0), 0);
+  try {
+    link.Open();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find(pty.LinkEnd()), std::string::npos) << text;
+    EXPECT_NE(text.find("must be a member of the group"), std::string::npos) << text;
+  }
+}
