@@ -58,3 +58,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"-A" + std::string(97, 'h') + ":1234"}, {{std::string(97, 'h'), 12}}, 12}));
 
 }  // namespace
+
+namespace {
+
+TEST(MenuEndpoint, HostBeforeFirstBarAndPortOr1000) {
+  struct Case {
+    std::string caption, host;
+    int port;
+  } cases[] = {
+      {"127.0.0.1|1070", "127.0.0.1", 1070}, {"10.0.0.5|abc", "10.0.0.5", 1000},
+      {"myhost", "myhost", 1000},            {"h|1|2", "h", 1000},
+      {"|2000", "", 2000},                   {"h|", "h", 1000},
+  };
+  for (const Case& c : cases) {
+    TLinkRequest r = ParseEndpoint(c.caption);
+    EXPECT_EQ(r.Host, c.host) << c.caption;
+    EXPECT_EQ(r.Port, c.port) << c.caption;
+  }
+  EXPECT_EQ(EndpointText("MyHost", 1070), "MyHost|1070");
+}
+
+}  // namespace

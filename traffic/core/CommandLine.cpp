@@ -48,3 +48,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, int localPor
   }
   return result;
 }
+
+TLinkRequest ParseEndpoint(const std::string& caption) {
+  auto bar = caption.find('|');
+  if (bar == std::string::npos) return {caption, MenuEndpointPort};
+  return {caption.substr(0, bar), StrToIntDef(caption.substr(bar + 1), MenuEndpointPort)};
+}
+
+std::string EndpointText(const std::string& host, int port) {
+  return host + "|" + std::to_string(port);
+}

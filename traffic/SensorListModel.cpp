@@ -1,0 +1,180 @@
+#include "SensorListModel.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+constexpr int MarkIconSize = 16;
+
+const std::array<const char*, SensorColumnCount> ColumnCaptions = {
+    "Sensor", "Kind", "Count", "Duplicates", "Run Avg", "Age"};
+
+const std::array<Qt::Alignment, SensorColumnCount> ColumnAlignment = {
+    Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter,
+    Qt::AlignHCenter, Qt::AlignRight, Qt::AlignHCenter};
+
+}  // namespace
+
+QIcon MarkIcon() {
+  QPixmap pixmap(MarkIconSize, MarkIconSize);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(Qt::darkRed, 1));
+  painter.setBrush(Qt::red);
+  painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+  return QIcon(pixmap);
+}
+
+TSensorListModel::TSensorListModel(QObject* parent)
+    : QAbstractTableModel(parent), rowOfSensor_(MaxSensors, -1), markIcon_(MarkIcon()) {
+  for (int c = 0; c < SensorColumnCount; ++c) {
+    captions_[c] = shownCaptions_[c] = QString::fromLatin1(ColumnCaptions[c]);
+  }
+  flushTimer_.setSingleShot(true);
+  flushTimer_.setInterval(FlushIntervalMs);
+  connect(&flushTimer_, &QTimer::timeout, this, &TSensorListModel::Flush);
+}
+
+int TSensorListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+int TSensorListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : SensorColumnCount;
+}
+
+QVariant TSensorListModel::data(const QModelIndex& index, int role) const {
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    return {};
+  const TSensorRow& row = shown_[index.row()];
+  switch (role) {
+    case Qt::DisplayRole: return QString::fromLatin1(row.Texts[index.column()]);
+    case Qt::DecorationRole:
+      if (index.column() == ColSensor && row.Mark) return markIcon_;
+      return {};
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(ColumnAlignment[index.column()] | Qt::AlignVCenter);
+    case SensorRole: return row.Sensor;
+    default: return {};
+  }
+}
+
+QVariant TSensorListModel::headerData(int section, Qt::Orientation orientation,
+                                      int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= SensorColumnCount) return {};
+  if (role == Qt::DisplayRole) return shownCaptions_[section];
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(ColumnAlignment[section] | Qt::AlignVCenter);
+  return {};
+}
+
+int TSensorListModel::AddRow(const TSensorRow& row) {
+  const int r = static_cast<int>(shown_.size());
+  beginInsertRows(QModelIndex(), r, r);
+  shown_.push_back(row);
+  latest_.push_back(row);
+  isDirty_.push_back(false);
+  if (row.Sensor < rowOfSensor_.size()) rowOfSensor_[row.Sensor] = r;
+  endInsertRows();
+  return r;
+}
+
+void TSensorListModel::SetRow(int row, const TSensorRow& values) {
+  if (row < 0 || row >= rowCount()) return;
+  latest_[row] = values;
+  MarkDirty(row);
+}
+
+int TSensorListModel::RowOfSensor(uint16_t sensor) const {
+  return sensor < rowOfSensor_.size() ? rowOfSensor_[sensor] : -1;
+}
+
+void TSensorListModel::SetCaption(int column, const std::string& caption) {
+  if (column < 0 || column >= SensorColumnCount) return;
+  captions_[column] = QString::fromLatin1(caption);
+  captionsDirty_ = true;
+  if (!flushTimer_.isActive()) flushTimer_.start();
+}
+
+void TSensorListModel::Clear() {
+  beginResetModel();
+  shown_.clear();
+  latest_.clear();
+  isDirty_.clear();
+  dirty_.clear();
+  std::fill(rowOfSensor_.begin(), rowOfSensor_.end(), -1);
+  endResetModel();
+}
+
+void TSensorListModel::MarkDirty(int row) {
+  if (!isDirty_[row]) {
+    isDirty_[row] = true;
+    dirty_.push_back(row);
+  }
+  if (!flushTimer_.isActive()) flushTimer_.start();
+}
+
+void TSensorListModel::Flush() {
+  flushTimer_.stop();
+  if (dirty_.size() > static_cast<std::size_t>(BulkFlushRows)) {
+    FlushAtOnce();
+  } else {
+    FlushRowByRow();
+  }
+  dirty_.clear();
+  if (!captionsDirty_) return;
+  captionsDirty_ = false;
+  for (int c = 0; c < SensorColumnCount; ++c) {
+    if (shownCaptions_[c] == captions_[c]) continue;
+    shownCaptions_[c] = captions_[c];
+    emit headerDataChanged(Qt::Horizontal, c, c);
+  }
+}
+
+// Each row is exposed and announced before the next one changes: the proxy places a
+// row by binary search over rows it believes are in order. The range covers every
+// column, or a change of the tie-breaking column alone would not re-sort.
+void TSensorListModel::FlushRowByRow() {
+  for (int r : dirty_) {
+    isDirty_[r] = false;
+    shown_[r] = latest_[r];
+    emit dataChanged(index(r, 0), index(r, SensorColumnCount - 1),
+                     {Qt::DisplayRole, Qt::DecorationRole});
+  }
+}
+
+// Many rows: expose them all inside one layout change, after which the proxy sorts
+// the whole list once.
+void TSensorListModel::FlushAtOnce() {
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  for (int r : dirty_) {
+    isDirty_[r] = false;
+    shown_[r] = latest_[r];
+  }
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+TSensorSortProxy::TSensorSortProxy(TSensorListModel* source, QObject* parent)
+    : QSortFilterProxyModel(parent), source_(source) {
+  setSourceModel(source);
+  setDynamicSortFilter(true);
+  sort(0, Qt::AscendingOrder);
+}
+
+void TSensorSortProxy::ColumnClick(int column) {
+  state_.ColumnClick(column);
+  invalidate();
+}
+
+uint16_t TSensorSortProxy::SensorAt(int proxyRow) const {
+  QModelIndex source = mapToSource(index(proxyRow, 0));
+  if (!source.isValid()) return NoSensor;
+  return source_->ShownRow(source.row()).Sensor;
+}
+
+bool TSensorSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+  return CompareSensorRows(source_->ShownRow(left.row()), source_->ShownRow(right.row()),
+                           state_) < 0;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The sensor list lvDev as model/view: one row per sensor in the order added, a sort
+// proxy that applies the list's two-key comparison, and repaints coalesced to one
+// flush per FlushIntervalMs. Each row keeps the values on display apart from the
+// latest ones, so the proxy always sorts over values it has been told about.
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QSortFilterProxyModel>
+#include <QTimer>
+#include <array>
+#include <vector>
+
+#include "SensorRows.h"
+
+class TSensorListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  static constexpr int FlushIntervalMs = 50;
+  // Above this many changed rows one re-sort of the whole list is cheaper than
+  // placing the rows one by one.
+  static constexpr int BulkFlushRows = 24;
+  static constexpr int SensorRole = Qt::UserRole;
+
+  explicit TSensorListModel(QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+
+  // Appends a row shown at once; returns its row number.
+  int AddRow(const TSensorRow& row);
+  // The row's latest values; they are shown at the next flush.
+  void SetRow(int row, const TSensorRow& values);
+  // Latest values of a row (what SetRow stored last).
+  const TSensorRow& LatestRow(int row) const { return latest_[row]; }
+  // Values on display, which the sort uses.
+  const TSensorRow& ShownRow(int row) const { return shown_[row]; }
+  // Row of a sensor, -1 when it has none.
+  int RowOfSensor(uint16_t sensor) const;
+  // Header caption of a column, shown at the next flush.
+  void SetCaption(int column, const std::string& caption);
+  // Removes every row; captions stay.
+  void Clear();
+  // Shows every pending change now.
+  void Flush();
+  bool HasPending() const { return !dirty_.empty() || captionsDirty_; }
+
+ private:
+  void MarkDirty(int row);
+  void FlushRowByRow();
+  void FlushAtOnce();
+
+  std::vector<TSensorRow> shown_;
+  std::vector<TSensorRow> latest_;
+  std::vector<bool> isDirty_;
+  std::vector<int> dirty_;
+  std::vector<int> rowOfSensor_;
+  std::array<QString, SensorColumnCount> captions_;
+  std::array<QString, SensorColumnCount> shownCaptions_;
+  bool captionsDirty_ = false;
+  QTimer flushTimer_;
+  QIcon markIcon_;
+};
+
+// Sorts the rows with the list's comparison over their displayed values. Always
+// "ascending": the comparison itself carries both keys and their reversals.
+class TSensorSortProxy : public QSortFilterProxyModel {
+  Q_OBJECT
+ public:
+  explicit TSensorSortProxy(TSensorListModel* source, QObject* parent = nullptr);
+
+  const TSortState& SortState() const { return state_; }
+  // The column-click rule, then a re-sort.
+  void ColumnClick(int column);
+  // Sensor of a proxy row, NoSensor when out of range.
+  uint16_t SensorAt(int proxyRow) const;
+
+ protected:
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+ private:
+  TSensorListModel* source_;
+  TSortState state_;
+};
+
+// The mark image of ilLvDev (16 x 16).
+QIcon MarkIcon();
