@@ -110,4 +110,18 @@ TEST(UdpNormErrors, SendToTextThatIsNoAddressRaises) {
   EXPECT_THROW(media.Send(Bytes({1})), EUDPError);
 }
 
+// Opening binds no socket to a port below 1: the sender is activated first,
+// then the receiver refuses. Nothing is sent, so this runs outside a namespace.
+TEST(UdpMulticastErrors, PortZeroRaisesNoBindings) {
+  TUDPMulticast media;
+  EXPECT_EQ(media.Address(), "224.255.255.255");
+  media.SetPort(0);
+  try {
+    media.Open();
+    FAIL() << "Open with port 0 succeeded";
+  } catch (const EUDPError& e) {
+    EXPECT_STREQ(e.what(), "No bindings specified.");
+  }
+}
+
 }  // namespace
