@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "PtyPair.h"
 #include "TConnSer.h"
 #include "untUtils.h"
 
@@ -20,36 +18,6 @@ constexpr int WaitMs = 5000;
 const std::string Line = "dd1078563412000000000000CFBB00,2,Yard,Pump";
 
 bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, WaitMs); }
-
-// A connected pair of pseudo terminals made by socat: what is written to one end
-// is read from the other.
-class PtyPair {
- public:
-  bool Start() {
-    if (QStandardPaths::findExecutable("socat").isEmpty()) return false;
-    socat_.start("socat", {"-d", "-d", "pty,raw,echo=0", "pty,raw,echo=0"});
-    QByteArray log;
-    const QRegularExpression pty("PTY is (\\S+)");
-    WaitFor([&] {
-      log += socat_.readAllStandardError();
-      return log.contains("starting data transfer loop");
-    });
-    auto it = pty.globalMatch(QString::fromLocal8Bit(log));
-    while (it.hasNext()) paths_.push_back(it.next().captured(1).toStdString());
-    return paths_.size() == 2;
-  }
-  void Stop() {
-    socat_.terminate();
-    socat_.waitForFinished(WaitMs);
-  }
-  ~PtyPair() { Stop(); }
-  const std::string& LinkEnd() const { return paths_[0]; }
-  const std::string& ReceiverEnd() const { return paths_[1]; }
-
- private:
-  QProcess socat_;
-  std::vector<std::string> paths_;
-};
 
 // Writes to a device path like a receiver does.
 void WriteTo(const std::string& path, const std::string& bytes) {
@@ -62,7 +30,7 @@ void WriteTo(const std::string& path, const std::string& bytes) {
 class SerialLink : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!pty.Start()) GTEST_SKIP() << "socat is not installed (apt-get install socat): serial link tests skipped";
+    if (!pty.Start()) GTEST_SKIP() << NoSocat;
     ports = {{3, pty.LinkEnd()}};
     link.PortLookup = [this](int port) { return ports.count(port) ? ports[port] : std::string(); };
     link.AskPort = [this] {

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTest>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Decoder.h"
+#include "LineGen.h"
+#include "PtyPair.h"
+#include "TConnSer.h"
+#include "TConnTcp.h"
+
+namespace {
+constexpr int WaitMs = 10000;
+
+bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, WaitMs); }
+
+struct SimLink : TLinkInfo {
+  std::string Description() const override { return "Sim"; }
+  int MenuPosition() const override { return -1; }
+};
+
+struct Readings : TReadingSink {
+  std::vector<TReading> all;
+  void ApplyReading(const TReading& reading) override { all.push_back(reading); }
+};
+
+// Decodes lines as the monitor does; returns how many formed a reading.
+int Decode(const std::vector<std::string>& lines, Readings& readings) {
+  const SimLink link;
+  int accepted = 0;
+  for (const std::string& line : lines) accepted += DecodeLine(link, line, readings) ? 1 : 0;
+  return accepted;
+}
+
+std::vector<std::string> Generate(TLineGen& gen, int count) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    std::string line = gen.NextLine();
+    EXPECT_EQ(line.back(), '\r');
+    line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Starts ReceiverSim with the arguments and waits for its first line of output.
+QString StartSim(QProcess& sim, const QStringList& args) {
+  sim.start(QString(SNT_BIN_DIR) + "/ReceiverSim", args);
+  QByteArray out;
+  WaitFor([&] {
+    out += sim.readAllStandardOutput();
+    return out.contains('\n');
+  });
+  return QString::fromLocal8Bit(out).trimmed();
+}
+}  // namespace
+
+TEST(LineGen, EveryValidLineDecodesWithItsSensorRepeaterEntryAndName) {
+  TSimOptions options;
+  options.Sensors = 60;
+  options.Repeaters = 3;
+  options.Entries = 4;
+  options.SensorNames = true;
+  TLineGen gen(options);
+  const std::vector<std::string> lines = Generate(gen, 600);
+  Readings readings;
+  ASSERT_EQ(Decode(lines, readings), 600);
+
+  std::set<int64_t> expectedSerials;
+  for (const TSimSensor& s : gen.Sensors()) expectedSerials.insert(s.SerNo);
+  std::set<int64_t> serials;
+  std::set<int> kinds, letters;
+  for (const TReading& r : readings.all) {
+    serials.insert(r.SerNo);
+    kinds.insert(r.Kind);
+    letters.insert(r.Letter);
+    ASSERT_GE(r.Entry, 1);
+    ASSERT_LE(r.Entry, 4);
+    EXPECT_EQ(r.EntryName, TLineGen::EntryName(r.Entry));
+    EXPECT_EQ(r.SensorName.rfind("Sensor ", 0), 0u);
+  }
+  EXPECT_EQ(serials, expectedSerials);  // both layouts come through whole
+  EXPECT_GE(kinds.size(), 20u);
+  EXPECT_TRUE(kinds.count(0));  // the code outside the table
+  EXPECT_EQ(letters, (std::set<int>{0, 'a', 'b', 'c'}));
+}
+
+TEST(LineGen, GarbageNeverDecodesAndDuplicatesRepeatThePacket) {
+  TSimOptions options;
+  options.GarbagePercent = 30;
+  options.DupPercent = 20;
+  TLineGen gen(options);
+  const std::vector<std::string> lines = Generate(gen, 1000);
+  Readings readings;
+  EXPECT_EQ(Decode(lines, readings), 1000 - static_cast<int>(gen.GarbageLines()));
+  EXPECT_GT(gen.GarbageLines(), 200u);
+
+  int repeats = 0;
+  for (std::size_t i = 1; i < readings.all.size(); ++i)
+    repeats += readings.all[i].Crc == readings.all[i - 1].Crc && readings.all[i].SerNo == readings.all[i - 1].SerNo;
+  EXPECT_GT(repeats, 50);
+}
+
+TEST(ReceiverSim, StreamsToATcpClientAndIgnoresTheKeepAlive) {
+  QProcess sim;
+  const QString banner = StartSim(sim, {"--port", "0", "--rate", "0", "--count", "500", "--sensors", "7",
+                                        "--entries", "2", "--repeaters", "2", "--crlf"});
+  ASSERT_TRUE(banner.startsWith("ReceiverSim listening on 127.0.0.1:")) << banner.toStdString();
+  const int port = banner.section(':', -1).toInt();
+
+  TConnTcp link;
+  link.SetKeepAlivePeriod(5);  // a stream of keep-alives the simulator must shrug off
+  std::vector<std::string> lines;
+  std::vector<TConnState> states;
+  link.OnLine = [&](TConn&, const std::string& line) {
+    lines.push_back(line);
+    return true;
+  };
+  link.OnState = [&](TConn&, TConnState state) { states.push_back(state); };
+  link.SetAddress("127.0.0.1", port);
+  ASSERT_TRUE(link.Open());
+  ASSERT_TRUE(WaitFor([&] { return states.size() == 2; })) << lines.size() << " lines";
+  EXPECT_EQ(states, (std::vector<TConnState>{TConnState::Open, TConnState::Close}));
+  ASSERT_EQ(lines.size(), 500u);
+  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].front(), '\n');  // LF of CR LF
+  Readings readings;
+  EXPECT_EQ(Decode(lines, readings), 500);
+  EXPECT_TRUE(WaitFor([&] { return sim.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(sim.exitCode(), 0);
+}
+
+TEST(ReceiverSim, WritesToAPseudoTerminal) {
+  PtyPair pty;
+  if (!pty.Start()) GTEST_SKIP() << NoSocat;
+  TConnSer link;
+  link.AskPort = [&] { return std::optional<TSerialChoice>({1, pty.LinkEnd()}); };
+  std::vector<std::string> lines;
+  link.OnLine = [&](TConn&, const std::string& line) {
+    lines.push_back(line);
+    return true;
+  };
+  ASSERT_TRUE(link.Open());
+
+  QProcess sim;
+  const QString banner = StartSim(sim, {"--serial", QString::fromStdString(pty.ReceiverEnd()), "--rate", "0",
+                                        "--count", "300", "--sensors", "40", "--names"});
+  ASSERT_TRUE(banner.startsWith("ReceiverSim writing to")) << banner.toStdString();
+  ASSERT_TRUE(WaitFor([&] { return lines.size() == 300; })) << lines.size() << " lines";
+  Readings readings;
+  EXPECT_EQ(Decode(lines, readings), 300);
+  EXPECT_TRUE(WaitFor([&] { return sim.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(sim.exitCode(), 0);
+  link.Close();
+}
+
+TEST(ReceiverSim, RefusesBadOptionsWithAReason) {
+  QProcess sim;
+  sim.start(QString(SNT_BIN_DIR) + "/ReceiverSim", {"--repeaters", "40"});
+  ASSERT_TRUE(sim.waitForFinished(WaitMs));
+  EXPECT_NE(sim.exitCode(), 0);
+  EXPECT_TRUE(sim.readAllStandardError().contains("--repeaters must be a number from 0 to 32"));
+}
