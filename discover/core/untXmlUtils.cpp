@@ -1,5 +1,6 @@
 #include "untXmlUtils.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "untToken.h"
@@ -48,6 +49,9 @@ void SplitTags(const std::string& text, TTagList& list) {
   list.clear();
   std::string buffer;
   bool inTag = false;
+  // Once no "]]>" follows some position, none follows any later one: this
+  // keeps a text full of unclosed CDATA markers linear.
+  std::size_t noCDataCloseFrom = std::string::npos;
   std::size_t p = 0;
   while (p < text.size()) {
     const char ch = text[p];
@@ -73,8 +77,9 @@ void SplitTags(const std::string& text, TTagList& list) {
     }
     if (StartsWithNoCase(text, p, CDataOpen, CDataOpenLen)) {
       const std::size_t start = p + CDataOpenLen;
-      const std::size_t end = text.find(CDataClose, start);
+      const std::size_t end = start >= noCDataCloseFrom ? std::string::npos : text.find(CDataClose, start);
       if (end == std::string::npos) {
+        noCDataCloseFrom = std::min(noCDataCloseFrom, start);
         p += UnclosedCDataSkip;
       } else {
         buffer.append(text, start, end - start);

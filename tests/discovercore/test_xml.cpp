@@ -63,6 +63,8 @@ const TParseCase ParseCases[] = {
     {"cdata_kept_raw", "<a><![CDATA[x<y\r\n\x80]]></a>", true, "a 'x<y\r\n\x80'\n"},
     {"cdata_marker_any_case", "<a><![cdata[<b>]]></a>", true, "a '<b>'\n"},
     {"unclosed_cdata_read_as_text", "<a><![CDATA[x</a>", true, "a '[CDATA[x'\n"},
+    {"unclosed_cdata_twice", "<a><![CDATA[x<![CDATA[y</a>", true, "a '[CDATA[x[CDATA[y'\n"},
+    {"cdata_closed_then_unclosed", "<a><![CDATA[1]]><![CDATA[2</a>", true, "a '1[CDATA[2'\n"},
     {"blank_before_gt_matches", "<a>x</a >", true, "a 'x'\n"},
     {"blank_after_slash_does_not", "<a>x</ a>", false, ""},
     {"high_bytes_dropped_outside_cdata", "<a\x80z>t\xffu</a\x80z>", true, "az 'tu'\n"},
