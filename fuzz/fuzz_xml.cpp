@@ -1,0 +1,42 @@
+// Any text through the XML reader: no crash, no hang, no leak, and the tree
+// holds only what the reader lets through.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "untXml.h"
+
+namespace {
+
+bool PlainTagText(const std::string& s) {
+  for (unsigned char c : s)
+    if (c < 0x20 || c > 0x7F || c == '>') return false;
+  return true;
+}
+
+// Names and attribute lines come from tags, which never hold control bytes,
+// bytes from 0x80 up or '>'. Walked without recursion, like the tree itself.
+void CheckTree(const TXmlElm& root) {
+  std::vector<const TXmlElm*> pending{&root};
+  while (!pending.empty()) {
+    const TXmlElm* elm = pending.back();
+    pending.pop_back();
+    if (!PlainTagText(elm->Name)) __builtin_trap();
+    for (const auto& a : elm->Attributes)
+      if (!PlainTagText(a) || a.find('=') == std::string::npos || a[0] == '=') __builtin_trap();
+    for (const auto& c : elm->Children) pending.push_back(c.get());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static TParserXml parser;  // reused like the pass reuses its reader
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const bool ok = parser.Parse(text);
+  if (!ok && parser.DocElement()) __builtin_trap();
+  if (parser.Root->ChildCount() > 1) __builtin_trap();  // only the first top-level element
+  CheckTree(*parser.Root);
+  return 0;
+}
