@@ -1,0 +1,105 @@
+// The application object's error handling: an error escaping an event handler is
+// logged to Traffic.err, shown, and the program goes on. This program brings its own
+// main, since the application object under test must be the only one.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+
+#include "IniFile.h"
+#include "TConnTcp.h"
+#include "TrafApp.h"
+#include "TrafWindowFixture.h"
+#include "fmTraf.h"
+
+namespace {
+
+TTrafApp* App = nullptr;
+QString ErrFile;
+QStringList Shown;
+const TManualClock ErrorClock(EncodeDateTime(2026, 3, 14, 13, 5, 9, 120));
+
+QList<QByteArray> ErrLines() {
+  QFile f(ErrFile);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QList<QByteArray> lines = f.readAll().split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+class TrafApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QFile::remove(ErrFile);
+    Shown.clear();
+  }
+};
+
+TEST_F(TrafApp, ErrorFromAnEventHandlerIsLoggedShownAndTheProgramGoesOn) {
+  bool later = false;
+  QTimer::singleShot(0, [] { throw Exception("boom"); });
+  QTimer::singleShot(0, [] { throw std::runtime_error("second"); });
+  QTimer::singleShot(5, [&] { later = true; });
+  ASSERT_TRUE(trafwin::WaitFor([&] { return later; }));
+  ASSERT_EQ(ErrLines().size(), 2);
+  EXPECT_EQ(ErrLines()[0],
+            "03/14/26, 13:05:09:120,  Error Class: Exception,  Error Message: boom\r");
+  EXPECT_TRUE(ErrLines()[1].contains("  Error Message: second\r"));
+  EXPECT_EQ(Shown, (QStringList{"Exception: boom", "std::runtime_error: second"}));
+}
+
+TEST_F(TrafApp, AnErrorWhileTheBoxIsOpenIsOnlyLogged) {
+  App->ShowError = [](const QString& cls, const QString& msg) {
+    Shown << cls + ": " + msg;
+    App->HandleError(std::make_exception_ptr(Exception("inner")));
+  };
+  App->HandleError(std::make_exception_ptr(Exception("outer")));
+  EXPECT_EQ(Shown, QStringList{"Exception: outer"});
+  EXPECT_EQ(ErrLines().size(), 2);
+  App->ShowError = [](const QString& cls, const QString& msg) { Shown << cls + ": " + msg; };
+}
+
+// Remembering an endpoint in a settings file that refuses writes: the error reaches
+// the application's handling while the link opens all the same.
+TEST_F(TrafApp, UnwritableSettingsFileReachesTheErrorHandling) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir().mkdir(dir.path() + "/Traffic.INI"));
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  auto model = std::make_unique<TTrafficModel>();
+  TManualClock clock;
+  TTrafSetup setup;
+  setup.ProgramPath = dir.path().toStdString() + "/Traffic";
+  setup.Model = model.get();
+  setup.Clock = &clock;
+  TfrmTraf frm(setup);
+  frm.AskTcpAddress = [&] {
+    return TTcpChoice{"127.0.0.1", std::to_string(server.serverPort())};
+  };
+  QTimer::singleShot(0, frm.mnSelectTCPIP, &QAction::trigger);
+  ASSERT_TRUE(trafwin::WaitFor([&] { return server.hasPendingConnections(); }));
+  ASSERT_EQ(Shown.size(), 1);
+  EXPECT_TRUE(Shown[0].startsWith("EIniFileException: Unable to write to "));
+  ASSERT_EQ(ErrLines().size(), 1);
+  EXPECT_TRUE(ErrLines()[0].contains("Error Class: EIniFileException,"));
+  EXPECT_TRUE(trafwin::WaitFor([&] { return frm.mniClose->actions().size() == 1; }));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  QTemporaryDir errDir;
+  ErrFile = errDir.path() + "/Traffic.err";
+  TTrafApp app(argc, argv, ErrFile.toStdString(), &ErrorClock);
+  App = &app;
+  app.ShowError = [](const QString& cls, const QString& msg) { Shown << cls + ": " + msg; };
+  return RUN_ALL_TESTS();
+}
