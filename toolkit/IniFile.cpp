@@ -35,9 +35,12 @@ struct TIniLine {
 };
 
 struct TIniText {
+  std::string bom;  // a UTF-8 byte order mark before the first line, kept as it was
   std::vector<TIniLine> lines;
   std::string lineEnd = "\n";  // style for lines we add
 };
+
+constexpr const char* Utf8Bom = "\xEF\xBB\xBF";
 
 std::string Trim(const std::string& s) {
   const auto first = s.find_first_not_of(Blanks);
@@ -92,8 +95,11 @@ bool ReadWhole(const std::string& fileName, std::string& content, bool& exists) 
   return !in.bad();
 }
 
-TIniText Parse(const std::string& content) {
+TIniText Parse(const std::string& text) {
   TIniText ini;
+  // Left on the first line, the mark would hide the section that line opens.
+  if (text.rfind(Utf8Bom, 0) == 0) ini.bom = Utf8Bom;
+  const std::string content = text.substr(ini.bom.size());
   const auto firstLf = content.find('\n');
   if (firstLf != std::string::npos && firstLf > 0 && content[firstLf - 1] == '\r')
     ini.lineEnd = "\r\n";
@@ -117,7 +123,7 @@ TIniText Parse(const std::string& content) {
 }
 
 std::string Render(const TIniText& ini) {
-  std::string out;
+  std::string out = ini.bom;
   for (const auto& line : ini.lines) out += line.text + line.end;
   return out;
 }

@@ -164,6 +164,20 @@ TEST_F(IniFileTest, HandEditedCrLfFileKeepsEverythingButTheChangedLines) {
             "X=1\r\n");
 }
 
+// Editors that save "UTF-8 with BOM" put three bytes before the first section; they
+// must not hide it, and a write keeps them.
+TEST_F(IniFileTest, ByteOrderMarkNeitherHidesTheFirstSectionNorIsLost) {
+  const std::string bom = "\xEF\xBB\xBF";
+  Put(bom + "[Settings]\r\nLogRateSec=60\r\n");
+  TIniFile ini(path_);
+  EXPECT_EQ(ini.ReadInteger("Settings", "LogRateSec", 0), 60);
+  EXPECT_EQ(ini.ReadSectionLines("Settings"), (std::vector<std::string>{"LogRateSec=60"}));
+  ini.WriteString("Settings", "Points2Average", "4");
+  EXPECT_EQ(Get(), bom + "[Settings]\r\nLogRateSec=60\r\nPoints2Average=4\r\n");
+  ini.EraseSection("Settings");
+  EXPECT_EQ(Get(), bom);
+}
+
 TEST_F(IniFileTest, EraseAndReplaceSectionKeepTheNeighbours) {
   const std::string before =
       "[IP Addresses]\n"
