@@ -16,8 +16,8 @@ constexpr int DefaultPort = 1070;
 constexpr double DefaultRate = 10.0;
 constexpr double FloodRate = 1e6;        // at or above: as fast as the sinks take it
 constexpr int TickMs = 10;
-constexpr int FloodBatch = 256;          // lines per turn of the event loop when flooding
-constexpr qint64 MaxQueuedBytes = 64 * 1024;  // a slow client holds back the flood
+constexpr int FloodBatch = 2048;         // lines per turn of the event loop when flooding
+constexpr qint64 MaxQueuedBytes = 256 * 1024;  // a slow client holds back the flood
 constexpr int MaxLinesPerTick = 100000;
 constexpr int FlushWaitMs = 5000;
 

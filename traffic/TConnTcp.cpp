@@ -89,6 +89,7 @@ void TConnTcp::Disconnected() {
 }
 
 void TConnTcp::ReadAvailable() {
+  if (socket_->bytesAvailable() <= 0) return;
   const QByteArray data = socket_->readAll();
   if (!data.isEmpty()) Receive(data.constData(), static_cast<std::size_t>(data.size()));
 }

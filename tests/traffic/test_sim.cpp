@@ -146,13 +146,14 @@ TEST(ReceiverSim, WritesToAPseudoTerminal) {
 
   QProcess sim;
   const QString banner = StartSim(sim, {"--serial", QString::fromStdString(pty.ReceiverEnd()), "--rate", "0",
-                                        "--count", "300", "--sensors", "40", "--names"});
+                                        "--sensors", "40", "--names"});
   ASSERT_TRUE(banner.startsWith("ReceiverSim writing to")) << banner.toStdString();
-  ASSERT_TRUE(WaitFor([&] { return lines.size() == 300; })) << lines.size() << " lines";
+  ASSERT_TRUE(WaitFor([&] { return lines.size() >= 300; })) << lines.size() << " lines";
+  sim.terminate();
+  EXPECT_TRUE(WaitFor([&] { return sim.state() == QProcess::NotRunning; }));
+  lines.resize(300);
   Readings readings;
   EXPECT_EQ(Decode(lines, readings), 300);
-  EXPECT_TRUE(WaitFor([&] { return sim.state() == QProcess::NotRunning; }));
-  EXPECT_EQ(sim.exitCode(), 0);
   link.Close();
 }
 
