@@ -1,5 +1,7 @@
 #include "DevTree.h"
 
+#include <QSignalBlocker>
+
 #include "NodeCaptions.h"
 
 namespace {
@@ -100,18 +102,35 @@ void TDevTree::AddSensorRepeaterNode(uint16_t sensor, uint8_t repeater) {
 
 // ---- showing ----
 
-void TDevTree::SetCaption(QTreeWidgetItem* item, const std::string& caption) {
+bool TDevTree::SetCaption(QTreeWidgetItem* item, const std::string& caption) {
   const QLatin1String text(caption.data(), static_cast<qsizetype>(caption.size()));
-  // Every setText repaints and notifies the view; most captions stay as they were.
-  if (item->text(0) == text) return;
+  if (item->text(0) == text) return false;  // most captions stay as they were
   item->setText(0, QString(text));
   ++captionWrites_;
+  return true;
 }
 
 void TDevTree::ShowFour(QTreeWidgetItem* node, const std::array<std::string, 4>& captions) {
   if (!node) return;
   const int n = std::min(node->childCount(), static_cast<int>(captions.size()));
-  for (int i = 0; i < n; ++i) SetCaption(node->child(i), captions[i]);
+  bool changed = false;
+  {
+    // The view answers each changed item by searching its rows for it: with the tree
+    // expanded that is a scan of tens of thousands of rows per caption. Rows keep their
+    // height and the column its width, so repainting the four rows is all it needs.
+    const QSignalBlocker quiet(tree_->model());
+    for (int i = 0; i < n; ++i) changed |= SetCaption(node->child(i), captions[i]);
+  }
+  if (changed && n > 0) RepaintRows(node->child(0), node->child(n - 1));
+}
+
+void TDevTree::RepaintRows(QTreeWidgetItem* first, QTreeWidgetItem* last) {
+  // Rows under a collapsed node are not on screen: no search for them.
+  for (QTreeWidgetItem* p = first->parent(); p; p = p->parent())
+    if (!p->isExpanded()) return;
+  const QRect rows = tree_->visualItemRect(first).united(tree_->visualItemRect(last));
+  const QRect area = rows.intersected(tree_->viewport()->rect());
+  if (!area.isEmpty()) tree_->viewport()->update(area);
 }
 
 void TDevTree::ShowEntryNode(uint8_t entry, const TNodeTotals& totals) {

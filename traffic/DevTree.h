@@ -55,7 +55,8 @@ class TDevTree {
   QTreeWidgetItem* AddChild(QTreeWidgetItem* parent, const std::string& caption);
   void AddFourChildren(QTreeWidgetItem* node, const std::array<std::string, 4>& captions);
   void ShowFour(QTreeWidgetItem* node, const std::array<std::string, 4>& captions);
-  void SetCaption(QTreeWidgetItem* item, const std::string& caption);
+  bool SetCaption(QTreeWidgetItem* item, const std::string& caption);
+  void RepaintRows(QTreeWidgetItem* first, QTreeWidgetItem* last);
   QTreeWidgetItem* SensorPart(uint16_t sensor, int part) const;
   void ForgetNodes();
 

@@ -1,0 +1,174 @@
+// Cost of the device tree per reading with 2000 sensors and a ~50k-node tree, shown
+// offscreen and fully expanded. The same readings are applied with a silent view for
+// the core's share; the difference is what the tree adds.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <memory>
+
+#include "DevTree.h"
+#include "Processing.h"
+
+namespace {
+constexpr int Entries = 4;     // entry points, each sensor heard by two of them
+constexpr int Repeaters = 16;  // repeaters, each sensor relayed by one
+constexpr double GapSec = 0.5; // 2 readings/s keeps the ring far from full
+
+class TreeView : public TTrafficView {
+ public:
+  TreeView(TDevTree* tree, const TTrafficModel& model) : tree_(tree), model_(model) {}
+  void AddLogLine(const std::string&) override {}
+  void AddEntryNode(uint8_t e) override {
+    if (tree_) tree_->AddEntryNode(e);
+  }
+  void AddRepeaterNode(uint8_t r) override {
+    if (tree_) tree_->AddRepeaterNode(r);
+  }
+  void AddSensorRow(uint16_t s) override {
+    if (tree_) tree_->AddSensorNodes(s, DisplayName(model_.Sensors[s]));
+  }
+  void AddSensorEntryNode(uint16_t s, uint8_t e) override {
+    if (tree_) tree_->AddSensorEntryNode(s, e);
+  }
+  void AddSensorRepeaterNode(uint16_t s, uint8_t r) override {
+    if (tree_) tree_->AddSensorRepeaterNode(s, r);
+  }
+  void ShowSensor(const TSensorShow& show) override {
+    if (tree_) tree_->ShowSensorNodes(show);
+    benchmark::DoNotOptimize(show);
+  }
+  void SetCountCaption(uint32_t) override {}
+  void SetExpiryPeriod(int) override {}
+  void EnableByEntry() override {}
+  void BeginAgeing() override {}
+  void ShowAge(uint16_t, int32_t, bool) override {}
+  void EndAgeing() override {}
+
+ private:
+  TDevTree* tree_;
+  const TTrafficModel& model_;
+};
+
+TReading Reading(int n) {
+  const int sensor = n % MaxSensors;
+  TReading r{};
+  r.Kind = 2;
+  r.SerNo = 0x10000000 + sensor;
+  r.Crc = static_cast<uint16_t>(n);
+  // Alternates between two entry points per sensor: after two rounds no node is added.
+  r.Entry = static_cast<uint8_t>(1 + (sensor + (n / MaxSensors) % 2) % Entries);
+  r.Letter = RepeaterLetters[sensor % Repeaters];
+  return r;
+}
+
+enum TTreeState { Hidden, ShownCollapsed, ShownExpanded };
+
+struct TBench {
+  explicit TBench(bool withTree, TTreeState treeState = ShownExpanded) {
+    if (withTree) {
+      widget = std::make_unique<QTreeWidget>();
+      widget->resize(400, 600);
+      tree = std::make_unique<TDevTree>(widget.get(), *model);
+    }
+    view = std::make_unique<TreeView>(tree.get(), *model);
+    core = std::make_unique<TTrafficCore>(*model, *view, clock);
+    // Two rounds: every sensor gets two entry points and its repeater.
+    for (n = 0; n < 2 * MaxSensors; ++n) Hear();
+    if (widget && treeState != Hidden) {
+      if (treeState == ShownExpanded) widget->expandAll();
+      widget->show();
+      QApplication::processEvents();
+    }
+  }
+  void Hear() {
+    clock.AdvanceSeconds(GapSec);
+    core->ApplyReading(Reading(n));
+  }
+  int Nodes() const {
+    int count = 0;
+    for (QTreeWidgetItemIterator it(widget.get()); *it; ++it) ++count;
+    return count;
+  }
+
+  std::unique_ptr<TTrafficModel> model = std::make_unique<TTrafficModel>();
+  std::unique_ptr<QTreeWidget> widget;
+  std::unique_ptr<TDevTree> tree;
+  std::unique_ptr<TreeView> view;
+  TManualClock clock{45000.0};
+  std::unique_ptr<TTrafficCore> core;
+  int n = 0;
+};
+
+// Counts the paint events of the tree's viewport.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+  int Paints = 0;
+};
+
+void ApplyReadings(benchmark::State& state, bool withTree, bool paint) {
+  TBench b(withTree, withTree ? static_cast<TTreeState>(state.range(0)) : Hidden);
+  const uint64_t writesBefore = withTree ? b.tree->CaptionWrites() : 0;
+  PaintCounter paints;
+  if (withTree) b.widget->viewport()->installEventFilter(&paints);
+  for (auto _ : state) {
+    b.Hear();
+    ++b.n;
+    if (paint) QApplication::processEvents();
+  }
+  if (withTree) {
+    state.counters["nodes"] = b.Nodes();
+    state.counters["paints/reading"] = static_cast<double>(paints.Paints) / state.iterations();
+    state.counters["captions/reading"] =
+        static_cast<double>(b.tree->CaptionWrites() - writesBefore) / state.iterations();
+  }
+}
+
+void BM_ApplySilent(benchmark::State& state) { ApplyReadings(state, false, false); }
+void BM_ApplyWithTree(benchmark::State& state) { ApplyReadings(state, true, false); }
+// One event-loop turn per reading: the repaint of the visible rows included.
+void BM_ApplyWithTreePainted(benchmark::State& state) { ApplyReadings(state, true, true); }
+
+// Argument: 0 tree hidden, 1 shown with its roots collapsed, 2 shown fully expanded.
+BENCHMARK(BM_ApplySilent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyWithTree)->Unit(benchmark::kMicrosecond)->DenseRange(0, 2);
+BENCHMARK(BM_ApplyWithTreePainted)->Unit(benchmark::kMicrosecond)->DenseRange(1, 2);
+
+// A node added under an expanded parent makes the view lay out every expanded row again
+// on its next event-loop turn; insertions within one turn share that layout.
+void BM_AddNodeExpandedPainted(benchmark::State& state) {
+  TBench b(true);
+  int i = 0;
+  for (auto _ : state) {
+    b.tree->AddSensorRepeaterNode(static_cast<uint16_t>(i++ % MaxSensors), 0);
+    QApplication::processEvents();
+  }
+  state.counters["nodes"] = b.Nodes();
+}
+BENCHMARK(BM_AddNodeExpandedPainted)->Unit(benchmark::kMillisecond);
+
+// Building the whole tree (2000 sensors) and Clear All of it.
+void BM_BuildAndClear(benchmark::State& state) {
+  for (auto _ : state) {
+    TBench b(true);
+    b.tree->ClearAll();
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_BuildAndClear)->Unit(benchmark::kMillisecond)->Iterations(3);
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
