@@ -35,15 +35,6 @@ bool AskRunningCopyToRaise(const QString& name) {
 
 }  // namespace
 
-bool DeliverLogged(const std::function<bool()>& deliver, const TErrorLog& log) {
-  try {
-    return deliver();
-  } catch (...) {
-    log.Append(std::current_exception());
-  }
-  return false;
-}
-
 QString SingleCopyName(const QString& title) {
   return title + SingleCopySuffix + "-" + QString::number(::getuid());
 }

@@ -16,9 +16,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcApp)
 class QLocalServer;
 class QWidget;
 
-// Runs one event delivery; an error that escapes it is appended to log and swallowed.
-bool DeliverLogged(const std::function<bool()>& deliver, const TErrorLog& log);
-
 // Name of the single-copy marker: title + "12345" + the user, e.g. "Discover12345-1000".
 QString SingleCopyName(const QString& title);
 

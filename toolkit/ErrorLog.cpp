@@ -67,3 +67,12 @@ bool TErrorLog::Append(std::exception_ptr error) const {
   DescribeError(error, className, message);
   return Append(className, message);
 }
+
+bool DeliverLogged(const std::function<bool()>& deliver, const TErrorLog& log) {
+  try {
+    return deliver();
+  } catch (...) {
+    log.Append(std::current_exception());
+  }
+  return false;
+}

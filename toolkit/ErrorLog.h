@@ -2,6 +2,7 @@
 // The error log of a program: one line per unhandled error, appended to a file beside
 // the program ("<program>.err"), never truncated. Used by both programs' error handlers.
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "untTime.h"
@@ -29,3 +30,7 @@ class TErrorLog {
   std::string fileName_;
   const TClock* clock_;
 };
+
+// Runs one event delivery (an application's notify); an error that escapes it is
+// appended to log and swallowed, and the delivery counts as not handled.
+bool DeliverLogged(const std::function<bool()>& deliver, const TErrorLog& log);

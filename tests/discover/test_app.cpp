@@ -14,7 +14,6 @@
 #include "DiscTestUtil.h"
 #include "untApp.h"
 #include "untLauncher.h"
-#include "untUDPMedia.h"
 
 namespace {
 
@@ -149,20 +148,6 @@ TEST_F(DiscoverCopy, ListingExitCodes) {
   EXPECT_EQ(blocked->exitCode(), 2);
   EXPECT_TRUE(blocked->readAllStandardOutput().isEmpty());
   EXPECT_TRUE(blocked->readAllStandardError().contains(QByteArray::number(Port)));
-}
-
-TEST(AppShell, DeliveryErrorsAreLoggedAndSwallowed) {
-  QTemporaryDir dir;
-  const QString file = dir.filePath("x.err");
-  TErrorLog log(file.toStdString());
-  EXPECT_TRUE(DeliverLogged([] { return true; }, log));
-  EXPECT_FALSE(DeliverLogged([]() -> bool { throw EUDPError("send refused"); }, log));
-  EXPECT_FALSE(DeliverLogged([]() -> bool { throw std::logic_error("bad state"); }, log));
-  QFile f(file);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QString text = QString::fromLatin1(f.readAll());
-  EXPECT_TRUE(text.contains("Error Class: EUDPError,  Error Message: send refused\r\n"));
-  EXPECT_TRUE(text.contains("Error Class: std::logic_error,  Error Message: bad state\r\n"));
 }
 
 TEST(AppShell, RestoreAndRaiseShowsAMinimisedWindow) {

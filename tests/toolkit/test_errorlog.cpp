@@ -81,6 +81,17 @@ TEST_F(ErrorLogFile, CreatesMissingFileAndReportsUnwritable) {
   EXPECT_FALSE(nowhere.Append("Exception", "lost"));
 }
 
+TEST_F(ErrorLogFile, DeliveryErrorsAreLoggedAndSwallowed) {
+  TManualClock clock(EncodeDateTime(2026, 12, 16, 9, 0, 0, 0));
+  TErrorLog log(file_, &clock);
+  EXPECT_TRUE(DeliverLogged([] { return true; }, log));
+  EXPECT_FALSE(DeliverLogged([]() -> bool { throw EIniFileException("disk full"); }, log));
+  EXPECT_FALSE(DeliverLogged([]() -> bool { throw std::logic_error("bad state"); }, log));
+  EXPECT_EQ(ReadAll(file_),
+            "12/16/26, 09:00:00:000,  Error Class: EIniFileException,  Error Message: disk full\r\n"
+            "12/16/26, 09:00:00:000,  Error Class: std::logic_error,  Error Message: bad state\r\n");
+}
+
 TEST(ErrorLogName, DefaultsToProgramPathWithErrExtension) {
   EXPECT_EQ(TErrorLog().FileName(), ChangeFileExt(ProgramPath(), ".err"));
 }
