@@ -22,7 +22,8 @@
 
 namespace {
 constexpr int FormWidth = 384;
-constexpr int FormHeight = 480;  // the rows plus the plot below them
+constexpr int FormHeight = 560;  // the rows plus the plot below them
+constexpr int PlotMinHeight = 200;
 constexpr int TopBorder = 3;
 constexpr int ColumnWidths[] = {110, 75, 75, 75};
 const char* const ColumnCaptions[] = {"At", "Gap (sec)", "Repeater", "Entry"};
@@ -103,6 +104,8 @@ void TfrmHist::BuildList() {
 void TfrmHist::BuildChart() {
   chart_ = new QChart;
   chart_->legend()->hide();
+  chart_->setMargins(QMargins(2, 2, 2, 2));
+  chart_->setBackgroundRoundness(0);
   gapSeries_ = new QLineSeries;
   gapSeries_->setName("Gap (sec)");
   gapSeries_->setPointsVisible(true);
@@ -114,11 +117,16 @@ void TfrmHist::BuildChart() {
   chart_->addSeries(gapSeries_);
   chart_->addSeries(dupSeries_);
   auto* x = new QDateTimeAxis;
-  x->setFormat("hh:mm:ss");
-  x->setTitleText("Received");
+  x->setFormat("hh:mm");
+  x->setTickCount(4);
   auto* y = new QValueAxis;
   y->setTitleText("Gap (sec)");
   y->setLabelFormat("%d");
+  QFont small = x->labelsFont();
+  small.setPointSizeF(small.pointSizeF() * 0.8);
+  x->setLabelsFont(small);
+  y->setLabelsFont(small);
+  y->setTitleFont(small);
   chart_->addAxis(x, Qt::AlignBottom);
   chart_->addAxis(y, Qt::AlignLeft);
   for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(gapSeries_),
@@ -128,6 +136,7 @@ void TfrmHist::BuildChart() {
   }
   chvHist = new QChartView(chart_);
   chvHist->setRenderHint(QPainter::Antialiasing);
+  chvHist->setMinimumHeight(PlotMinHeight);
 }
 
 void TfrmHist::ShowHistory(const TTrafficModel& model, const TSensorRec* sensor, TDateTime now) {
