@@ -27,8 +27,17 @@ QIcon MarkIcon() {
   return QIcon(pixmap);
 }
 
+QIcon NoMarkIcon() {
+  QPixmap pixmap(MarkIconSize, MarkIconSize);
+  pixmap.fill(Qt::transparent);
+  return QIcon(pixmap);
+}
+
 TSensorListModel::TSensorListModel(QObject* parent)
-    : QAbstractTableModel(parent), rowOfSensor_(MaxSensors, -1), markIcon_(MarkIcon()) {
+    : QAbstractTableModel(parent),
+      rowOfSensor_(MaxSensors, -1),
+      markIcon_(MarkIcon()),
+      noMarkIcon_(NoMarkIcon()) {
   for (int c = 0; c < SensorColumnCount; ++c) {
     captions_[c] = shownCaptions_[c] = QString::fromLatin1(ColumnCaptions[c]);
   }
@@ -52,8 +61,8 @@ QVariant TSensorListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole: return QString::fromLatin1(row.Texts[index.column()]);
     case Qt::DecorationRole:
-      if (index.column() == ColSensor && row.Mark) return markIcon_;
-      return {};
+      if (index.column() != ColSensor) return {};
+      return row.Mark ? markIcon_ : noMarkIcon_;
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(ColumnAlignment[index.column()] | Qt::AlignVCenter);
     case SensorRole: return row.Sensor;

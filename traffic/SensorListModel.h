@@ -62,6 +62,7 @@ class TSensorListModel : public QAbstractTableModel {
   bool captionsDirty_ = false;
   QTimer flushTimer_;
   QIcon markIcon_;
+  QIcon noMarkIcon_;  // keeps every caption at the same indent
 };
 
 // Sorts the rows with the list's comparison over their displayed values. Always
@@ -85,5 +86,6 @@ class TSensorSortProxy : public QSortFilterProxyModel {
   TSortState state_;
 };
 
-// The mark image of ilLvDev (16 x 16).
+// The mark image of ilLvDev (16 x 16), and a blank one of the same size.
 QIcon MarkIcon();
+QIcon NoMarkIcon();

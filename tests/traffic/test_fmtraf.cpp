@@ -105,8 +105,10 @@ TEST_F(TrafWindow, NewSensorsGetRowsCaptionsAndMarkImage) {
   EXPECT_EQ(Column(2), (QStringList{"1", "1"}));
   EXPECT_EQ(Column(4), (QStringList{"0.00", "0.00"}));
   EXPECT_EQ(Column(5), (QStringList{"0", "0"}));
-  EXPECT_TRUE(m->index(0, 0).data(Qt::DecorationRole).isNull());
-  EXPECT_FALSE(m->index(1, 0).data(Qt::DecorationRole).isNull());
+  const QIcon unmarked = m->index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+  const QIcon marked = m->index(1, 0).data(Qt::DecorationRole).value<QIcon>();
+  EXPECT_NE(marked.cacheKey(), unmarked.cacheKey());
+  EXPECT_TRUE(m->index(1, 1).data(Qt::DecorationRole).isNull());
   EXPECT_EQ(model->Sensors[0].Item, 1u);
   EXPECT_EQ(model->Sensors[1].Item, 2u);
   const QStringList log = frm->LogLines();

@@ -1,0 +1,151 @@
+// The main window under load from ReceiverSim over TCP: 2000 sensors, the ring of
+// receptions full. Reports the readings per second the window sustains, the worst
+// event-loop stall meanwhile (the largest gap between two runs of a 5 ms timer), the
+// CPU it used and its resident memory. Offscreen by default; set QT_QPA_PLATFORM=xcb
+// (with a display or under xvfb-run) to include real painting.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "TConn.h"
+#include "fmTraf.h"
+
+namespace {
+
+constexpr int StallProbeMs = 5;
+constexpr int SimSensors = 2000;
+constexpr double MeasureSeconds = 10.0;
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double ResidentMB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      double kb = 0;
+      status >> kb;
+      return kb / 1024.0;
+    }
+    status.ignore(1 << 20, '\n');
+  }
+  return 0;
+}
+
+// Runs the event loop for ms milliseconds, or until done holds.
+void Spin(int ms, const std::function<bool()>& done = [] { return false; }) {
+  QDeadlineTimer deadline(ms);
+  while (!deadline.hasExpired() && !done())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Readings applied since the last call: every applied reading advances the ring head.
+class TReadCounter {
+ public:
+  explicit TReadCounter(const TTrafficModel& m) : m_(m), head_(m.ReadHead) {}
+  uint64_t Take() {
+    const uint32_t head = m_.ReadHead;
+    const uint64_t n = (head + MaxReads - head_) % MaxReads;
+    head_ = head;
+    return n;
+  }
+
+ private:
+  const TTrafficModel& m_;
+  uint32_t head_;
+};
+
+void BM_WindowFromReceiverSim(benchmark::State& state) {
+  const int rate = static_cast<int>(state.range(0));  // 0: flood
+  QTemporaryDir dir;
+  QProcess sim;
+  sim.setProgram(QCoreApplication::applicationDirPath() + "/ReceiverSim");
+  sim.setArguments({"--port", "0", "--sensors", QString::number(SimSensors), "--repeaters", "8",
+                    "--entries", "4", "--names", "--dups", "5", "--rate",
+                    QString::number(rate)});
+  sim.start();
+  if (!sim.waitForReadyRead(5000)) {
+    state.SkipWithError("ReceiverSim did not start (build it beside this program)");
+    return;
+  }
+  const QString banner = QString::fromLatin1(sim.readLine()).trimmed();
+  const QString port = banner.section(':', -1);
+
+  auto model = std::make_unique<TTrafficModel>();
+  TLocalClock clock;
+  TTrafSetup setup{dir.path().toStdString() + "/Traffic", model.get(), &clock,
+                   {"-I" + port.toStdString()}};
+  auto frm = std::make_unique<TfrmTraf>(setup);
+  frm->show();
+
+  // Fill the ring first: from then on every reading also overwrites the oldest one.
+  Spin(600000, [&] { return model->ReadCount >= MaxReads && model->SensorCount >= SimSensors; });
+
+  QElapsedTimer sinceProbe;
+  qint64 worstStallMs = 0;
+  uint64_t readings = 0;
+  TReadCounter counter(*model);
+  QTimer probe;
+  probe.setInterval(StallProbeMs);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    worstStallMs = std::max(worstStallMs, sinceProbe.restart() - StallProbeMs);
+    readings += counter.Take();  // often enough that the ring head never laps
+  });
+
+  for (auto _ : state) {
+    counter.Take();
+    const double cpu0 = CpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    sinceProbe.start();
+    probe.start();
+    Spin(static_cast<int>(MeasureSeconds * 1000));
+    probe.stop();
+    const double seconds = wall.elapsed() / 1000.0;
+    state.SetIterationTime(seconds);
+    readings += counter.Take();
+    state.counters["readings_per_s"] = static_cast<double>(readings) / seconds;
+    state.counters["worst_stall_ms"] = static_cast<double>(worstStallMs);
+    state.counters["cpu_percent"] = 100.0 * (CpuSeconds() - cpu0) / seconds;
+    state.counters["rss_MB"] = ResidentMB();
+    state.counters["sensors"] = model->SensorCount;
+  }
+  frm->close();
+  frm.reset();
+  sim.kill();
+  sim.waitForFinished();
+}
+
+// 0 = flood (as fast as the window reads); 2000 lines/s = a busy network.
+BENCHMARK(BM_WindowFromReceiverSim)
+    ->Arg(0)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
