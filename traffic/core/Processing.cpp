@@ -75,17 +75,25 @@ void ResetLinkStats(TLinkStats& stats) {
   std::memset(stats.Spare, 0, sizeof stats.Spare);
 }
 
+// Oldest time still counted in a window of `seconds`: whole seconds rounded half up, as
+// SecondsDiff counts them, turned into one cutoff so the walk does no arithmetic per step.
+TDateTime WindowStart(TDateTime now, int32_t seconds) {
+  return now - (seconds + 0.5) / SecondsPerDay;
+}
+
 // Held receptions at most 5 and 10 minutes old, walking back from the newest one.
 void CountRecent(const TReadRec* reads, int32_t newest, int32_t TReadRec::*prev, TDateTime now,
                  TNodeTotals& totals) {
+  const TDateTime start5 = WindowStart(now, Last5Sec);
+  const TDateTime start10 = WindowStart(now, Last10Sec);
   int32_t i = newest;
   totals.Last5Count = 0;
-  while (i != NoRead && SecondsDiff(reads[i].Time, now) <= Last5Sec) {
+  while (i != NoRead && reads[i].Time > start5) {
     ++totals.Last5Count;
     i = reads[i].*prev;
   }
   totals.Last10Count = totals.Last5Count;
-  while (i != NoRead && SecondsDiff(reads[i].Time, now) <= Last10Sec) {
+  while (i != NoRead && reads[i].Time > start10) {
     ++totals.Last10Count;
     i = reads[i].*prev;
   }

@@ -1,0 +1,157 @@
+// Reading processing with a view that shows nothing: the cost per reading includes
+// ShowSensor's core work (RecomputeSensor and the entry/repeater totals).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "Processing.h"
+
+namespace {
+class NullView : public TTrafficView {
+ public:
+  void AddLogLine(const std::string&) override {}
+  void AddEntryNode(uint8_t) override {}
+  void AddRepeaterNode(uint8_t) override {}
+  void AddSensorRow(uint16_t) override {}
+  void AddSensorEntryNode(uint16_t, uint8_t) override {}
+  void AddSensorRepeaterNode(uint16_t, uint8_t) override {}
+  void ShowSensor(const TSensorShow& show) override { benchmark::DoNotOptimize(show); }
+  void SetCountCaption(uint32_t) override {}
+  void SetExpiryPeriod(int) override {}
+  void EnableByEntry() override {}
+  void BeginAgeing() override {}
+  void ShowAge(uint16_t, int32_t, bool) override {}
+  void EndAgeing() override {}
+};
+
+// 80000 receptions spread evenly over half an hour: the rate at which the ring is full
+// just when expiry starts taking receptions away.
+constexpr double SteadyGapSec = 1800.0 / MaxReads;
+
+struct TBench {
+  std::unique_ptr<TTrafficModel> Model = std::make_unique<TTrafficModel>();
+  NullView View;
+  TManualClock Clock{45000.0};
+  TTrafficCore Core{*Model, View, Clock};
+};
+
+// 2000 serial numbers in random order of first hearing.
+std::vector<int64_t> Serials(bool sequential) {
+  std::vector<int64_t> serials;
+  std::mt19937_64 rng(1);
+  for (int i = 0; i < MaxSensors; ++i) serials.push_back(sequential ? 0x10000000 + i : static_cast<int64_t>(rng() >> 8));
+  return serials;
+}
+
+TReading Reading(int64_t serNo, uint8_t entry, char letter, uint16_t crc) {
+  TReading r{};
+  r.Letter = letter;
+  r.Kind = 2;
+  r.Mark = 1;
+  r.SerNo = serNo;
+  r.Crc = crc;
+  r.Entry = entry;
+  return r;
+}
+
+// (a) 2000 sensors heard through 4 entry points and 16 repeaters, the ring full and
+// overwriting its oldest reception on every reading.
+void RunManySensors(benchmark::State& state, bool sequential) {
+  TBench b;
+  const std::vector<int64_t> serials = Serials(sequential);
+  std::mt19937 rng(2);
+  std::vector<TReading> readings;
+  for (int i = 0; i < 8192; ++i) {
+    // The first 2000 readings hear every sensor once, in random serial order.
+    const int64_t serial = i < MaxSensors ? serials[i] : serials[rng() % serials.size()];
+    readings.push_back(Reading(serial, static_cast<uint8_t>(1 + rng() % 4),
+                               RepeaterLetters[rng() % 16], static_cast<uint16_t>(rng())));
+  }
+  for (int i = 0; i < MaxReads; ++i) {
+    b.Clock.AdvanceSeconds(SteadyGapSec);
+    b.Core.ApplyReading(readings[i % readings.size()]);
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    b.Clock.AdvanceSeconds(SteadyGapSec);
+    b.Core.ApplyReading(readings[i]);
+    i = (i + 1) % readings.size();
+  }
+  if (b.Model->ReadCount != MaxReads || b.Model->SensorCount != MaxSensors) state.SkipWithError("ring not full");
+  state.SetItemsProcessed(state.iterations());
+  state.counters["readings/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Apply_2000Sensors_RingFull(benchmark::State& state) { RunManySensors(state, false); }
+BENCHMARK(BM_Apply_2000Sensors_RingFull)->Unit(benchmark::kMicrosecond);
+
+// Sensors first heard in ascending serial order: the unbalanced serial index becomes a list.
+void BM_Apply_2000Sensors_RingFull_SequentialSerials(benchmark::State& state) {
+  RunManySensors(state, true);
+}
+BENCHMARK(BM_Apply_2000Sensors_RingFull_SequentialSerials)->Unit(benchmark::kMicrosecond);
+
+// (b) One sensor holds all 80000 receptions: every reading walks its whole chain twice
+// (the overwritten reception's recompute and the new one's).
+void BM_Apply_OneSensorAllReceptions(benchmark::State& state) {
+  TBench b;
+  b.Core.ApplyReading(Reading(77, 1, 'a', 1));
+  for (int i = 1; i < MaxReads; ++i) {
+    b.Clock.AdvanceSeconds(SteadyGapSec);
+    b.Core.AppendRead(0, 0, 0, static_cast<uint16_t>(i));  // filled without the recompute
+  }
+  uint16_t crc = 0;
+  for (auto _ : state) {
+    b.Clock.AdvanceSeconds(SteadyGapSec);
+    b.Core.ApplyReading(Reading(77, 1, 'a', ++crc));
+  }
+  if (b.Model->Sensors[0].Stats.Count != MaxReads) state.SkipWithError("sensor does not hold the ring");
+  state.SetItemsProcessed(state.iterations());
+  state.counters["readings/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Apply_OneSensorAllReceptions)->Unit(benchmark::kMillisecond);
+
+// (c) One expiry tick that drops 10000 receptions (2000 sensors, 4 entry points,
+// 16 repeaters) out of a full ring, then ages all 2000 sensors.
+void BM_ExpiryTick_10000Expired(benchmark::State& state) {
+  constexpr int Expiring = 10000;
+  TBench b;
+  const std::vector<int64_t> serials = Serials(false);
+  std::mt19937 rng(3);
+  uint16_t sensorOf[MaxSensors];
+  for (int s = 0; s < MaxSensors; ++s) {
+    b.Core.ApplyReading(Reading(serials[s], static_cast<uint8_t>(1 + s % 4), RepeaterLetters[s % 16], 1));
+    b.Model->FindSensor(serials[s], sensorOf[s]);
+  }
+  const TDateTime start = b.Clock.Now();
+  long expired = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.Core.ClearAll();
+    b.Clock.Set(start);
+    for (int s = 0; s < MaxSensors; ++s) b.Core.ApplyReading(Reading(serials[s], static_cast<uint8_t>(1 + s % 4), RepeaterLetters[s % 16], 1));
+    for (int i = MaxSensors; i < MaxReads; ++i) {
+      if (i == Expiring) b.Clock.Set(start + 600.0 / SecondsPerDay);
+      const int s = static_cast<int>(rng() % MaxSensors);
+      b.Core.AppendRead(static_cast<uint8_t>(s % 4), static_cast<uint8_t>(s % 16), sensorOf[s], static_cast<uint16_t>(i));
+    }
+    b.Clock.Set(start + 1801.0 / SecondsPerDay);
+    const uint32_t before = b.Model->ReadCount;
+    state.ResumeTiming();
+    b.Core.ExpiryTick();
+    state.PauseTiming();
+    expired += before - b.Model->ReadCount;
+    state.ResumeTiming();
+  }
+  if (expired != static_cast<long>(state.iterations()) * Expiring) state.SkipWithError("wrong number expired");
+  state.SetItemsProcessed(expired);
+  state.counters["expired/s"] = benchmark::Counter(static_cast<double>(expired), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ExpiryTick_10000Expired)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,87 @@
+// DecodeLine on a mix of lines as receivers send them: with and without repeater letters
+// and comma fields, some with a failed CRC, some garbage.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Decoder.h"
+
+namespace {
+class BenchLink : public TLinkInfo {
+ public:
+  std::string Description() const override { return "Serial: 1"; }
+  int MenuPosition() const override { return 0; }
+};
+
+class CountingSink : public TReadingSink {
+ public:
+  long Count = 0;
+  void ApplyReading(const TReading&) override { ++Count; }
+};
+
+std::string Packet(std::mt19937& rng, bool validCrc) {
+  static const uint8_t types[] = {0x10, 0x11, 0x1F, 0x40, 0x53, 0x7C, 0xFF};
+  uint8_t p[14];
+  for (uint8_t& b : p) b = static_cast<uint8_t>(rng());
+  p[0] = types[rng() % sizeof types];
+  uint16_t check = static_cast<uint16_t>(~Crc16(p, 11));
+  if (!validCrc) check ^= 0x0100;
+  p[11] = static_cast<uint8_t>(check);
+  p[12] = static_cast<uint8_t>(check >> 8);
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (uint8_t b : p) {
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  return hex;
+}
+
+// 40 % plain, 25 % with a repeater letter, 20 % with comma fields, 10 % failed CRC,
+// 5 % garbage.
+std::vector<std::string> LineMix(int count) {
+  std::mt19937 rng(42);
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    const int kind = static_cast<int>(rng() % 20);
+    const char letter = "abcdefghijklmnopqrstuvwxyz!@#$%^"[rng() % 32];
+    std::string line;
+    if (kind < 8) {
+      line = Packet(rng, true);
+    } else if (kind < 13) {
+      line.append(2, letter).append(Packet(rng, true));
+    } else if (kind < 17) {
+      line.append("\n").append(2, letter).append(Packet(rng, true)).append(",");
+      line.append(std::to_string(rng() % 8)).append(",Boiler House,Tank ");
+      line.append(std::to_string(rng() % 100));
+    } else if (kind < 19) {
+      line = Packet(rng, false) + ",3";
+    } else {
+      line = "GARBAGE " + std::to_string(rng()) + " ~~ ,x";
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void BM_DecodeLine(benchmark::State& state) {
+  const std::vector<std::string> lines = LineMix(4096);
+  BenchLink link;
+  CountingSink sink;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DecodeLine(link, lines[i], sink));
+    i = (i + 1) % lines.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["lines/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["accepted"] =
+      static_cast<double>(sink.Count) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DecodeLine);
+}  // namespace
+
+BENCHMARK_MAIN();
