@@ -56,6 +56,10 @@ void BindSender(QUdpSocket& sender) {
 
 void SendDatagram(QUdpSocket& sender, const QByteArray& data, const std::string& address, int port) {
   const QHostAddress host = IPv4Destination(address);
+  // Checked here, not cast: a wrapped port would reach some other program.
+  if (port < 1 || port > MaxUdpPort)
+    throw EUDPError("Cannot send a discovery request to " + address + ":" + std::to_string(port) +
+                    ": ports run from 1 to 65535. Check IPPort in the settings.");
   if (sender.writeDatagram(data, host, static_cast<quint16>(port)) < 0)
     throw EUDPError("Cannot send a discovery request to " + address + ":" + std::to_string(port) + ": " +
                     Str(sender.errorString()) + ".");

@@ -110,6 +110,17 @@ TEST(UdpNormErrors, SendToTextThatIsNoAddressRaises) {
   EXPECT_THROW(media.Send(Bytes({1})), EUDPError);
 }
 
+// A port outside 1..65535 must not wrap round to another port (Port + 65536 would
+// reach the device at Port): the send is refused and nothing arrives.
+TEST_F(UdpNorm, SendToPortOutOfRangeRaisesAndSendsNothing) {
+  for (const int port : {Port + 65536, Port - 65536}) {
+    Media.SetPort(port);
+    EXPECT_THROW(Media.Send(Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, 0x01})), EUDPError) << port;
+  }
+  QTest::qWait(100);
+  EXPECT_TRUE(Device.Received.empty());
+}
+
 // Opening binds no socket to a port below 1: the sender is activated first,
 // then the receiver refuses. Nothing is sent, so this runs outside a namespace.
 TEST(UdpMulticastErrors, PortZeroRaisesNoBindings) {
