@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int MaxUdpPort = 65535;
+constexpr int MaxDatagramsPerRead = 32;
 constexpr auto ReceiverBindMode = QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint;
 
 // Qt turns SO_BROADCAST on for every UDP socket; the transports grant it per send.
@@ -68,7 +69,9 @@ void SendDatagram(QUdpSocket& sender, const QByteArray& data, const std::string&
 }  // namespace
 
 void TUDPMediaAbs::DrainReceiver(QUdpSocket& receiver) {
-  while (receiver.hasPendingDatagrams()) {
+  // Bounded, so that a flood cannot hold the window thread: the socket signals
+  // again on the next turn of the event loop for what is left.
+  for (int i = 0; i < MaxDatagramsPerRead && receiver.hasPendingDatagrams(); ++i) {
     const QNetworkDatagram datagram = receiver.receiveDatagram();
     if (!datagram.isValid()) return;
     if (!ReadBound_ || !OnRead) continue;

@@ -39,7 +39,7 @@ class TUDPMediaAbs : public QObject {
 
  protected:
   using QObject::QObject;
-  // Reads every pending datagram; hands each to OnRead while reading is bound.
+  // Reads pending datagrams, a batch per call; hands each to OnRead while reading is bound.
   void DrainReceiver(QUdpSocket& receiver);
   // Binds receiver to Port on all local addresses, shared with other listeners.
   void BindReceiver(QUdpSocket& receiver);

@@ -3,6 +3,9 @@
 // Broadcast and multicast are tested in test_netns_discovery.cpp only.
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <QTimer>
+
 #include "DiscTestUtil.h"
 #include "untUDPMedia.h"
 
@@ -62,6 +65,29 @@ TEST_F(UdpNorm, DrainsEveryPendingDatagram) {
   constexpr int Count = 50;
   for (int i = 0; i < Count; ++i) Media.Send(Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, static_cast<uint8_t>(i)}));
   EXPECT_TRUE(QTest::qWaitFor([&] { return Reads.size() == Count; }, 5000)) << Reads.size();
+}
+
+// A flood must not hold the window thread: other events get their turn
+// between batches of datagrams, and every datagram is still delivered.
+TEST_F(UdpNorm, PendingDatagramsLeaveRoomForOtherEvents) {
+  ASSERT_EQ(Media.Open(), 1);
+  constexpr std::size_t Count = 120;
+  std::size_t seenByTimer = 0;
+  bool timerFired = false;
+  Media.OnRead = [&](TUDPMediaAbs*, const QByteArray& data, const std::string& ip, int port) {
+    if (Reads.empty()) QTimer::singleShot(0, [&] {
+      seenByTimer = Reads.size();
+      timerFired = true;
+    });
+    Reads.push_back({data, ip, port});
+  };
+  QUdpSocket device;
+  for (std::size_t i = 0; i < Count; ++i)
+    device.writeDatagram(Bytes({0xC3, 0x3C, 0x00, 0x01, static_cast<uint8_t>(i)}), QHostAddress::LocalHost, Port);
+  QThread::msleep(50);  // all of them wait at the receiver before the event loop runs
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Reads.size() == Count; }, 5000)) << Reads.size();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return timerFired; }, 1000));
+  EXPECT_LT(seenByTimer, Count);  // the timer ran before the last datagram
 }
 
 TEST_F(UdpNorm, ClosedTransportDropsDatagramsAndReopens) {
