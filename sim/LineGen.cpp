@@ -26,6 +26,7 @@ constexpr int64_t Layout0Base = 0x10000000;          // top byte's two low bits 
 constexpr int64_t Layout1Base = 0x0100000000000000;  // a 64-bit serial number
 constexpr int GarbageKinds = 7;
 const char* const HexDigits = "0123456789ABCDEF";
+constexpr uint8_t SpareByteWithLetters = 0xAF;  // byte 13 lies outside the CRC
 
 TSimSensor MakeSensor(int i) {
   const TSimKind& kind = SimKinds[i % SimKindCount];
@@ -132,7 +133,9 @@ std::string TLineGen::GarbageLine() {
   havePacket_ = false;  // never duplicate a spoiled packet
   std::string hex = PacketHex(packet_);
   switch (garbageKind_++ % GarbageKinds) {
-    case 0:  // lower-case digits
+    case 0:  // lower-case digits; the spare last byte keeps a letter in even an all-digit packet
+      packet_[PacketSize - 1] = SpareByteWithLetters;
+      hex = PacketHex(packet_);
       std::transform(hex.begin(), hex.end(), hex.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
       return hex;
     case 1:  // CRC does not match

@@ -104,6 +104,17 @@ TEST(LineGen, GarbageNeverDecodesAndDuplicatesRepeatThePacket) {
   EXPECT_GT(repeats, 50);
 }
 
+// Every kind of spoiled line, over every sensor: a packet whose hex has no letter
+// must not turn valid when it is sent in lower case.
+TEST(LineGen, NoMalformedLineDecodesWhateverThePacket) {
+  TSimOptions options;
+  options.Sensors = 48;
+  options.GarbagePercent = 100;
+  TLineGen gen(options);
+  Readings readings;
+  EXPECT_EQ(Decode(Generate(gen, 20000), readings), 0);
+}
+
 TEST(ReceiverSim, StreamsToATcpClientAndIgnoresTheKeepAlive) {
   QProcess sim;
   const QString banner = StartSim(sim, {"--port", "0", "--rate", "0", "--count", "500", "--sensors", "7",
