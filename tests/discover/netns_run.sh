@@ -12,7 +12,11 @@ if [ "$#" -lt 1 ]; then
   exit 2
 fi
 
-if [ -z "${SNT_IN_NETNS:-}" ]; then
+# The inner run is marked by an argument that only unshare below passes, never by
+# an inherited variable: a stray SNT_IN_NETNS must not make this script set up
+# and broadcast in the caller's own network.
+INNER=--inside-new-netns
+if [ "$1" != "$INNER" ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "SKIPPED: broadcast/multicast tests need root to create a private network namespace (unshare -n); run ctest as root."
     exit $SKIP
@@ -21,16 +25,20 @@ if [ -z "${SNT_IN_NETNS:-}" ]; then
     echo "SKIPPED: cannot create a network namespace here (unshare -n failed; the container lacks CAP_SYS_ADMIN)."
     exit $SKIP
   fi
-  export SNT_IN_NETNS=1
-  exec unshare -n sh "$0" "$@"
+  exec unshare -n sh "$0" "$INNER" "$@"
 fi
+shift
 
-export SNT_NETNS_LOCAL=10.77.0.1
-export SNT_NETNS_PEER=10.77.0.2
 fail() {
   echo "netns_run.sh: $1" >&2
   exit 1
 }
+# A fresh namespace holds nothing but its loopback.
+[ "$(ip -o link show | wc -l)" -eq 1 ] || fail "refusing to set up: this network namespace is not a fresh private one"
+
+export SNT_IN_NETNS=1
+export SNT_NETNS_LOCAL=10.77.0.1
+export SNT_NETNS_PEER=10.77.0.2
 ip link set lo up || fail "cannot bring loopback up"
 ip link add snt0 type veth peer name snt1 || fail "cannot create the veth pair (is the veth module available?)"
 ip addr add "$SNT_NETNS_LOCAL/24" dev snt0 || fail "cannot address snt0"

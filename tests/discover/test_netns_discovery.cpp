@@ -3,6 +3,7 @@
 // default route on snt0), so nothing reaches the machine's real interfaces.
 #include <gtest/gtest.h>
 
+#include <QNetworkInterface>
 #include <cstdlib>
 
 #include "DiscTestUtil.h"
@@ -14,11 +15,25 @@ constexpr char ValidReply[] = "<DISC><ID>Tank</ID><Type>er</Type><IP>10.77.0.2</
 
 QString Env(const char* name) { return QString::fromLocal8Bit(std::getenv(name)); }
 
+// The links of any other network than the one netns_run.sh builds.
+QStringList ForeignLinks() {
+  const QStringList ours{"lo", "snt0", "snt1"};
+  QStringList foreign;
+  for (const QNetworkInterface& link : QNetworkInterface::allInterfaces())
+    if (!ours.contains(link.name())) foreign << link.name();
+  return foreign;
+}
+
 class Netns : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("SNT_IN_NETNS"))
       GTEST_SKIP() << "sends broadcast and multicast: run through tests/discover/netns_run.sh (needs root)";
+    // The variable alone proves nothing: never broadcast where real links exist.
+    const QStringList foreign = ForeignLinks();
+    ASSERT_TRUE(foreign.isEmpty()) << "refusing to broadcast: SNT_IN_NETNS is set, but links outside the private "
+                                      "namespace exist ("
+                                   << foreign.join(", ").toStdString() << "); run through netns_run.sh";
     Local = Env("SNT_NETNS_LOCAL");
     Peer = Env("SNT_NETNS_PEER");
     ASSERT_FALSE(Local.isEmpty() || Peer.isEmpty());
