@@ -121,14 +121,16 @@ void TDevTree::ShowFour(QTreeWidgetItem* node, const std::array<std::string, 4>&
     const QSignalBlocker quiet(tree_->model());
     for (int i = 0; i < n; ++i) changed |= SetCaption(node->child(i), captions[i]);
   }
-  if (changed && n > 0) RepaintRows(node->child(0), node->child(n - 1));
+  if (changed) RepaintRows(node, n);
 }
 
-void TDevTree::RepaintRows(QTreeWidgetItem* first, QTreeWidgetItem* last) {
+void TDevTree::RepaintRows(QTreeWidgetItem* node, int count) {
   // Rows under a collapsed node are not on screen: no search for them.
-  for (QTreeWidgetItem* p = first->parent(); p; p = p->parent())
+  for (QTreeWidgetItem* p = node; p; p = p->parent())
     if (!p->isExpanded()) return;
-  const QRect rows = tree_->visualItemRect(first).united(tree_->visualItemRect(last));
+  // Caption children are leaves of uniform height: consecutive rows from the first.
+  QRect rows = tree_->visualItemRect(node->child(0));
+  rows.setHeight(rows.height() * count);
   const QRect area = rows.intersected(tree_->viewport()->rect());
   if (!area.isEmpty()) tree_->viewport()->update(area);
 }

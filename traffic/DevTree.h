@@ -56,7 +56,7 @@ class TDevTree {
   void AddFourChildren(QTreeWidgetItem* node, const std::array<std::string, 4>& captions);
   void ShowFour(QTreeWidgetItem* node, const std::array<std::string, 4>& captions);
   bool SetCaption(QTreeWidgetItem* item, const std::string& caption);
-  void RepaintRows(QTreeWidgetItem* first, QTreeWidgetItem* last);
+  void RepaintRows(QTreeWidgetItem* node, int count);
   QTreeWidgetItem* SensorPart(uint16_t sensor, int part) const;
   void ForgetNodes();
 

@@ -1,6 +1,8 @@
 // The device tree after scripted readings, expiry and Clear All, compared as a dump.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QTreeWidget>
 #include <memory>
 
@@ -213,6 +215,32 @@ TEST_F(DevTreeTest, OnlyChangedCaptionsAreRewritten) {
   devTree.ShowSensorRepeaterStats(0, 5, s);
   devTree.ShowSensorEntryStats(1999, 0, s);
   EXPECT_EQ(devTree.CaptionWrites(), before + 2);
+}
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+  int Paints = 0;
+};
+
+TEST_F(DevTreeTest, ChangedVisibleCaptionIsRepainted) {
+  Hear(0x100, 3, "Hall", 'a', 1);
+  widget.expandAll();
+  widget.resize(300, 600);  // every row on screen
+  widget.show();
+  QApplication::processEvents();
+  PaintCounter counter;
+  widget.viewport()->installEventFilter(&counter);
+  TSensorStats s = model->Sensors[0].Stats;
+  s.Count = 7;
+  devTree.ShowSensorStats(0, s);
+  QApplication::processEvents();
+  EXPECT_GT(counter.Paints, 0);
+  EXPECT_EQ(devTree.SensorNode(0)->child(0)->child(0)->text(0), "Count: 7");
 }
 
 TEST_F(DevTreeTest, SelectSensorSelectsOnlyItAndExpandsAllBelow) {
