@@ -44,7 +44,11 @@ QLineEdit* HeaderEdit(bool windowColour) {
   auto* edit = new QLineEdit;
   edit->setFrame(false);
   edit->setReadOnly(true);
-  if (windowColour) edit->setBackgroundRole(QPalette::Window);
+  if (windowColour) {
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
+  }
   return edit;
 }
 }  // namespace
