@@ -33,8 +33,9 @@ fail() {
   echo "netns_run.sh: $1" >&2
   exit 1
 }
-# A fresh namespace holds nothing but its loopback.
-[ "$(ip -o link show | wc -l)" -eq 1 ] || fail "refusing to set up: this network namespace is not a fresh private one"
+# In a fresh namespace no link is up yet, not even loopback (tunnel modules may
+# add fallback links, but those stay down).
+[ -z "$(ip -o link show up)" ] || fail "refusing to set up: this network namespace is not a fresh private one"
 
 export SNT_IN_NETNS=1
 export SNT_NETNS_LOCAL=10.77.0.1

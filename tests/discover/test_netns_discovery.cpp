@@ -15,12 +15,13 @@ constexpr char ValidReply[] = "<DISC><ID>Tank</ID><Type>er</Type><IP>10.77.0.2</
 
 QString Env(const char* name) { return QString::fromLocal8Bit(std::getenv(name)); }
 
-// The links of any other network than the one netns_run.sh builds.
+// Links that are up besides those netns_run.sh builds (fallback tunnel links
+// of a fresh namespace stay down).
 QStringList ForeignLinks() {
   const QStringList ours{"lo", "snt0", "snt1"};
   QStringList foreign;
   for (const QNetworkInterface& link : QNetworkInterface::allInterfaces())
-    if (!ours.contains(link.name())) foreign << link.name();
+    if (link.flags().testFlag(QNetworkInterface::IsUp) && !ours.contains(link.name())) foreign << link.name();
   return foreign;
 }
 
