@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -72,12 +73,15 @@ class TReadCounter {
 
 void BM_WindowFromReceiverSim(benchmark::State& state) {
   const int rate = static_cast<int>(state.range(0));  // 0: flood
+  // 0: lines without entry point or repeater (the list, tree and per-sensor statistics);
+  // 1: 4 entry points and 8 repeaters, whose totals walk their last 10 minutes per line.
+  const bool relayed = state.range(1) != 0;
   QTemporaryDir dir;
   QProcess sim;
   sim.setProgram(QCoreApplication::applicationDirPath() + "/ReceiverSim");
-  sim.setArguments({"--port", "0", "--sensors", QString::number(SimSensors), "--repeaters", "8",
-                    "--entries", "4", "--names", "--dups", "5", "--rate",
-                    QString::number(rate)});
+  sim.setArguments({"--port", "0", "--sensors", QString::number(SimSensors), "--repeaters",
+                    relayed ? "8" : "0", "--entries", relayed ? "4" : "0", "--names", "--dups",
+                    "5", "--rate", QString::number(rate)});
   sim.start();
   if (!sim.waitForReadyRead(5000)) {
     state.SkipWithError("ReceiverSim did not start (build it beside this program)");
@@ -94,7 +98,20 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
   frm->show();
 
   // Fill the ring first: from then on every reading also overwrites the oldest one.
-  Spin(600000, [&] { return model->ReadCount >= MaxReads && model->SensorCount >= SimSensors; });
+  QElapsedTimer filling;
+  filling.start();
+  qint64 lastReport = 0;
+  Spin(600000, [&] {
+    if (filling.elapsed() - lastReport >= 5000) {
+      lastReport = filling.elapsed();
+      std::fprintf(stderr, "filling: %lld s, %u readings held, %u sensors\n",
+                   static_cast<long long>(lastReport / 1000), model->ReadCount, model->SensorCount);
+    }
+    // With relayed lines every reading walks the held readings of its entry point and
+    // repeater; filling all 80000 would take many minutes, so measure from 20000 on.
+    const uint32_t held = relayed ? MaxReads / 4 : MaxReads;
+    return model->ReadCount >= held && model->SensorCount >= SimSensors;
+  });
 
   QElapsedTimer sinceProbe;
   qint64 worstStallMs = 0;
@@ -102,8 +119,17 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
   TReadCounter counter(*model);
   QTimer probe;
   probe.setInterval(StallProbeMs);
+  // CPU this process used during the worst stall: near the stall itself means the
+  // window was busy; far below it means the machine did not run us.
+  double worstStallCpuMs = 0, lastCpu = CpuSeconds();
   QObject::connect(&probe, &QTimer::timeout, [&] {
-    worstStallMs = std::max(worstStallMs, sinceProbe.restart() - StallProbeMs);
+    const qint64 stall = sinceProbe.restart() - StallProbeMs;
+    const double cpu = CpuSeconds();
+    if (stall > worstStallMs) {
+      worstStallMs = stall;
+      worstStallCpuMs = (cpu - lastCpu) * 1000.0;
+    }
+    lastCpu = cpu;
     readings += counter.Take();  // often enough that the ring head never laps
   });
 
@@ -113,6 +139,7 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
     QElapsedTimer wall;
     wall.start();
     sinceProbe.start();
+    lastCpu = CpuSeconds();
     probe.start();
     Spin(static_cast<int>(MeasureSeconds * 1000));
     probe.stop();
@@ -121,9 +148,11 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
     readings += counter.Take();
     state.counters["readings_per_s"] = static_cast<double>(readings) / seconds;
     state.counters["worst_stall_ms"] = static_cast<double>(worstStallMs);
+    state.counters["worst_stall_cpu_ms"] = worstStallCpuMs;
     state.counters["cpu_percent"] = 100.0 * (CpuSeconds() - cpu0) / seconds;
     state.counters["rss_MB"] = ResidentMB();
     state.counters["sensors"] = model->SensorCount;
+    state.counters["held"] = model->ReadCount;
   }
   frm->close();
   frm.reset();
@@ -131,10 +160,11 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
   sim.waitForFinished();
 }
 
-// 0 = flood (as fast as the window reads); 2000 lines/s = a busy network.
+// Rate 0 = flood (as fast as the window reads); 2000 lines/s = a busy network.
 BENCHMARK(BM_WindowFromReceiverSim)
-    ->Arg(0)
-    ->Arg(2000)
+    ->Args({0, 0})
+    ->Args({2000, 0})
+    ->Args({0, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -26,9 +26,11 @@ TConnTcp::TConnTcp(QObject* parent)
 }
 
 TConnTcp::~TConnTcp() {
+  const bool insideSocketSignal = InsideSignalOf(socket_.get());
   // The socket may signal while it is torn down; this object is half gone by then.
   socket_->disconnect(this);
   keepAlive_->disconnect(this);
+  if (insideSocketSignal) socket_.release()->deleteLater();
 }
 
 void TConnTcp::SetAddress(const std::string& host, int port) {
@@ -77,21 +79,22 @@ bool TConnTcp::IsOpen() const { return socket_->state() == QAbstractSocket::Conn
 
 void TConnTcp::Connected() {
   connectedOnce_ = true;
-  RaiseState(TConnState::Open);
+  if (!RaiseState(TConnState::Open)) return;
+  if (!IsOpen()) return;  // closed by the Open handler: no keep-alive
   keepAlive_->start(keepAlivePeriod_);
   SendKeepAlive();
 }
 
 void TConnTcp::Disconnected() {
-  ReadAvailable();
+  if (!ReadAvailable()) return;
   keepAlive_->stop();
   RaiseState(TConnState::Close);
 }
 
-void TConnTcp::ReadAvailable() {
-  if (socket_->bytesAvailable() <= 0) return;
+bool TConnTcp::ReadAvailable() {
+  if (socket_->bytesAvailable() <= 0) return true;
   const QByteArray data = socket_->readAll();
-  if (!data.isEmpty()) Receive(data.constData(), static_cast<std::size_t>(data.size()));
+  return data.isEmpty() || Receive(data.constData(), static_cast<std::size_t>(data.size()));
 }
 
 void TConnTcp::SocketError(int error) {
