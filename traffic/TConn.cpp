@@ -18,23 +18,39 @@ std::string SerialDeviceFor(int port, const TSerialPortLookup& lookup) {
 }
 
 TConn::TConn(QObject* parent)
-    : QObject(parent), assembly_([this](const std::string& line) { DeliverLine(line); }) {}
+    : QObject(parent), assembly_([this](const std::string& line) { ready_.push_back(line); }) {}
 
 TConn::~TConn() = default;
 
 int TConn::MenuPosition() const { return MenuItem ? MenuIndex : -1; }
 
-void TConn::Receive(const char* data, std::size_t size) { assembly_.Append(data, size); }
+bool TConn::Receive(const char* data, std::size_t size) {
+  assembly_.Append(data, size);
+  std::vector<std::string> lines;
+  lines.swap(ready_);
+  const std::weak_ptr<bool> alive = alive_;
+  for (const std::string& line : lines) {
+    if (!OnLine) continue;
+    const TLineHandler handler = OnLine;  // outlives this link should the handler delete it
+    handler(*this, line);
+    if (alive.expired()) return false;
+  }
+  return true;
+}
 
-void TConn::RaiseState(TConnState state) {
+bool TConn::RaiseState(TConnState state) {
   if (state == TConnState::Open) assembly_.Clear();
-  if (OnState) OnState(*this, state);
+  if (!OnState) return true;
+  const std::weak_ptr<bool> alive = alive_;
+  const TStateHandler handler = OnState;
+  handler(*this, state);
+  return !alive.expired();
 }
 
-void TConn::RaiseMessage(const std::string& text) {
-  if (OnMessage) OnMessage(text);
-}
-
-void TConn::DeliverLine(const std::string& line) {
-  if (OnLine) OnLine(*this, line);
+bool TConn::RaiseMessage(const std::string& text) {
+  if (!OnMessage) return true;
+  const std::weak_ptr<bool> alive = alive_;
+  const TMessageHandler handler = OnMessage;
+  handler(text);
+  return !alive.expired();
 }

@@ -4,8 +4,10 @@
 // and its messages to the handlers the window installs.
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Decoder.h"
 #include "LineAssembly.h"
@@ -71,13 +73,22 @@ class TConn : public QObject, public TLinkInfo {
   const std::string& Pending() const { return assembly_.Pending(); }
 
  protected:
+  // A handler may delete its link (the window drops a closed one). Each of these
+  // returns false when that happened: the caller must then touch nothing of this.
+
   // Appends received bytes and delivers the complete lines through OnLine.
-  void Receive(const char* data, std::size_t size);
+  bool Receive(const char* data, std::size_t size);
   // Open first empties the receive buffer.
-  void RaiseState(TConnState state);
-  void RaiseMessage(const std::string& text);
+  bool RaiseState(TConnState state);
+  bool RaiseMessage(const std::string& text);
+
+  // True inside a slot that `component` signalled; a link deleted there must leave
+  // deleting the component to the event loop, as the component still runs code
+  // after its signal returns.
+  bool InsideSignalOf(const QObject* component) const { return sender() == component; }
 
  private:
-  void DeliverLine(const std::string& line);
   TLineAssembly assembly_;
+  std::vector<std::string> ready_;  // lines cut from the last chunk, not yet delivered
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -51,7 +51,11 @@ TConnSer::TConnSer(QObject* parent) : TConn(parent), serial_(std::make_unique<QS
           [this](QSerialPort::SerialPortError error) { PortError(error); });
 }
 
-TConnSer::~TConnSer() { serial_->disconnect(this); }
+TConnSer::~TConnSer() {
+  const bool insidePortSignal = InsideSignalOf(serial_.get());
+  serial_->disconnect(this);
+  if (insidePortSignal) serial_.release()->deleteLater();
+}
 
 std::string TConnSer::Description() const {
   return openedOnce_ ? "Serial: " + std::to_string(port_) : "Serial: NA";
@@ -103,8 +107,9 @@ void TConnSer::PortError(int error) {
       return;
     case QSerialPort::ResourceError:  // unplugged: the port is gone
     case QSerialPort::ReadError:      // a hung-up pseudo terminal reads end-of-file forever
-      RaiseMessage(Description() + ": " + serial_->errorString().toStdString() + " (" + device_ +
-                   " closed or unplugged)");
+      if (!RaiseMessage(Description() + ": " + serial_->errorString().toStdString() + " (" + device_ +
+                        " closed or unplugged)"))
+        return;
       serial_->clearError();
       Close();
       return;
@@ -113,7 +118,7 @@ void TConnSer::PortError(int error) {
       return;
     default:
       if (!serial_->isOpen()) return;  // open failures are raised by OpenDevice
-      RaiseMessage(Description() + ": " + serial_->errorString().toStdString());
+      if (!RaiseMessage(Description() + ": " + serial_->errorString().toStdString())) return;
       serial_->clearError();
   }
 }

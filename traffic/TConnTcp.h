@@ -44,7 +44,7 @@ class TConnTcp : public TConn {
  private:
   void Connected();
   void Disconnected();
-  void ReadAvailable();
+  bool ReadAvailable();  // false when a line handler deleted the link
   void SocketError(int error);
   void SendKeepAlive();
 

@@ -141,3 +141,22 @@ TEST_F(SerialLink, DeviceWithoutPermissionNamesTheGroup) {
     EXPECT_NE(text.find("must be a member of the group"), std::string::npos) << text;
   }
 }
+
+// A hung-up device closes the link from inside the port's own error signal; the
+// window may drop the link right there.
+TEST(SerialLinkLifetime, DeletedByItsCloseHandlerWhenTheDeviceHangsUp) {
+  PtyPair pty;
+  if (!pty.Start()) GTEST_SKIP() << NoSocat;
+  auto* link = new TConnSer;
+  link->AskPort = [&] { return std::optional<TSerialChoice>({1, pty.LinkEnd()}); };
+  bool deleted = false;
+  link->OnState = [&](TConn&, TConnState state) {
+    if (state != TConnState::Close) return;
+    delete link;
+    deleted = true;
+  };
+  ASSERT_TRUE(link->Open());
+  pty.Stop();
+  EXPECT_TRUE(WaitFor([&] { return deleted; }));
+  QTest::qWait(20);
+}

@@ -184,3 +184,48 @@ TEST_F(TcpLink, MegabyteWithoutCrKeepsMemoryBounded) {
   ASSERT_TRUE(WaitFor([&] { return lines.size() == 2; }));
   EXPECT_EQ(lines[1], Line);
 }
+
+// The window may drop a link from inside the link's own handlers; the socket is then
+// still inside its signal and must outlive the link until control returns to it.
+TEST(TcpLinkLifetime, DeletedFromItsOwnHandlersWithoutHarm) {
+  enum class Ending { PeerHangsUp, CloseCommand, DeletedOnOpen, DeletedOnLine };
+  for (Ending ending : {Ending::PeerHangsUp, Ending::CloseCommand, Ending::DeletedOnOpen, Ending::DeletedOnLine}) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    auto* link = new TConnTcp;
+    bool deleted = false;
+    const auto drop = [&] {
+      delete link;
+      link = nullptr;
+      deleted = true;
+    };
+    bool open = false;
+    link->OnState = [&](TConn&, TConnState state) {
+      if (state == TConnState::Open) open = true;
+      if (state == TConnState::Close || ending == Ending::DeletedOnOpen) drop();
+    };
+    link->OnLine = [&](TConn&, const std::string&) {
+      drop();
+      return true;
+    };
+    link->SetAddress("127.0.0.1", server.serverPort());
+    ASSERT_TRUE(link->Open());
+    ASSERT_TRUE(WaitFor([&] { return server.hasPendingConnections() && open; }));
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+    switch (ending) {
+      case Ending::PeerHangsUp:
+        peer->disconnectFromHost();
+        break;
+      case Ending::CloseCommand:
+        link->Close();
+        break;
+      case Ending::DeletedOnOpen:
+        break;
+      case Ending::DeletedOnLine:
+        peer->write((Line + "\r" + Line + "\r").c_str());
+        break;
+    }
+    EXPECT_TRUE(WaitFor([&] { return deleted; })) << static_cast<int>(ending);
+    QTest::qWait(20);  // lets deferred deletions and late socket events run
+  }
+}
