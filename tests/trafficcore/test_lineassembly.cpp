@@ -64,6 +64,7 @@ TEST(LineAssembly, EndlessGarbageStaysBoundedAndTheNextLineStillArrives) {
   const std::string megabyte(1 << 20, 'Z');
   c.assembly.Append(megabyte);
   EXPECT_LE(c.assembly.Pending().size(), TLineAssembly::MaxPending);
+  EXPECT_LE(c.assembly.Pending().capacity(), TLineAssembly::MaxIdleCapacity);  // the room goes back too
   for (int i = 0; i < 100; ++i) c.assembly.Append(std::string(4096, '7'));
   EXPECT_LE(c.assembly.Pending().size(), TLineAssembly::MaxPending);
   EXPECT_TRUE(c.lines.empty());

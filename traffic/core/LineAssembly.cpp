@@ -16,6 +16,7 @@ void TLineAssembly::Append(const char* data, std::size_t size) {
   }
   pending_.erase(0, start);
   if (pending_.size() > MaxPending) pending_.erase(0, pending_.size() - MaxPending);
+  if (pending_.capacity() > MaxIdleCapacity) pending_.shrink_to_fit();
 
   if (!sink_) return;
   for (const std::string& line : lines) sink_(line);

@@ -12,6 +12,9 @@ class TLineAssembly {
   // longest valid line (letters, 28 digits, entry number and two 33-character names),
   // so a line split anywhere survives, while endless garbage stays bounded.
   static constexpr std::size_t MaxPending = 512;
+  // A flood chunk grows the buffer; above this much room it is handed back, so one
+  // megabyte of garbage is not held for the rest of the run.
+  static constexpr std::size_t MaxIdleCapacity = 64 * 1024;
 
   using TLineSink = std::function<void(const std::string& line)>;
 
