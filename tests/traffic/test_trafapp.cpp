@@ -82,7 +82,10 @@ TEST_F(TrafApp, UnwritableSettingsFileReachesTheErrorHandling) {
   frm.AskTcpAddress = [&] {
     return TTcpChoice{"127.0.0.1", std::to_string(server.serverPort())};
   };
-  QTimer::singleShot(0, frm.mnSelectTCPIP, &QAction::trigger);
+  // Called from a timer event rather than through QAction::trigger: an exception that
+  // unwinds through QAction::activate leaks the 16-byte guard of its QPointer, which the
+  // leak checker would report.
+  QTimer::singleShot(0, &frm, [&frm] { frm.mniTcpIpClick(); });
   ASSERT_TRUE(trafwin::WaitFor([&] { return server.hasPendingConnections(); }));
   ASSERT_EQ(Shown.size(), 1);
   EXPECT_TRUE(Shown[0].startsWith("EIniFileException: Unable to write to "));
