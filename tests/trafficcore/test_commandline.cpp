@@ -11,6 +11,7 @@ struct Case {
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
+  if (c.args.empty()) *os << "(none)";
   for (const auto& a : c.args) *os << "'" << a << "' ";
 }
 
