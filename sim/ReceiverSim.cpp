@@ -59,6 +59,7 @@ class TReceiverSim : public QObject {
     // A pseudo terminal refuses the modem lines; that is no reason to stop.
     if (!serial_.setDataTerminalReady(true)) serial_.clearError();
     connect(&serial_, &QSerialPort::readyRead, this, [this] { serial_.readAll(); });
+    connect(&serial_, &QSerialPort::bytesWritten, this, &TReceiverSim::Resume);
     std::printf("ReceiverSim writing to %s\n", qPrintable(run_.Serial));
     std::fflush(stdout);
     StartClock();
@@ -82,8 +83,10 @@ class TReceiverSim : public QObject {
       // The monitor's keep-alive and anything else it sends is read and dropped.
       connect(client, &QTcpSocket::readyRead, client, [client] { client->readAll(); });
       connect(client, &QTcpSocket::disconnected, this, [this, client] { Drop(client); });
+      connect(client, &QTcpSocket::bytesWritten, this, &TReceiverSim::Resume);
       if (first) StartClock();
     }
+    Resume();
   }
 
   void Drop(QTcpSocket* client) {
@@ -91,6 +94,7 @@ class TReceiverSim : public QObject {
     client->deleteLater();
     if (clients_.empty()) tick_.stop();
     if (finishing_ && clients_.empty()) QCoreApplication::quit();
+    Resume();  // the client that held the flood back may be the one gone
   }
 
   qint64 Due() const {
@@ -114,7 +118,15 @@ class TReceiverSim : public QObject {
     for (qint64 i = 0; i < due; ++i) chunk += QByteArray::fromStdString(gen_.NextLine());
     sent_ += due;
     Write(chunk);
-    if (run_.Count > 0 && sent_ >= run_.Count) Finish();
+    if (run_.Count > 0 && sent_ >= run_.Count) return Finish();
+    // A backlogged sink is the bottleneck: wait for it to drain (Resume) instead of
+    // spinning, which would take a core from the monitor under test.
+    if (Flooding() && Backlogged()) tick_.stop();
+  }
+
+  void Resume() {
+    if (!Flooding() || finishing_ || tick_.isActive() || !HasSinks() || Backlogged()) return;
+    tick_.start();
   }
 
   void Write(const QByteArray& chunk) {
