@@ -8,6 +8,9 @@
 
 namespace {
 constexpr int MaxPortNumber = 65535;
+// Bytes taken from the kernel per read event: a flooding receiver is then worked off in
+// slices between repaints and input, and TCP holds the sender back meanwhile.
+constexpr qint64 ReadSliceBytes = 2048;
 
 std::optional<TTcpChoice> AskWithNewDialog() {
   TfrmConnTcp dialog;
@@ -23,6 +26,7 @@ TConnTcp::TConnTcp(QObject* parent)
   connect(socket_.get(), &QTcpSocket::errorOccurred, this,
           [this](QAbstractSocket::SocketError error) { SocketError(error); });
   connect(keepAlive_.get(), &QTimer::timeout, this, &TConnTcp::SendKeepAlive);
+  socket_->setReadBufferSize(ReadSliceBytes);
 }
 
 TConnTcp::~TConnTcp() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -14,7 +15,16 @@ constexpr int WaitMs = 5000;
 const std::string Line = "cc1078563412000000000000CFBB00,3,Hall,Tank";
 const std::string Line2 = "4001020304050607080000EFAD00";
 
-bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, WaitMs); }
+// QTest::qWaitFor sleeps 10 ms after each pass over the events; a link that reads in
+// 2 KB slices needs hundreds of passes for a megabyte, so run the loop without sleeping.
+bool WaitFor(const std::function<bool()>& condition) {
+  QDeadlineTimer deadline(WaitMs);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(1);
+  }
+  return true;
+}
 
 // A TCP link to a server on 127.0.0.1 with everything the link reports recorded.
 class TcpLink : public ::testing::Test {
