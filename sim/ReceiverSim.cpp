@@ -1,4 +1,6 @@
 // ReceiverSim: plays a receiver or gateway for Traffic, on 127.0.0.1 or a serial device.
+#include <sys/socket.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -143,8 +145,16 @@ class TReceiverSim : public QObject {
       QCoreApplication::quit();
       return;
     }
+    // Half-close once everything is sent, and let each client hang up itself: closing
+    // with its keep-alive still unread would reset the connection, and a client whose
+    // next write then fails loses the lines it has not read yet.
     const std::vector<QTcpSocket*> clients = clients_;
-    for (QTcpSocket* c : clients) c->disconnectFromHost();  // sends what is queued first
+    for (QTcpSocket* c : clients) {
+      while (c->bytesToWrite() > 0 && c->waitForBytesWritten(FlushWaitMs)) {
+      }
+      ::shutdown(static_cast<int>(c->socketDescriptor()), SHUT_WR);
+    }
+    QTimer::singleShot(FlushWaitMs, &QCoreApplication::quit);  // for a client that never hangs up
   }
 
   TSimRun run_;

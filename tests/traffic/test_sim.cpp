@@ -1,7 +1,15 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,6 +147,36 @@ TEST(ReceiverSim, StreamsToATcpClientAndIgnoresTheKeepAlive) {
   for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].front(), '\n');  // LF of CR LF
   Readings readings;
   EXPECT_EQ(Decode(lines, readings), 500);
+  EXPECT_TRUE(WaitFor([&] { return sim.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(sim.exitCode(), 0);
+}
+
+// At the end of a counted stream the simulator half-closes and waits for the client to
+// hang up: closing at once would answer the client's next keep-alive with a reset,
+// and a client whose keep-alive write fails loses the lines it has not read yet.
+TEST(ReceiverSim, EndsAStreamWithoutResettingTheClient) {
+  QProcess sim;
+  const QString banner = StartSim(sim, {"--port", "0", "--rate", "0", "--count", "50"});
+  ASSERT_TRUE(banner.startsWith("ReceiverSim listening on 127.0.0.1:")) << banner.toStdString();
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(banner.section(':', -1).toInt()));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+  std::string received;
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+  EXPECT_EQ(std::count(received.begin(), received.end(), '\r'), 50);
+
+  bool reset = false;  // keep-alives after the end of the stream, as a monitor sends them
+  for (int i = 0; i < 20 && !reset; ++i) {
+    reset = ::send(fd, KeepAlive.data(), KeepAlive.size(), MSG_NOSIGNAL) < 0;
+    QTest::qWait(10);
+  }
+  EXPECT_FALSE(reset) << std::strerror(errno);
+  ::close(fd);
   EXPECT_TRUE(WaitFor([&] { return sim.state() == QProcess::NotRunning; }));
   EXPECT_EQ(sim.exitCode(), 0);
 }
