@@ -1,6 +1,7 @@
 // Tens of thousands of random readings (random sensors, entry points, repeaters or none)
 // through ring overwrite, expiry and Clear All; after each stretch every chain and every
-// count is checked against a plain recount of the held receptions.
+// count is checked against a plain recount of the held receptions, and the entry-point
+// and repeater totals, kept up to date as readings come and go, against the walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,9 @@ class ChainCheck : public ::testing::Test {
   std::mt19937_64 rng{20240611};
   std::vector<int64_t> serials;
   std::map<int64_t, TShadowSensor> shadow;  // readings applied since the last Clear All
+  // Once the clock went back, chains are no longer in time order and the walk (which
+  // stops at the first reception outside a window) differs from a plain recount by age.
+  bool clockSetBack = false;
 
   void SetUp() override {
     rig.View.RecordCalls = false;
@@ -118,12 +122,16 @@ class ChainCheck : public ::testing::Test {
       const TEntryRec& rec = m.Entries[e];
       CheckChain("entry", e, rec.FirstRead, rec.LastRead, &TReadRec::NextInEntry,
                  &TReadRec::PrevInEntry, byEntry[e]);
-      CheckEntryTotals(e, byEntry[e]);
+      CheckTotals("entry", e, rig.Core.EntryTotals(e), EntryTotalsByWalk(m, e, rig.Clock.Now()),
+                  byEntry[e], ShadowTotal(&TShadowSensor::EntryCounts, rec.Id));
     }
     for (uint8_t r = 0; r < m.RepeatCount; ++r) {
       const TRepeatRec& rec = m.Repeats[r];
       CheckChain("repeater", r, rec.FirstRead, rec.LastRead, &TReadRec::NextInRepeater,
                  &TReadRec::PrevInRepeater, byRepeater[r]);
+      CheckTotals("repeater", r, rig.Core.RepeaterTotals(r),
+                  RepeaterTotalsByWalk(m, r, rig.Clock.Now()), byRepeater[r],
+                  ShadowTotal(&TShadowSensor::RepCounts, rec.Id));
     }
     for (uint16_t s = 0; s < m.SensorCount; ++s) {
       const TSensorRec& rec = m.Sensors[s];
@@ -164,23 +172,37 @@ class ChainCheck : public ::testing::Test {
     }
   }
 
-  void CheckEntryTotals(uint8_t e, const std::vector<int32_t>& held) {
+  // Readings through one entry point (repeater) kept in sensor slots since Clear All.
+  template <typename TId>
+  int ShadowTotal(std::map<TId, int> TShadowSensor::*counts, TId id) const {
+    int total = 0;
+    for (const auto& [serNo, sh] : shadow) {
+      const auto it = (sh.*counts).find(id);
+      if (it != (sh.*counts).end()) total += it->second;
+    }
+    return total;
+  }
+
+  // The kept totals equal the walk; while time ran forward both equal a recount by age.
+  void CheckTotals(const char* what, int n, const TNodeTotals& kept, const TNodeTotals& walked,
+                   const std::vector<int32_t>& held, int shadowTotal) {
     const TTrafficModel& m = rig.Model;
+    ASSERT_EQ(kept.LastTime, walked.LastTime) << what << " " << n;
+    ASSERT_EQ(kept.Last5Count, walked.Last5Count) << what << " " << n;
+    ASSERT_EQ(kept.Last10Count, walked.Last10Count) << what << " " << n;
+    ASSERT_EQ(kept.TotalCount, walked.TotalCount) << what << " " << n;
+    ASSERT_EQ(kept.TotalCount, shadowTotal) << what << " " << n;
+    ASSERT_EQ(kept.LastTime, held.empty() ? NeverTime : m.Reads[held.back()].Time);
+    if (clockSetBack) return;
     const TDateTime now = rig.Clock.Now();
-    int last5 = 0, last10 = 0, total = 0;
+    int last5 = 0, last10 = 0;
     for (int32_t i : held) {
       const int32_t age = SecondsDiff(m.Reads[i].Time, now);
       last5 += age <= 300;
       last10 += age <= 600;
     }
-    for (const auto& [serNo, sh] : shadow) {
-      const auto it = sh.EntryCounts.find(m.Entries[e].Id);
-      if (it != sh.EntryCounts.end()) total += it->second;
-    }
-    const TNodeTotals t = rig.Core.EntryTotals(e);
-    ASSERT_EQ(t.Last5Count, last5) << "entry " << int(e);
-    ASSERT_EQ(t.Last10Count, last10) << "entry " << int(e);
-    ASSERT_EQ(t.TotalCount, total) << "entry " << int(e);
+    ASSERT_EQ(kept.Last5Count, last5) << what << " " << n;
+    ASSERT_EQ(kept.Last10Count, last10) << what << " " << n;
   }
 };
 
@@ -225,5 +247,65 @@ TEST_F(ChainCheck, RandomReadingsKeepEveryChainAndCount) {
   }
   ASSERT_NO_FATAL_FAILURE(CheckAll());
   EXPECT_GT(rig.View.Log.size(), 0u);  // refused entry points and full slots were reported
+  EXPECT_EQ(rig.Core.TotalsRebuilds(), 0u);  // every change was followed: no walk needed
+}
+}  // namespace
+
+namespace {
+// Readings on whole seconds, so that receptions exactly 300, 301, 600 and 601 s old are
+// held at every check. A flood overwrites receptions still inside the windows, the clock
+// is set back once in the middle of traffic, and expiry and Clear All follow.
+TEST_F(ChainCheck, TotalsFollowTheWalkWhileTheClockJumpsBack) {
+  int second = 0;
+  const auto atSecond = [&](int s) {
+    second = s;
+    rig.Clock.Set(45000.0 + s / SecondsPerDay);
+  };
+  const auto flood = [&](int perSecond, int seconds, int checkEvery, bool tick) {
+    for (int n = 1; n <= seconds * perSecond; ++n) {
+      if (n % perSecond == 0) {
+        atSecond(second + 1);
+        if (tick) rig.Core.ExpiryTick();
+      }
+      RandomReading();
+      if (n % checkEvery == 0) ASSERT_NO_FATAL_FAILURE(CheckAll()) << "at second " << second;
+    }
+  };
+
+  // About 4 in 5 readings are kept (40 entry numbers for 32 records). At 400 a second
+  // the ring holds 4 minutes, at 200 about 8: overwritten receptions are still inside
+  // the 5-minute, then the 10-minute window.
+  ASSERT_NO_FATAL_FAILURE(flood(400, 300, 19997, false));
+  ASSERT_EQ(rig.Model.ReadCount, static_cast<uint32_t>(MaxReads));
+  ASSERT_NO_FATAL_FAILURE(flood(200, 300, 19997, false));
+  ASSERT_NO_FATAL_FAILURE(flood(60, 300, 9973, false));
+  // Silence: the newest receptions reach the edges of both windows, asked only by checks.
+  const int lastReading = second;
+  for (int age : {299, 300, 301, 599, 600, 601}) {
+    atSecond(lastReading + age);
+    ASSERT_NO_FATAL_FAILURE(CheckAll()) << "newest " << age << " s old";
+  }
+  EXPECT_EQ(rig.Core.TotalsRebuilds(), 0u);  // a flood and silence need no walk
+
+  // Set back 1000 s: the receptions of the last 400 s now lie in the future and stay
+  // inside both windows until the new ones, older than them, have aged out.
+  clockSetBack = true;
+  atSecond(second - 1000);
+  ASSERT_NO_FATAL_FAILURE(CheckAll());
+  ASSERT_NO_FATAL_FAILURE(flood(20, 1200, 1999, true));
+  // Each entry point and repeater counted its windows afresh once, when first asked.
+  EXPECT_LE(rig.Core.TotalsRebuilds(), static_cast<uint64_t>(MaxEntries + MaxRepeats));
+
+  atSecond(second + 1801);
+  rig.Core.ExpiryTick();
+  ASSERT_EQ(rig.Model.ReadCount, 0u);
+  ASSERT_NO_FATAL_FAILURE(CheckAll());
+
+  clockSetBack = false;
+  rig.Core.ClearAll();
+  shadow.clear();
+  const uint64_t rebuilds = rig.Core.TotalsRebuilds();
+  ASSERT_NO_FATAL_FAILURE(flood(60, 300, 997, true));
+  EXPECT_EQ(rig.Core.TotalsRebuilds(), rebuilds);  // records added anew start empty
 }
 }  // namespace

@@ -75,30 +75,6 @@ void ResetLinkStats(TLinkStats& stats) {
   std::memset(stats.Spare, 0, sizeof stats.Spare);
 }
 
-// Oldest time still counted in a window of `seconds`: whole seconds rounded half up, as
-// SecondsDiff counts them, turned into one cutoff so the walk does no arithmetic per step.
-TDateTime WindowStart(TDateTime now, int32_t seconds) {
-  return now - (seconds + 0.5) / SecondsPerDay;
-}
-
-// Held receptions at most 5 and 10 minutes old, walking back from the newest one.
-void CountRecent(const TReadRec* reads, int32_t newest, int32_t TReadRec::*prev, TDateTime now,
-                 TNodeTotals& totals) {
-  const TDateTime start5 = WindowStart(now, Last5Sec);
-  const TDateTime start10 = WindowStart(now, Last10Sec);
-  int32_t i = newest;
-  totals.Last5Count = 0;
-  while (i != NoRead && reads[i].Time > start5) {
-    ++totals.Last5Count;
-    i = reads[i].*prev;
-  }
-  totals.Last10Count = totals.Last5Count;
-  while (i != NoRead && reads[i].Time > start10) {
-    ++totals.Last10Count;
-    i = reads[i].*prev;
-  }
-}
-
 const char* BoolText(bool b) { return b ? "True" : "False"; }
 }  // namespace
 
@@ -173,12 +149,14 @@ void TTrafficCore::ApplyReading(const TReading& reading) {
 bool TTrafficCore::FindOrAddEntry(uint8_t id, uint8_t& index, bool& added) {
   if (model_.FindEntry(id, index)) return true;
   added = model_.AddEntry(id, index);
+  if (added) entryTotals_.Started(index);
   return added;
 }
 
 bool TTrafficCore::FindOrAddRepeater(char letter, uint8_t& index, bool& added) {
   if (model_.FindRepeater(letter, index)) return true;
   added = model_.AddRepeater(letter, index);
+  if (added) repeaterTotals_.Started(index);
   return added;
 }
 
@@ -217,10 +195,14 @@ void TTrafficCore::AppendRead(uint8_t e, uint8_t r, uint16_t s, uint16_t crc) {
   rec.Crc = crc;
   rec.Entry = e;
   rec.NextInEntry = rec.PrevInEntry = NoRead;
-  if (e != NoEntry) AppendToChain(m.Reads, EntryChain, x, m.Entries[e].FirstRead, m.Entries[e].LastRead);
+  if (e != NoEntry) {
+    entryTotals_.Appending(e, x);
+    AppendToChain(m.Reads, EntryChain, x, m.Entries[e].FirstRead, m.Entries[e].LastRead);
+  }
   rec.Repeater = r;
   rec.NextInRepeater = rec.PrevInRepeater = NoRead;
   if (r != NoRepeater) {
+    repeaterTotals_.Appending(r, x);
     AppendToChain(m.Reads, RepeaterChain, x, m.Repeats[r].FirstRead, m.Repeats[r].LastRead);
   }
   rec.Sensor = s;
@@ -251,6 +233,7 @@ void TTrafficCore::StoreEntrySlot(TSensorRec& s, uint16_t sensor, uint8_t e, TDa
   }
   ++s.EntryStats[k].Count;
   s.EntryStats[k].LastTime = t;
+  entryTotals_.SlotCounted(e);
 }
 
 void TTrafficCore::StoreRepeaterSlot(TSensorRec& s, uint16_t sensor, uint8_t r, TDateTime t) {
@@ -271,6 +254,7 @@ void TTrafficCore::StoreRepeaterSlot(TSensorRec& s, uint16_t sensor, uint8_t r, 
   }
   ++s.RepStats[k].Count;
   s.RepStats[k].LastTime = t;
+  repeaterTotals_.SlotCounted(r);
 }
 
 void TTrafficCore::UnlinkRead(int32_t i) {
@@ -281,10 +265,12 @@ void TTrafficCore::UnlinkRead(int32_t i) {
   UnlinkFromChain(m.Reads, SensorChain, i, s.FirstRead, s.LastRead);
   if (x.Repeater != NoRepeater) {
     TRepeatRec& r = m.Repeats[x.Repeater];
+    repeaterTotals_.Unlinking(x.Repeater, i);
     UnlinkFromChain(m.Reads, RepeaterChain, i, r.FirstRead, r.LastRead);
   }
   if (x.Entry != NoEntry) {
     TEntryRec& e = m.Entries[x.Entry];
+    entryTotals_.Unlinking(x.Entry, i);
     UnlinkFromChain(m.Reads, EntryChain, i, e.FirstRead, e.LastRead);
   }
   --m.ReadCount;
@@ -325,31 +311,10 @@ void TTrafficCore::RecomputeSensor(uint16_t s, uint8_t r, uint8_t e, TLinkStats&
   FinishBlock(entryStats, entryGaps);
 }
 
-TNodeTotals TTrafficCore::EntryTotals(uint8_t e) const {
-  const TEntryRec& entry = model_.Entries[e];
-  TNodeTotals totals{NeverTime, 0, 0, 0};
-  for (uint16_t i = 0; i < model_.SensorCount; ++i) {
-    const TSensorRec& s = model_.Sensors[i];
-    const uint8_t p = IndexOfId(entry.Id, s.EntryIds, s.EntryCnt);
-    if (p != 255) totals.TotalCount += s.EntryStats[p].Count;
-  }
-  if (entry.LastRead != NoRead) totals.LastTime = model_.Reads[entry.LastRead].Time;
-  CountRecent(model_.Reads, entry.LastRead, &TReadRec::PrevInEntry, clock_.Now(), totals);
-  return totals;
-}
+TNodeTotals TTrafficCore::EntryTotals(uint8_t e) { return entryTotals_.Totals(e, clock_.Now()); }
 
-TNodeTotals TTrafficCore::RepeaterTotals(uint8_t r) const {
-  const TRepeatRec& repeater = model_.Repeats[r];
-  const uint8_t id = static_cast<uint8_t>(repeater.Id);
-  TNodeTotals totals{NeverTime, 0, 0, 0};
-  for (uint16_t i = 0; i < model_.SensorCount; ++i) {
-    const TSensorRec& s = model_.Sensors[i];
-    const uint8_t p = IndexOfId(id, reinterpret_cast<const uint8_t*>(s.RepIds), s.RepCnt);
-    if (p != 255) totals.TotalCount += s.RepStats[p].Count;
-  }
-  if (repeater.LastRead != NoRead) totals.LastTime = model_.Reads[repeater.LastRead].Time;
-  CountRecent(model_.Reads, repeater.LastRead, &TReadRec::PrevInRepeater, clock_.Now(), totals);
-  return totals;
+TNodeTotals TTrafficCore::RepeaterTotals(uint8_t r) {
+  return repeaterTotals_.Totals(r, clock_.Now());
 }
 
 void TTrafficCore::ShowSensor(uint16_t s, uint8_t r, uint8_t e) {
@@ -414,5 +379,7 @@ void TTrafficCore::AgeSensors(TDateTime now) {
 
 void TTrafficCore::ClearAll() {
   model_.ClearTables();
+  entryTotals_.ForgetAll();
+  repeaterTotals_.ForgetAll();
   view_.SetExpiryPeriod(ExpiryPeriodMs);
 }

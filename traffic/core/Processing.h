@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "Decoder.h"
+#include "NodeTotals.h"
 #include "TrafficView.h"
 #include "glbTraf.h"
 #include "untTime.h"
 
 constexpr int32_t ExpiryAgeSec = 1800;      // receptions older than this are dropped
-constexpr int32_t Last5Sec = 300;           // window of "Last 5 min. Count"
-constexpr int32_t Last10Sec = 600;          // window of "Last 10 min. Count"
 constexpr int GapRingSize = 8;              // AvgGap is the mean of the last 8 gaps
 constexpr int ExpiryPeriodMs = 1000;        // tick period up to 100 sensors
 constexpr int BusyExpiryPeriodMs = 3000;    // tick period once more sensors are known
@@ -44,8 +43,12 @@ class TTrafficCore : public TReadingSink {
   void RecomputeSensor(uint16_t s, uint8_t r, uint8_t e, TLinkStats& repStats,
                        TLinkStats& entryStats);
   bool IsDuplicate(int32_t a, int32_t b) const;
-  TNodeTotals EntryTotals(uint8_t e) const;
-  TNodeTotals RepeaterTotals(uint8_t r) const;
+  // Equal to EntryTotalsByWalk / RepeaterTotalsByWalk at the clock's now, kept up to
+  // date as readings come and go instead of walking the last 10 minutes each time.
+  TNodeTotals EntryTotals(uint8_t e);
+  TNodeTotals RepeaterTotals(uint8_t r);
+  // Times the totals had to be rebuilt by a walk (after Clear All, a clock set back, ...).
+  uint64_t TotalsRebuilds() const { return entryTotals_.Rebuilds() + repeaterTotals_.Rebuilds(); }
   // Recomputes the sensor, the totals of r and e and the age, then has the view show them.
   void ShowSensor(uint16_t s, uint8_t r, uint8_t e);
   // One expiry timer tick: drop receptions older than 1800 s, then age every sensor.
@@ -70,4 +73,6 @@ class TTrafficCore : public TReadingSink {
   TTrafficView& view_;
   const TClock& clock_;
   std::vector<std::string> entryNames_;
+  TNodeTotalsCache entryTotals_{model_, TChainKind::Entry};
+  TNodeTotalsCache repeaterTotals_{model_, TChainKind::Repeater};
 };

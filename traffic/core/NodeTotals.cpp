@@ -1,0 +1,255 @@
+#include "NodeTotals.h"
+
+#include "untConst.h"
+
+namespace {
+constexpr uint8_t NoSlot = 255;  // IndexOfId: id not among the slots
+constexpr std::array<int32_t, 2> WindowSec{Last5Sec, Last10Sec};
+
+// Oldest time still counted in a window of `seconds`: whole seconds rounded half up, as
+// SecondsDiff counts them, turned into one cutoff so the walk does no arithmetic per step.
+TDateTime WindowStart(TDateTime now, int32_t seconds) {
+  return now - (seconds + 0.5) / SecondsPerDay;
+}
+
+// Receptions newer than start, walking back from i until the first older one.
+int32_t CountBack(const TReadRec* reads, int32_t i, int32_t TReadRec::*prev, TDateTime start) {
+  int32_t n = 0;
+  while (i != NoRead && reads[i].Time > start) {
+    ++n;
+    i = reads[i].*prev;
+  }
+  return n;
+}
+
+// Held receptions at most 5 and 10 minutes old, walking back from the newest one.
+void CountRecent(const TReadRec* reads, int32_t newest, int32_t TReadRec::*prev, TDateTime now,
+                 TNodeTotals& totals) {
+  const TDateTime start5 = WindowStart(now, Last5Sec);
+  const TDateTime start10 = WindowStart(now, Last10Sec);
+  int32_t i = newest;
+  totals.Last5Count = 0;
+  while (i != NoRead && reads[i].Time > start5) {
+    ++totals.Last5Count;
+    i = reads[i].*prev;
+  }
+  totals.Last10Count = totals.Last5Count;
+  while (i != NoRead && reads[i].Time > start10) {
+    ++totals.Last10Count;
+    i = reads[i].*prev;
+  }
+}
+
+int32_t SlotCount(const TSensorRec& s, TChainKind kind, uint8_t id) {
+  if (kind == TChainKind::Entry) {
+    const uint8_t p = IndexOfId(id, s.EntryIds, s.EntryCnt);
+    return p == NoSlot ? 0 : s.EntryStats[p].Count;
+  }
+  const uint8_t p = IndexOfId(id, reinterpret_cast<const uint8_t*>(s.RepIds), s.RepCnt);
+  return p == NoSlot ? 0 : s.RepStats[p].Count;
+}
+
+int32_t SumSlotCounts(const TTrafficModel& m, TChainKind kind, uint8_t id) {
+  int32_t total = 0;
+  for (uint16_t i = 0; i < m.SensorCount; ++i) total += SlotCount(m.Sensors[i], kind, id);
+  return total;
+}
+
+TNodeTotals WalkTotals(const TTrafficModel& m, TChainKind kind, uint8_t id, int32_t newest,
+                       int32_t TReadRec::*prev, TDateTime now) {
+  TNodeTotals totals{NeverTime, 0, 0, SumSlotCounts(m, kind, id)};
+  if (newest != NoRead) totals.LastTime = m.Reads[newest].Time;
+  CountRecent(m.Reads, newest, prev, now, totals);
+  return totals;
+}
+}  // namespace
+
+TNodeTotals EntryTotalsByWalk(const TTrafficModel& model, uint8_t e, TDateTime now) {
+  const TEntryRec& entry = model.Entries[e];
+  return WalkTotals(model, TChainKind::Entry, entry.Id, entry.LastRead, &TReadRec::PrevInEntry,
+                    now);
+}
+
+TNodeTotals RepeaterTotalsByWalk(const TTrafficModel& model, uint8_t r, TDateTime now) {
+  const TRepeatRec& repeater = model.Repeats[r];
+  return WalkTotals(model, TChainKind::Repeater, static_cast<uint8_t>(repeater.Id),
+                    repeater.LastRead, &TReadRec::PrevInRepeater, now);
+}
+
+TNodeTotalsCache::TNodeTotalsCache(const TTrafficModel& model, TChainKind kind)
+    : model_(model),
+      kind_(kind),
+      next_(kind == TChainKind::Entry ? &TReadRec::NextInEntry : &TReadRec::NextInRepeater),
+      prev_(kind == TChainKind::Entry ? &TReadRec::PrevInEntry : &TReadRec::PrevInRepeater) {
+  ForgetAll();
+}
+
+void TNodeTotalsCache::ForgetAll() {
+  for (TNode& node : nodes_) node.Known = false;
+  sensorsSeen_ = 0;
+}
+
+void TNodeTotalsCache::Started(uint8_t n) {
+  TNode& node = nodes_[n];
+  const TEnds ends = Ends(n);
+  if (ends.First != NoRead || ends.Last != NoRead) {  // not a fresh record after all
+    node.Known = false;
+    return;
+  }
+  node = TNode{};
+  node.Known = true;
+  node.WindowsKnown = true;  // an empty chain holds for any time
+  node.Id = ends.Id;
+  node.First = node.Last = node.RunStart = NoRead;
+  node.At = NeverTime;
+  for (std::size_t k = 0; k < WindowSec.size(); ++k) {
+    node.Windows[k] = TWindow{WindowStart(NeverTime, WindowSec[k]), NoRead, 0};
+  }
+}
+
+void TNodeTotalsCache::Appending(uint8_t n, int32_t x) {
+  TNode& node = nodes_[n];
+  if (!node.Known) return;
+  if (!Follows(node, Ends(n))) {
+    node.Known = false;
+    return;
+  }
+  const TDateTime t = Time(x);
+  // A reception older than the newest (the clock went back) starts a new run.
+  const bool newRun = node.Last == NoRead || t < Time(node.Last);
+  if (newRun) node.RunStart = x;
+  if (node.WindowsKnown) {
+    for (TWindow& w : node.Windows) {
+      if (newRun) w = TWindow{w.Start, NoRead, 0};
+      if (t <= w.Start) continue;
+      ++w.Count;
+      if (w.Oldest == NoRead) w.Oldest = x;
+    }
+  }
+  node.Last = x;
+  if (node.First == NoRead) node.First = x;
+}
+
+void TNodeTotalsCache::Unlinking(uint8_t n, int32_t i) {
+  TNode& node = nodes_[n];
+  if (!node.Known) return;
+  // The ring only ever drops its oldest reception, which is the oldest of its chains.
+  if (!Follows(node, Ends(n)) || i != node.First) {
+    node.Known = false;
+    return;
+  }
+  const int32_t next = Next(i);
+  if (node.RunStart == i) node.RunStart = next;
+  for (TWindow& w : node.Windows) {
+    if (w.Oldest != i) continue;
+    w.Oldest = next;
+    --w.Count;
+  }
+  node.First = next;
+  if (node.Last == i) node.Last = NoRead;
+}
+
+void TNodeTotalsCache::SlotCounted(uint8_t n) {
+  if (nodes_[n].Known) ++nodes_[n].Total;
+}
+
+TNodeTotals TNodeTotalsCache::Totals(uint8_t n, TDateTime now) {
+  if (n >= InUse()) {  // a record given back or cleared: whatever the walk finds there
+    return kind_ == TChainKind::Entry ? EntryTotalsByWalk(model_, n, now)
+                                      : RepeaterTotalsByWalk(model_, n, now);
+  }
+  // Sensors only go all at once; fewer than before means the slot sums are stale.
+  if (model_.SensorCount < sensorsSeen_) ForgetAll();
+  sensorsSeen_ = model_.SensorCount;
+
+  TNode& node = nodes_[n];
+  const TEnds ends = Ends(n);
+  if (!node.Known || !Follows(node, ends)) Rebuild(node, ends);
+  MoveWindows(node, now);
+
+  TNodeTotals totals{NeverTime, 0, 0, node.Total};
+  if (ends.Last != NoRead) totals.LastTime = Time(ends.Last);
+  totals.Last5Count = Counted(node, node.Windows[0]);
+  totals.Last10Count = Counted(node, node.Windows[1]);
+  return totals;
+}
+
+TNodeTotalsCache::TEnds TNodeTotalsCache::Ends(uint8_t n) const {
+  if (kind_ == TChainKind::Entry) {
+    const TEntryRec& e = model_.Entries[n];
+    return TEnds{e.Id, e.FirstRead, e.LastRead};
+  }
+  const TRepeatRec& r = model_.Repeats[n];
+  return TEnds{static_cast<uint8_t>(r.Id), r.FirstRead, r.LastRead};
+}
+
+uint8_t TNodeTotalsCache::InUse() const {
+  return kind_ == TChainKind::Entry ? model_.EntryCount : model_.RepeatCount;
+}
+
+bool TNodeTotalsCache::Follows(const TNode& node, const TEnds& ends) const {
+  return node.Id == ends.Id && node.First == ends.First && node.Last == ends.Last;
+}
+
+void TNodeTotalsCache::Rebuild(TNode& node, const TEnds& ends) {
+  ++rebuilds_;
+  node.Known = true;
+  node.WindowsKnown = false;
+  node.Id = ends.Id;
+  node.First = ends.First;
+  node.Last = ends.Last;
+  node.RunStart = FindRunStart(ends.Last);
+  node.Total = SumSlotCounts(model_, kind_, ends.Id);
+}
+
+int32_t TNodeTotalsCache::FindRunStart(int32_t last) const {
+  if (last == NoRead) return NoRead;
+  int32_t i = last;
+  // Bounded by the ring's size, so that a broken chain cannot hold the thread.
+  for (int steps = 0; steps < MaxReads; ++steps) {
+    const int32_t older = Prev(i);
+    if (older == NoRead || Time(older) > Time(i)) break;
+    i = older;
+  }
+  return i;
+}
+
+void TNodeTotalsCache::MoveWindows(TNode& node, TDateTime now) {
+  // Time going back (or never seen) may bring receptions back inside: count afresh.
+  if (!node.WindowsKnown || !(now >= node.At)) {
+    if (node.WindowsKnown) ++rebuilds_;  // not counted twice after a Rebuild
+    RebuildWindows(node, now);
+    return;
+  }
+  node.At = now;
+  for (std::size_t k = 0; k < WindowSec.size(); ++k) {
+    TWindow& w = node.Windows[k];
+    w.Start = WindowStart(now, WindowSec[k]);
+    // Within the run times do not fall, so the receptions leaving are the oldest ones.
+    while (w.Oldest != NoRead && Time(w.Oldest) <= w.Start) {
+      w.Oldest = Next(w.Oldest);
+      --w.Count;
+    }
+  }
+}
+
+void TNodeTotalsCache::RebuildWindows(TNode& node, TDateTime now) {
+  node.At = now;
+  node.WindowsKnown = true;
+  for (std::size_t k = 0; k < WindowSec.size(); ++k) {
+    TWindow& w = node.Windows[k];
+    w = TWindow{WindowStart(now, WindowSec[k]), NoRead, 0};
+    for (int32_t i = node.Last; i != NoRead && Time(i) > w.Start; i = Prev(i)) {
+      w.Oldest = i;
+      ++w.Count;
+      if (i == node.RunStart) break;
+    }
+  }
+}
+
+// The walk's figure: the run's receptions inside the window and, when the whole run is
+// inside, the older ones that follow on unbroken.
+int32_t TNodeTotalsCache::Counted(const TNode& node, const TWindow& w) const {
+  if (w.Oldest == NoRead || w.Oldest != node.RunStart) return w.Count;
+  return w.Count + CountBack(model_.Reads, Prev(w.Oldest), prev_, w.Start);
+}
