@@ -67,11 +67,14 @@ TDiscoverSetup ResolveDiscoverSetup(const TAppIni& ini, const std::vector<std::s
 
 TListOptions ParseListOptions(const std::vector<std::string>& args) {
   TListOptions options;
+  // Known first, so that a bad option before "--list" is reported instead of opening a window.
+  for (const std::string& arg : args)
+    if (arg == ListOption) options.List = true;
   const std::string secondsEq = std::string(SecondsOption) + "=";
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == ListOption) {
-      options.List = true;
+      continue;
     } else if (arg == SecondsOption) {
       if (i + 1 >= args.size()) {
         options.Error = "--seconds needs a number of seconds, for example --seconds 10.";

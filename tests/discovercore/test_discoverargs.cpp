@@ -89,6 +89,10 @@ TEST(ListOptions, BadSecondsSayWhatToGive) {
     const TListOptions o = ParseListOptions(args);
     EXPECT_NE(o.Error.find("--seconds"), std::string::npos) << args.back();
   }
+  // A bad value before "--list" is still a listing run that reports it, not a window.
+  const TListOptions o = ParseListOptions({"--seconds", "x", "--list"});
+  EXPECT_TRUE(o.List);
+  EXPECT_NE(o.Error.find("--seconds"), std::string::npos);
 }
 
 TEST(ListOptions, SpellingsAreIgnoredByTheWindowRules) {
