@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <random>
 
 #include "DevTree.h"
 #include "LogTraf.h"
@@ -242,6 +243,59 @@ TEST_F(TrafSorting, ClearAllEmptiesListAndTreeButKeepsCaptionsAndLog) {
   EXPECT_EQ(frm->LogLines().size(), logLines);
   Feed(MakeLine(0x10, 9));
   EXPECT_EQ(Caption(0), "Sensor (1)");
+}
+
+// After every flush the list stands exactly in the comparison's order, whether a few
+// rows changed (placed one by one) or hundreds (re-sorted at once), and also when only
+// the tie-breaking key changed.
+TEST(SensorListOrder, EveryFlushLeavesTheComparisonsOrder) {
+  TSensorListModel list;
+  TSensorSortProxy proxy(&list);
+  using Mode = QAbstractItemModelTester::FailureReportingMode;
+  QAbstractItemModelTester sourceTester(&list, Mode::Fatal);
+  QAbstractItemModelTester proxyTester(&proxy, Mode::Fatal);
+  std::mt19937 random(7);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* captions[] = {"a", "B", "b", "c", "_"};  // many ties on the sort column
+  auto randomize = [&](TSensorRow& row, bool tieBreakerOnly) {
+    row.RunAvg = static_cast<float>(pick(8)) / 4;
+    row.Count = pick(6);
+    if (tieBreakerOnly) return;
+    row.Caption = captions[pick(5)];
+    row.Kind = captions[pick(5)];
+    row.Dups = pick(3);
+    row.LastTime = pick(4) == 0 ? NeverTime : 46000 + pick(5);
+  };
+  constexpr int Rows = 300;
+  for (int r = 0; r < Rows; ++r) {
+    TSensorRow row;
+    row.Sensor = static_cast<uint16_t>(r);
+    randomize(row, false);
+    list.AddRow(row);
+  }
+  auto inOrder = [&] {
+    for (int r = 0; r + 1 < proxy.rowCount(); ++r) {
+      const TSensorRow& a = list.ShownRow(proxy.mapToSource(proxy.index(r, 0)).row());
+      const TSensorRow& b = list.ShownRow(proxy.mapToSource(proxy.index(r + 1, 0)).row());
+      if (CompareSensorRows(a, b, proxy.SortState()) > 0) return false;
+    }
+    return true;
+  };
+  const int changedRows[] = {1, 3, TSensorListModel::BulkFlushRows,
+                             TSensorListModel::BulkFlushRows + 1, Rows};
+  for (int round = 0; round < 60; ++round) {
+    if (round % 6 == 5) proxy.ColumnClick(pick(SensorColumnCount));
+    const bool tieBreakerOnly = round % 2 == 0;
+    const int changes = changedRows[round % 5];
+    for (int i = 0; i < changes; ++i) {
+      const int r = pick(Rows);
+      TSensorRow row = list.LatestRow(r);
+      randomize(row, tieBreakerOnly);
+      list.SetRow(r, row);
+    }
+    list.Flush();
+    ASSERT_TRUE(inOrder()) << "round " << round << ", " << changes << " rows changed";
+  }
 }
 
 TEST_F(TrafWindow, ExpiryPeriodTriplesAboveHundredSensors) {
