@@ -142,7 +142,6 @@ TEST(SensorRows, Texts) {
   EXPECT_EQ(RunAvgText(65.0f), "65.00");
   EXPECT_EQ(RunAvgText(2.004f), "2.00");
   EXPECT_EQ(RunAvgText(12345.678f), "12345.68");
-  EXPECT_EQ(AgeText(-1), "");
   EXPECT_EQ(AgeText(40), "40");
   EXPECT_EQ(SensorColumnCaption(12), "Sensor (12)");
   EXPECT_EQ(CountColumnCaption(80000), "Count (80000)");
@@ -161,8 +160,10 @@ TEST(SensorRows, RowsTakeTheRecordsValues) {
   TSensorRow shown = ShownSensorRow(s, 3, 40);
   EXPECT_TRUE(shown.Mark);
   EXPECT_EQ(shown.Texts, (std::array<std::string, 6>{"Hall", "PIR", "5", "2", "7.50", "40"}));
+  // After the clock went back the last reception lies ahead: the age is negative.
+  EXPECT_EQ(ShownSensorRow(s, 3, -120).Texts[ColAge], "-120");
   s.Stats.LastTime = NeverTime;
-  EXPECT_EQ(ShownSensorRow(s, 3, 40).Texts[ColAge], "");
+  EXPECT_EQ(ShownSensorRow(s, 3, -1).Texts[ColAge], "");
   s.Stats.RunAvg = 65.0f;
   AgeSensorRow(shown, s, 100, false);
   EXPECT_EQ(shown.Texts[ColRunAvg], "7.50");
@@ -170,6 +171,8 @@ TEST(SensorRows, RowsTakeTheRecordsValues) {
   AgeSensorRow(shown, s, 101, true);
   EXPECT_EQ(shown.Texts[ColRunAvg], "65.00");
   EXPECT_EQ(shown.Texts[ColAge], "101");
+  AgeSensorRow(shown, s, -5, false);
+  EXPECT_EQ(shown.Texts[ColAge], "-5");
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ std::string RunAvgText(float runAvg) {
   return text;
 }
 
-std::string AgeText(int32_t age) { return age < 0 ? "" : std::to_string(age); }
+// A clock set back (end of summer time) gives negative ages; they show as such.
+std::string AgeText(int32_t age) { return std::to_string(age); }
 
 std::string SensorColumnCaption(uint16_t sensorCount) {
   return "Sensor (" + std::to_string(sensorCount) + ")";

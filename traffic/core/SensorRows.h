@@ -32,7 +32,7 @@ void AgeSensorRow(TSensorRow& row, const TSensorRec& sensor, int32_t age, bool r
 
 // "0.00": two decimals, halves rounded away from zero.
 std::string RunAvgText(float runAvg);
-std::string AgeText(int32_t age);
+std::string AgeText(int32_t age);  // any age, negative ones too
 std::string SensorColumnCaption(uint16_t sensorCount);  // "Sensor (n)"
 std::string CountColumnCaption(uint32_t readCount);     // "Count (n)"
 
