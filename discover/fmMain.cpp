@@ -186,10 +186,9 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 int TfrmMain::FilterIndex() const {
-  const int index = cbListBy->currentIndex();
-  // Text typed into the combo selects no item.
-  if (index < 0 || cbListBy->currentText() != cbListBy->itemText(index)) return -1;
-  return index;
+  // The item whose text the combo shows: typing or completing an item's whole text selects
+  // that item, any other text of the user's own selects none (-1).
+  return cbListBy->findText(cbListBy->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
 }
 
 void TfrmMain::AddDevice(const TDeviceRec& rec) {

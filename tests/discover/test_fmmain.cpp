@@ -219,6 +219,11 @@ TEST_F(MainWindow, FilterRefreshAndTypedText) {
   w.cbListBy->setEditText("Tessar");
   Deliver(Device(2, "M2", "tm"));
   EXPECT_EQ(w.lvFound->topLevelItemCount(), 0);
+  // Typed (or completed) to an item's whole text: that item's type is shown.
+  w.cbListBy->setEditText("Tessar Manager");
+  Deliver(Device(1, "M1", "km"));
+  Deliver(Device(2, "M2", "tm"));
+  EXPECT_EQ(RowTexts(w.lvFound, 1), QStringList{"tm"});
   w.cbListBy->setCurrentIndex(0);
   Deliver(Device(2, "M2", "tm"));
   Deliver(Device(4, "M4", "ekr"));
