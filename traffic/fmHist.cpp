@@ -28,6 +28,8 @@ constexpr int TopBorder = 3;
 constexpr int ColumnWidths[] = {110, 75, 75, 75};
 const char* const ColumnCaptions[] = {"At", "Gap (sec)", "Repeater", "Entry"};
 constexpr qreal DuplicateMarkerSize = 9;
+// A single gap point would give the time axis no span: no labels, the point in a corner.
+constexpr qint64 MinPlotSpanMs = 60 * 1000;
 
 QString Latin1(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -178,10 +180,17 @@ void TfrmHist::ShowPlot(const TTrafficModel& model, const TSensorRec& sensor) {
   const auto maxY = std::max_element(gaps.begin(), gaps.end(), [](auto& a, auto& b) {
     return a.y() < b.y();
   });
+  auto first = static_cast<qint64>(minX->x());
+  auto last = static_cast<qint64>(maxX->x());
+  if (last - first < MinPlotSpanMs) {
+    const qint64 widen = (MinPlotSpanMs - (last - first)) / 2;
+    first -= widen;
+    last += widen;
+  }
   const auto axesX = chart_->axes(Qt::Horizontal);
   const auto axesY = chart_->axes(Qt::Vertical);
-  axesX.first()->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(minX->x())),
-                          QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(maxX->x())));
+  axesX.first()->setRange(QDateTime::fromMSecsSinceEpoch(first),
+                          QDateTime::fromMSecsSinceEpoch(last));
   axesY.first()->setRange(0, std::max<qreal>(1, maxY->y() * 1.1));
 }
 
