@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "DevTree.h"
+#include "DevTreeView.h"
+#include "MakeReading.h"
 #include "Processing.h"
 
 namespace {
@@ -17,51 +19,22 @@ constexpr int Entries = 4;     // entry points, each sensor heard by two of them
 constexpr int Repeaters = 16;  // repeaters, each sensor relayed by one
 constexpr double GapSec = 0.5; // 2 readings/s keeps the ring far from full
 
-class TreeView : public TTrafficView {
+// ShowSensor's figures are kept alive even when no tree takes them.
+class TreeView : public DevTreeView {
  public:
-  TreeView(TDevTree* tree, const TTrafficModel& model) : tree_(tree), model_(model) {}
-  void AddLogLine(const std::string&) override {}
-  void AddEntryNode(uint8_t e) override {
-    if (tree_) tree_->AddEntryNode(e);
-  }
-  void AddRepeaterNode(uint8_t r) override {
-    if (tree_) tree_->AddRepeaterNode(r);
-  }
-  void AddSensorRow(uint16_t s) override {
-    if (tree_) tree_->AddSensorNodes(s, DisplayName(model_.Sensors[s]));
-  }
-  void AddSensorEntryNode(uint16_t s, uint8_t e) override {
-    if (tree_) tree_->AddSensorEntryNode(s, e);
-  }
-  void AddSensorRepeaterNode(uint16_t s, uint8_t r) override {
-    if (tree_) tree_->AddSensorRepeaterNode(s, r);
-  }
+  using DevTreeView::DevTreeView;
   void ShowSensor(const TSensorShow& show) override {
-    if (tree_) tree_->ShowSensorNodes(show);
+    DevTreeView::ShowSensor(show);
     benchmark::DoNotOptimize(show);
   }
-  void SetCountCaption(uint32_t) override {}
-  void SetExpiryPeriod(int) override {}
-  void EnableByEntry() override {}
-  void BeginAgeing() override {}
-  void ShowAge(uint16_t, int32_t, bool) override {}
-  void EndAgeing() override {}
-
- private:
-  TDevTree* tree_;
-  const TTrafficModel& model_;
 };
 
 TReading Reading(int n) {
   const int sensor = n % MaxSensors;
-  TReading r{};
-  r.Kind = 2;
-  r.SerNo = 0x10000000 + sensor;
-  r.Crc = static_cast<uint16_t>(n);
   // Alternates between two entry points per sensor: after two rounds no node is added.
-  r.Entry = static_cast<uint8_t>(1 + (sensor + (n / MaxSensors) % 2) % Entries);
-  r.Letter = RepeaterLetters[sensor % Repeaters];
-  return r;
+  const auto entry = static_cast<uint8_t>(1 + (sensor + (n / MaxSensors) % 2) % Entries);
+  return MakeReading(0x10000000 + sensor, entry, RepeaterLetters[sensor % Repeaters],
+                     static_cast<uint16_t>(n));
 }
 
 enum TTreeState { Hidden, ShownCollapsed, ShownExpanded };

@@ -7,33 +7,12 @@
 #include <memory>
 
 #include "DevTree.h"
+#include "DevTreeView.h"
+#include "MakeReading.h"
 #include "Processing.h"
 
 namespace {
 const TDateTime Start = EncodeDateTime(2024, 3, 5, 14, 0, 0);
-
-// The window's part of the view: tree calls only.
-class TreeOnlyView : public TTrafficView {
- public:
-  TreeOnlyView(TDevTree& tree, const TTrafficModel& model) : tree_(tree), model_(model) {}
-  void AddLogLine(const std::string&) override {}
-  void AddEntryNode(uint8_t e) override { tree_.AddEntryNode(e); }
-  void AddRepeaterNode(uint8_t r) override { tree_.AddRepeaterNode(r); }
-  void AddSensorRow(uint16_t s) override { tree_.AddSensorNodes(s, DisplayName(model_.Sensors[s])); }
-  void AddSensorEntryNode(uint16_t s, uint8_t e) override { tree_.AddSensorEntryNode(s, e); }
-  void AddSensorRepeaterNode(uint16_t s, uint8_t r) override { tree_.AddSensorRepeaterNode(s, r); }
-  void ShowSensor(const TSensorShow& show) override { tree_.ShowSensorNodes(show); }
-  void SetCountCaption(uint32_t) override {}
-  void SetExpiryPeriod(int) override {}
-  void EnableByEntry() override {}
-  void BeginAgeing() override {}
-  void ShowAge(uint16_t, int32_t, bool) override {}
-  void EndAgeing() override {}
-
- private:
-  TDevTree& tree_;
-  const TTrafficModel& model_;
-};
 
 void Dump(const QTreeWidgetItem* item, int depth, std::string& out) {
   out += std::string(2 * depth, ' ') + item->text(0).toStdString() + "\n";
@@ -51,7 +30,7 @@ class DevTreeTest : public ::testing::Test {
   DevTreeTest()
       : model(std::make_unique<TTrafficModel>()),
         devTree(&widget, *model),
-        view(devTree, *model),
+        view(&devTree, *model),
         clock(Start),
         core(*model, view, clock) {
     core.DuplicateTimeSec = 5;
@@ -59,21 +38,15 @@ class DevTreeTest : public ::testing::Test {
 
   void Hear(int64_t serNo, uint8_t entry, const char* entryName, char letter, uint16_t crc,
             const char* name = "") {
-    TReading r{};
-    r.Letter = letter;
+    TReading r = MakeReading(serNo, entry, letter, crc, entryName, name);
     r.Kind = 10;
-    r.SerNo = serNo;
-    r.Crc = crc;
-    r.Entry = entry;
-    r.EntryName = entryName;
-    r.SensorName = name;
     core.ApplyReading(r);
   }
 
   QTreeWidget widget;
   std::unique_ptr<TTrafficModel> model;
   TDevTree devTree;
-  TreeOnlyView view;
+  DevTreeView view;
   TManualClock clock;
   TTrafficCore core;
 };

@@ -9,28 +9,13 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "MakeReading.h"
 #include "Processing.h"
+#include "SilentTrafficView.h"
 #include "fmHist.h"
 
 namespace {
 const TDateTime Start = EncodeDateTime(2024, 3, 5, 14, 0, 0);
-
-class SilentView : public TTrafficView {
- public:
-  void AddLogLine(const std::string&) override {}
-  void AddEntryNode(uint8_t) override {}
-  void AddRepeaterNode(uint8_t) override {}
-  void AddSensorRow(uint16_t) override {}
-  void AddSensorEntryNode(uint16_t, uint8_t) override {}
-  void AddSensorRepeaterNode(uint16_t, uint8_t) override {}
-  void ShowSensor(const TSensorShow&) override {}
-  void SetCountCaption(uint32_t) override {}
-  void SetExpiryPeriod(int) override {}
-  void EnableByEntry() override {}
-  void BeginAgeing() override {}
-  void ShowAge(uint16_t, int32_t, bool) override {}
-  void EndAgeing() override {}
-};
 
 class HistWindowTest : public ::testing::Test {
  protected:
@@ -40,14 +25,8 @@ class HistWindowTest : public ::testing::Test {
 
   void Hear(int64_t serNo, uint8_t kind, uint8_t entry, const char* entryName, char letter,
             uint16_t crc, const char* name = "") {
-    TReading r{};
-    r.Letter = letter;
+    TReading r = MakeReading(serNo, entry, letter, crc, entryName, name);
     r.Kind = kind;
-    r.SerNo = serNo;
-    r.Crc = crc;
-    r.Entry = entry;
-    r.EntryName = entryName;
-    r.SensorName = name;
     r.Packet[4] = 0x01;  // locator 16 + 10 = 26: '!'
     r.Packet[5] = 0xA0;
     core.ApplyReading(r);
@@ -68,7 +47,7 @@ class HistWindowTest : public ::testing::Test {
   }
 
   std::unique_ptr<TTrafficModel> model;
-  SilentView view;
+  SilentTrafficView view;
   TManualClock clock;
   TTrafficCore core;
   TfrmHist form;

@@ -7,6 +7,7 @@
 
 #include "Decoder.h"
 #include "FakeTrafficView.h"
+#include "MakeReading.h"
 #include "Processing.h"
 
 // 14 packet bytes as 28 upper-case hex digits; bytes 11..12 get the complemented CRC.
@@ -25,21 +26,6 @@ inline std::string PacketHex(uint8_t type, uint64_t serial, bool validCrc = true
     hex += digits[b & 15];
   }
   return hex;
-}
-
-inline TReading MakeReading(int64_t serNo, uint8_t entry = 255, char letter = '\0',
-                            uint16_t crc = 0x1234, const std::string& entryName = "",
-                            const std::string& sensorName = "") {
-  TReading r{};
-  r.Letter = letter;
-  r.Kind = 2;
-  r.Mark = 1;
-  r.SerNo = serNo;
-  r.Crc = crc;
-  r.Entry = entry;
-  r.EntryName = entryName;
-  r.SensorName = sensorName;
-  return r;
 }
 
 struct TCoreRig {

@@ -1,0 +1,35 @@
+#pragma once
+// The window's part of the traffic view that feeds the device tree: tree calls go to the
+// tree, the rest is dropped. Without a tree (null) every call is dropped.
+#include <cstdint>
+
+#include "DevTree.h"
+#include "Processing.h"
+#include "SilentTrafficView.h"
+
+class DevTreeView : public SilentTrafficView {
+ public:
+  DevTreeView(TDevTree* tree, const TTrafficModel& model) : tree_(tree), model_(model) {}
+  void AddEntryNode(uint8_t e) override {
+    if (tree_) tree_->AddEntryNode(e);
+  }
+  void AddRepeaterNode(uint8_t r) override {
+    if (tree_) tree_->AddRepeaterNode(r);
+  }
+  void AddSensorRow(uint16_t s) override {
+    if (tree_) tree_->AddSensorNodes(s, DisplayName(model_.Sensors[s]));
+  }
+  void AddSensorEntryNode(uint16_t s, uint8_t e) override {
+    if (tree_) tree_->AddSensorEntryNode(s, e);
+  }
+  void AddSensorRepeaterNode(uint16_t s, uint8_t r) override {
+    if (tree_) tree_->AddSensorRepeaterNode(s, r);
+  }
+  void ShowSensor(const TSensorShow& show) override {
+    if (tree_) tree_->ShowSensorNodes(show);
+  }
+
+ private:
+  TDevTree* tree_;
+  const TTrafficModel& model_;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// One decoded reading as the decoder hands it to the core: kind 2 (mark 1) unless the
+// caller changes it; entry 255 and letter '\0' mean heard directly, without entry point.
+#include <cstdint>
+#include <string>
+
+#include "Decoder.h"
+
+inline TReading MakeReading(int64_t serNo, uint8_t entry = 255, char letter = '\0',
+                            uint16_t crc = 0x1234, const std::string& entryName = "",
+                            const std::string& sensorName = "") {
+  TReading r{};
+  r.Letter = letter;
+  r.Kind = 2;
+  r.Mark = 1;
+  r.SerNo = serNo;
+  r.Crc = crc;
+  r.Entry = entry;
+  r.EntryName = entryName;
+  r.SensorName = sensorName;
+  return r;
+}
