@@ -13,6 +13,7 @@
 #include "DevTreeView.h"
 #include "MakeReading.h"
 #include "Processing.h"
+#include "QtBenchMain.h"
 
 namespace {
 constexpr int Entries = 4;     // entry points, each sensor heard by two of them
@@ -137,11 +138,4 @@ void BM_BuildAndClear(benchmark::State& state) {
 BENCHMARK(BM_BuildAndClear)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "QtBenchMain.h"
 #include "TConn.h"
 #include "fmTraf.h"
 
@@ -171,11 +172,4 @@ BENCHMARK(BM_WindowFromReceiverSim)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
