@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "untFile.h"
+
 // The file is read whole at every call and written whole at every write: settings
 // files are small, and an object that caches nothing sees hand edits at once.
 //
@@ -176,17 +178,6 @@ void RemoveSection(TIniText& ini, const std::string& section) {
     ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(header),
                     ini.lines.begin() + static_cast<std::ptrdiff_t>(end));
   }
-}
-
-bool WriteAllFd(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // A symbolic link stays a link: the file it names is replaced.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "CsvText.h"
+#include "untFile.h"
 #include "untUtils.h"
 
 namespace {
@@ -58,17 +59,6 @@ std::string FormatRunAvg(float value) {
 }
 
 std::string KindName(uint8_t kind) { return kind < KindCount ? KindNames[kind] : ""; }
-
-bool WriteAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -151,7 +141,7 @@ bool TLogTraf::OpenFile(const std::string& fileName, bool& created) {
 bool TLogTraf::Append(const std::string& text) {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return false;
-  if (WriteAll(fd_, text)) return true;
+  if (WriteAllFd(fd_, text)) return true;
   // A short write (full disk, size limit) would leave half a row for the next
   // block to continue: cut the file back to what it was.
   if (::ftruncate(fd_, st.st_size) != 0) { /* nothing more to do */ }
