@@ -1,4 +1,5 @@
 #include "fmAbout.h"
+#include "DialogParts.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -29,10 +30,7 @@ QLabel* BoldLabel(const QString& text, QWidget* parent) {
 }  // namespace
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent), OpenUrl(&QDesktopServices::openUrl) {
-  setWindowTitle("About");
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setProperty("HelpContext", HelpContext);
+  SetUpFixedDialog(this, "About", HelpContext);
 
   ProgramIcon = new QLabel(this);
   ProgramIcon->setFixedSize(IconSize, IconSize);

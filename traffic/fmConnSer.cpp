@@ -1,4 +1,5 @@
 #include "fmConnSer.h"
+#include "DialogParts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -39,10 +40,7 @@ QList<TSerialDeviceInfo> DetectSerialDevices() {
 }
 
 TfrmConnSer::TfrmConnSer(QWidget* parent) : QDialog(parent) {
-  setWindowTitle("Serial");
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setProperty("HelpContext", HelpContext);
+  SetUpFixedDialog(this, "Serial", HelpContext);
 
   lblPort = new QLabel("Port", this);
   spePort = new QSpinBox(this);
@@ -56,14 +54,7 @@ TfrmConnSer::TfrmConnSer(QWidget* parent) : QDialog(parent) {
   cbDevice->setMinimumContentsLength(28);
   lblDevice->setBuddy(cbDevice);
 
-  btnOk = new QPushButton("&OK", this);
-  btnOk->setDefault(true);
-  btnCancel = new QPushButton("&Cancel", this);
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(btnOk, QDialogButtonBox::AcceptRole);
-  buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
-  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  QDialogButtonBox* buttons = AddOkCancelRow(this, btnOk, btnCancel);
 
   auto* form = new QFormLayout;
   form->addRow(lblPort, spePort);

@@ -1,4 +1,5 @@
 #include "fmConnTcp.h"
+#include "DialogParts.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -8,10 +9,7 @@
 #include <QVBoxLayout>
 
 TfrmConnTcp::TfrmConnTcp(QWidget* parent) : QDialog(parent) {
-  setWindowTitle("TCP/IP");
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setProperty("HelpContext", HelpContext);
+  SetUpFixedDialog(this, "TCP/IP", HelpContext);
 
   lblIp = new QLabel("IP Address", this);
   edtIp = new QLineEdit("192.168.1.55", this);
@@ -21,14 +19,7 @@ TfrmConnTcp::TfrmConnTcp(QWidget* parent) : QDialog(parent) {
   lblPort->setBuddy(edtPort);
   Label1 = new QLabel("(default 1000)", this);
 
-  btnOk = new QPushButton("&OK", this);
-  btnOk->setDefault(true);
-  btnCancel = new QPushButton("&Cancel", this);
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(btnOk, QDialogButtonBox::AcceptRole);
-  buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
-  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  QDialogButtonBox* buttons = AddOkCancelRow(this, btnOk, btnCancel);
 
   auto* grid = new QGridLayout;
   grid->addWidget(lblIp, 0, 0);

@@ -1,0 +1,24 @@
+#include "DialogParts.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+
+void SetUpFixedDialog(QDialog* dialog, const char* title, int helpContext) {
+  dialog->setWindowTitle(title);
+  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  dialog->setProperty("HelpContext", helpContext);
+}
+
+QDialogButtonBox* AddOkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel) {
+  ok = new QPushButton("&OK", dialog);
+  ok->setDefault(true);
+  cancel = new QPushButton("&Cancel", dialog);
+  auto* buttons = new QDialogButtonBox(dialog);
+  buttons->addButton(ok, QDialogButtonBox::AcceptRole);
+  buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  return buttons;
+}
