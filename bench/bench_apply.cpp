@@ -29,6 +29,9 @@ class NullView : public TTrafficView {
 // 80000 receptions spread evenly over half an hour: the rate at which the ring is full
 // just when expiry starts taking receptions away.
 constexpr double SteadyGapSec = 1800.0 / MaxReads;
+// A flood: the ring holds 4 minutes, so overwritten receptions are still inside both
+// the 5- and the 10-minute window of their entry point and repeater.
+constexpr double FloodGapSec = 240.0 / MaxReads;
 
 struct TBench {
   std::unique_ptr<TTrafficModel> Model = std::make_unique<TTrafficModel>();
@@ -58,7 +61,7 @@ TReading Reading(int64_t serNo, uint8_t entry, char letter, uint16_t crc) {
 
 // (a) 2000 sensors heard through 4 entry points and 16 repeaters, the ring full and
 // overwriting its oldest reception on every reading.
-void RunManySensors(benchmark::State& state, bool sequential) {
+void RunManySensors(benchmark::State& state, bool sequential, double gapSec = SteadyGapSec) {
   TBench b;
   const std::vector<int64_t> serials = Serials(sequential);
   std::mt19937 rng(2);
@@ -70,12 +73,12 @@ void RunManySensors(benchmark::State& state, bool sequential) {
                                RepeaterLetters[rng() % 16], static_cast<uint16_t>(rng())));
   }
   for (int i = 0; i < MaxReads; ++i) {
-    b.Clock.AdvanceSeconds(SteadyGapSec);
+    b.Clock.AdvanceSeconds(gapSec);
     b.Core.ApplyReading(readings[i % readings.size()]);
   }
   std::size_t i = 0;
   for (auto _ : state) {
-    b.Clock.AdvanceSeconds(SteadyGapSec);
+    b.Clock.AdvanceSeconds(gapSec);
     b.Core.ApplyReading(readings[i]);
     i = (i + 1) % readings.size();
   }
@@ -93,6 +96,9 @@ void BM_Apply_2000Sensors_RingFull_SequentialSerials(benchmark::State& state) {
   RunManySensors(state, true);
 }
 BENCHMARK(BM_Apply_2000Sensors_RingFull_SequentialSerials)->Unit(benchmark::kMicrosecond);
+
+void BM_Apply_2000Sensors_Flood(benchmark::State& state) { RunManySensors(state, false, FloodGapSec); }
+BENCHMARK(BM_Apply_2000Sensors_Flood)->Unit(benchmark::kMicrosecond);
 
 // (b) One sensor holds all 80000 receptions: every reading walks its whole chain twice
 // (the overwritten reception's recompute and the new one's).

@@ -309,3 +309,47 @@ TEST_F(ChainCheck, TotalsFollowTheWalkWhileTheClockJumpsBack) {
   EXPECT_EQ(rig.Core.TotalsRebuilds(), rebuilds);  // records added anew start empty
 }
 }  // namespace
+
+namespace {
+void ExpectTotalsAsWalked(TCoreRig& rig, const char* step) {
+  const TDateTime now = rig.Clock.Now();
+  const auto same = [&](const TNodeTotals& a, const TNodeTotals& b, const char* what, int n) {
+    EXPECT_EQ(a.LastTime, b.LastTime) << step << " " << what << " " << n;
+    EXPECT_EQ(a.Last5Count, b.Last5Count) << step << " " << what << " " << n;
+    EXPECT_EQ(a.Last10Count, b.Last10Count) << step << " " << what << " " << n;
+    EXPECT_EQ(a.TotalCount, b.TotalCount) << step << " " << what << " " << n;
+  };
+  for (uint8_t e = 0; e < rig.Model.EntryCount; ++e) {
+    same(rig.Core.EntryTotals(e), EntryTotalsByWalk(rig.Model, e, now), "entry", e);
+  }
+  for (uint8_t r = 0; r < rig.Model.RepeatCount; ++r) {
+    same(rig.Core.RepeaterTotals(r), RepeaterTotalsByWalk(rig.Model, r, now), "repeater", r);
+  }
+}
+
+// Changes the core did not make itself are noticed and counted afresh by a walk.
+TEST(Totals, ChangesMadeBehindTheCoreAreWalkedAfresh) {
+  TCoreRig rig;
+  rig.View.RecordCalls = false;
+  const auto traffic = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      rig.Advance(7);
+      rig.Apply(i % 5, static_cast<uint8_t>(1 + i % 3), RepeaterLetters[i % 4]);
+    }
+  };
+  traffic(200);
+  ExpectTotalsAsWalked(rig, "followed");
+  const uint64_t followed = rig.Core.TotalsRebuilds();
+
+  rig.Model.ClearTables();  // not through Clear All: the same indices come back
+  traffic(10);
+  ExpectTotalsAsWalked(rig, "tables cleared");
+
+  uint8_t extra;
+  ASSERT_TRUE(rig.Model.AddRepeater('~', extra));  // a record the core never added
+  rig.Core.AppendRead(0, extra, 0, 1);
+  rig.Model.Entries[1].FirstRead = rig.Model.Entries[1].LastRead = NoRead;  // chain cut off
+  ExpectTotalsAsWalked(rig, "records touched");
+  EXPECT_GT(rig.Core.TotalsRebuilds(), followed);
+}
+}  // namespace
