@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Decoder.h"
+#include "SealedPacket.h"
 
 namespace {
 class BenchLink : public TLinkInfo {
@@ -26,17 +27,7 @@ std::string Packet(std::mt19937& rng, bool validCrc) {
   uint8_t p[14];
   for (uint8_t& b : p) b = static_cast<uint8_t>(rng());
   p[0] = types[rng() % sizeof types];
-  uint16_t check = static_cast<uint16_t>(~Crc16(p, 11));
-  if (!validCrc) check ^= 0x0100;
-  p[11] = static_cast<uint8_t>(check);
-  p[12] = static_cast<uint8_t>(check >> 8);
-  static const char digits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (uint8_t b : p) {
-    hex += digits[b >> 4];
-    hex += digits[b & 15];
-  }
-  return hex;
+  return SealedPacketHex(p, validCrc);
 }
 
 // 40 % plain, 25 % with a repeater letter, 20 % with comma fields, 10 % failed CRC,

@@ -9,23 +9,14 @@
 #include "FakeTrafficView.h"
 #include "MakeReading.h"
 #include "Processing.h"
+#include "SealedPacket.h"
 
 // 14 packet bytes as 28 upper-case hex digits; bytes 11..12 get the complemented CRC.
 inline std::string PacketHex(uint8_t type, uint64_t serial, bool validCrc = true) {
   uint8_t p[14] = {};
   p[0] = type;
   for (int i = 0; i < 8; ++i) p[1 + i] = static_cast<uint8_t>(serial >> (8 * i));
-  uint16_t check = static_cast<uint16_t>(~Crc16(p, 11));
-  if (!validCrc) check ^= 1;
-  p[11] = static_cast<uint8_t>(check & 0xFF);
-  p[12] = static_cast<uint8_t>(check >> 8);
-  static const char digits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (uint8_t b : p) {
-    hex += digits[b >> 4];
-    hex += digits[b & 15];
-  }
-  return hex;
+  return SealedPacketHex(p, validCrc);
 }
 
 struct TCoreRig {
