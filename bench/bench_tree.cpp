@@ -12,6 +12,7 @@
 #include "DevTree.h"
 #include "DevTreeView.h"
 #include "MakeReading.h"
+#include "PaintCounter.h"
 #include "Processing.h"
 #include "QtBenchMain.h"
 
@@ -74,16 +75,6 @@ struct TBench {
   TManualClock clock{45000.0};
   std::unique_ptr<TTrafficCore> core;
   int n = 0;
-};
-
-// Counts the paint events of the tree's viewport.
-class PaintCounter : public QObject {
- public:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++Paints;
-    return false;
-  }
-  int Paints = 0;
 };
 
 void ApplyReadings(benchmark::State& state, bool withTree, bool paint) {

@@ -9,6 +9,7 @@
 #include "DevTree.h"
 #include "DevTreeView.h"
 #include "MakeReading.h"
+#include "PaintCounter.h"
 #include "Processing.h"
 
 namespace {
@@ -189,16 +190,6 @@ TEST_F(DevTreeTest, OnlyChangedCaptionsAreRewritten) {
   devTree.ShowSensorEntryStats(1999, 0, s);
   EXPECT_EQ(devTree.CaptionWrites(), before + 2);
 }
-
-// Counts the paint events of a widget.
-class PaintCounter : public QObject {
- public:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++Paints;
-    return false;
-  }
-  int Paints = 0;
-};
 
 TEST_F(DevTreeTest, ChangedVisibleCaptionIsRepainted) {
   Hear(0x100, 3, "Hall", 'a', 1);
