@@ -70,6 +70,9 @@ TEST(MenuEndpoint, HostBeforeFirstBarAndPortOr1000) {
       {"127.0.0.1|1070", "127.0.0.1", 1070}, {"10.0.0.5|abc", "10.0.0.5", 1000},
       {"myhost", "myhost", 1000},            {"h|1|2", "h", 1000},
       {"|2000", "", 2000},                   {"h|", "h", 1000},
+      // Outside 16 bits the port would wrap (70000 to 4464): treated as unreadable.
+      {"h|70000", "h", 1000},                {"h|-5", "h", 1000},
+      {"h|0", "h", 1000},                    {"h|65535", "h", 65535},
   };
   for (const Case& c : cases) {
     TLinkRequest r = ParseEndpoint(c.caption);

@@ -52,7 +52,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, int localPor
 TLinkRequest ParseEndpoint(const std::string& caption) {
   auto bar = caption.find('|');
   if (bar == std::string::npos) return {caption, MenuEndpointPort};
-  return {caption.substr(0, bar), StrToIntDef(caption.substr(bar + 1), MenuEndpointPort)};
+  TLinkRequest request{caption.substr(0, bar), MenuEndpointPort};
+  // A number a socket cannot use would be cut to 16 bits and reach some other port.
+  if (!ReadPort(caption.substr(bar + 1), request.Port)) request.Port = MenuEndpointPort;
+  return request;
 }
 
 std::string EndpointText(const std::string& host, int port) {

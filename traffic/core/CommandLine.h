@@ -22,7 +22,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
                               int localPort = CommandLinePort);
 
 // An endpoint as the TCP/IP submenu shows it: host "|" port. Without "|" the whole
-// text is the host; a port that does not read as an integer gives 1000.
+// text is the host; a port that does not read as an integer, or lies outside
+// 1..65535, gives 1000.
 constexpr int MenuEndpointPort = 1000;
 TLinkRequest ParseEndpoint(const std::string& caption);
 // "host|port", as endpoints are remembered.
