@@ -6,24 +6,14 @@
 #include <random>
 #include <vector>
 
+#include "MakeReading.h"
 #include "Processing.h"
+#include "SilentTrafficView.h"
 
 namespace {
-class NullView : public TTrafficView {
+class NullView : public SilentTrafficView {
  public:
-  void AddLogLine(const std::string&) override {}
-  void AddEntryNode(uint8_t) override {}
-  void AddRepeaterNode(uint8_t) override {}
-  void AddSensorRow(uint16_t) override {}
-  void AddSensorEntryNode(uint16_t, uint8_t) override {}
-  void AddSensorRepeaterNode(uint16_t, uint8_t) override {}
   void ShowSensor(const TSensorShow& show) override { benchmark::DoNotOptimize(show); }
-  void SetCountCaption(uint32_t) override {}
-  void SetExpiryPeriod(int) override {}
-  void EnableByEntry() override {}
-  void BeginAgeing() override {}
-  void ShowAge(uint16_t, int32_t, bool) override {}
-  void EndAgeing() override {}
 };
 
 // 80000 receptions spread evenly over half an hour: the rate at which the ring is full
@@ -49,14 +39,7 @@ std::vector<int64_t> Serials(bool sequential) {
 }
 
 TReading Reading(int64_t serNo, uint8_t entry, char letter, uint16_t crc) {
-  TReading r{};
-  r.Letter = letter;
-  r.Kind = 2;
-  r.Mark = 1;
-  r.SerNo = serNo;
-  r.Crc = crc;
-  r.Entry = entry;
-  return r;
+  return MakeReading(serNo, entry, letter, crc);
 }
 
 // (a) 2000 sensors heard through 4 entry points and 16 repeaters, the ring full and
