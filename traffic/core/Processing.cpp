@@ -76,6 +76,26 @@ void ResetLinkStats(TLinkStats& stats) {
 }
 
 const char* BoolText(bool b) { return b ? "True" : "False"; }
+
+// Position of id in a sensor's slot list; an absent id takes the next free slot (its
+// statistics fresh, gaps 0) and sets added. 255 when the list is full.
+uint8_t TakeSlot(uint8_t id, uint8_t* ids, uint8_t& count, TLinkStats* stats, int capacity,
+                 bool& added) {
+  added = false;
+  const uint8_t k = IndexOfId(id, ids, count);
+  if (k != 255) return k;
+  if (count >= capacity) return 255;
+  ids[count] = id;
+  ResetLinkStats(stats[count]);
+  stats[count].MinGap = 0;
+  added = true;
+  return count++;
+}
+
+void CountSlot(TLinkStats& slot, TDateTime t) {
+  ++slot.Count;
+  slot.LastTime = t;
+}
 }  // namespace
 
 void ResetStats(TSensorStats& stats) {
@@ -217,43 +237,27 @@ void TTrafficCore::AppendRead(uint8_t e, uint8_t r, uint16_t s, uint16_t crc) {
 }
 
 void TTrafficCore::StoreEntrySlot(TSensorRec& s, uint16_t sensor, uint8_t e, TDateTime t) {
-  const uint8_t id = model_.Entries[e].Id;
-  uint8_t k = IndexOfId(id, s.EntryIds, s.EntryCnt);
+  bool added = false;
+  const uint8_t k = TakeSlot(model_.Entries[e].Id, s.EntryIds, s.EntryCnt, s.EntryStats, EntrySlots, added);
   if (k == 255) {
-    if (s.EntryCnt >= EntrySlots) {
-      view_.AddLogLine("Sensor: " + std::to_string(s.SerNo) + " out of Entry space");
-      return;
-    }
-    k = s.EntryCnt;
-    s.EntryIds[k] = id;
-    ResetLinkStats(s.EntryStats[k]);
-    s.EntryStats[k].MinGap = 0;
-    ++s.EntryCnt;
-    view_.AddSensorEntryNode(sensor, e);
+    view_.AddLogLine("Sensor: " + std::to_string(s.SerNo) + " out of Entry space");
+    return;
   }
-  ++s.EntryStats[k].Count;
-  s.EntryStats[k].LastTime = t;
+  if (added) view_.AddSensorEntryNode(sensor, e);
+  CountSlot(s.EntryStats[k], t);
   entryTotals_.SlotCounted(e);
 }
 
 void TTrafficCore::StoreRepeaterSlot(TSensorRec& s, uint16_t sensor, uint8_t r, TDateTime t) {
-  const uint8_t id = static_cast<uint8_t>(model_.Repeats[r].Id);
-  uint8_t* ids = reinterpret_cast<uint8_t*>(s.RepIds);
-  uint8_t k = IndexOfId(id, ids, s.RepCnt);
+  bool added = false;
+  const uint8_t k = TakeSlot(static_cast<uint8_t>(model_.Repeats[r].Id), reinterpret_cast<uint8_t*>(s.RepIds),
+                             s.RepCnt, s.RepStats, RepeaterSlots, added);
   if (k == 255) {
-    if (s.RepCnt >= RepeaterSlots) {
-      view_.AddLogLine("Sensor: " + std::to_string(s.SerNo) + " out of Repeat space");
-      return;
-    }
-    k = s.RepCnt;
-    ids[k] = id;
-    ResetLinkStats(s.RepStats[k]);
-    s.RepStats[k].MinGap = 0;
-    ++s.RepCnt;
-    view_.AddSensorRepeaterNode(sensor, r);
+    view_.AddLogLine("Sensor: " + std::to_string(s.SerNo) + " out of Repeat space");
+    return;
   }
-  ++s.RepStats[k].Count;
-  s.RepStats[k].LastTime = t;
+  if (added) view_.AddSensorRepeaterNode(sensor, r);
+  CountSlot(s.RepStats[k], t);
   repeaterTotals_.SlotCounted(r);
 }
 
