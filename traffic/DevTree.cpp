@@ -163,11 +163,11 @@ void TDevTree::ShowSensorNodes(const TSensorShow& show) {
   if (show.Repeater != NoIndex) ShowRepeaterNode(show.Repeater, show.RepeaterTotals);
   if (show.Entry != NoIndex) ShowEntryNode(show.Entry, show.EntryTotals);
   ShowSensorStats(show.Sensor, s.Stats);
-  if (show.Entry < MaxEntries) {
+  if (show.Entry < model_.EntryCount) {
     const uint8_t slot = IndexOfId(model_.Entries[show.Entry].Id, s.EntryIds, s.EntryCnt);
     if (slot != NoIndex) ShowSensorEntryStats(show.Sensor, slot, show.EntryStats);
   }
-  if (show.Repeater < MaxRepeats) {
+  if (show.Repeater < model_.RepeatCount) {
     const auto* ids = reinterpret_cast<const uint8_t*>(s.RepIds);
     const uint8_t slot = IndexOfId(static_cast<uint8_t>(model_.Repeats[show.Repeater].Id), ids, s.RepCnt);
     if (slot != NoIndex) ShowSensorRepeaterStats(show.Sensor, slot, show.RepeaterStats);

@@ -547,25 +547,10 @@ void TfrmTraf::AddSensorRepeaterNode(uint16_t sensor, uint8_t repeater) {
 
 void TfrmTraf::ShowSensor(const TSensorShow& show) {
   if (show.Sensor >= model_.SensorCount) return;
-  const TSensorRec& sensor = model_.Sensors[show.Sensor];
-  if (show.Repeater != NoRepeater) devTree_->ShowRepeaterNode(show.Repeater, show.RepeaterTotals);
-  if (show.Entry != NoEntry) devTree_->ShowEntryNode(show.Entry, show.EntryTotals);
-  devTree_->ShowSensorStats(show.Sensor, sensor.Stats);
-
+  devTree_->ShowSensorNodes(show);
   // The list re-sorts when the row's new values are shown (coalesced flush).
   const int row = listModel_->RowOfSensor(show.Sensor);
-  if (row >= 0) listModel_->SetRow(row, ShownSensorRow(sensor, show.Sensor, show.Age));
-
-  if (show.Entry != NoEntry && show.Entry < model_.EntryCount) {
-    const uint8_t slot = IndexOfId(model_.Entries[show.Entry].Id, sensor.EntryIds, sensor.EntryCnt);
-    if (slot != 255) devTree_->ShowSensorEntryStats(show.Sensor, slot, show.EntryStats);
-  }
-  if (show.Repeater != NoRepeater && show.Repeater < model_.RepeatCount) {
-    const auto id = static_cast<uint8_t>(model_.Repeats[show.Repeater].Id);
-    const uint8_t slot =
-        IndexOfId(id, reinterpret_cast<const uint8_t*>(sensor.RepIds), sensor.RepCnt);
-    if (slot != 255) devTree_->ShowSensorRepeaterStats(show.Sensor, slot, show.RepeaterStats);
-  }
+  if (row >= 0) listModel_->SetRow(row, ShownSensorRow(model_.Sensors[show.Sensor], show.Sensor, show.Age));
 }
 
 void TfrmTraf::SetCountCaption(uint32_t readCount) {
