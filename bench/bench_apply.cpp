@@ -9,6 +9,8 @@
 #include "MakeReading.h"
 #include "Processing.h"
 #include "SilentTrafficView.h"
+#include "toolkit/Clock.h"
+#include "toolkit/DateTime.h"
 
 namespace {
 class NullView : public SilentTrafficView {
@@ -26,7 +28,7 @@ constexpr double FloodGapSec = 240.0 / MaxReads;
 struct TBench {
   std::unique_ptr<TTrafficModel> Model = std::make_unique<TTrafficModel>();
   NullView View;
-  TManualClock Clock{45000.0};
+  toolkit::ManualClock Clock{45000.0};
   TTrafficCore Core{*Model, View, Clock};
 };
 
@@ -116,7 +118,7 @@ void BM_ExpiryTick_10000Expired(benchmark::State& state) {
     b.Core.ApplyReading(Reading(serials[s], static_cast<uint8_t>(1 + s % 4), RepeaterLetters[s % 16], 1));
     b.Model->FindSensor(serials[s], sensorOf[s]);
   }
-  const TDateTime start = b.Clock.Now();
+  const toolkit::DateTime start = b.Clock.Now();
   long expired = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -124,11 +126,11 @@ void BM_ExpiryTick_10000Expired(benchmark::State& state) {
     b.Clock.Set(start);
     for (int s = 0; s < MaxSensors; ++s) b.Core.ApplyReading(Reading(serials[s], static_cast<uint8_t>(1 + s % 4), RepeaterLetters[s % 16], 1));
     for (int i = MaxSensors; i < MaxReads; ++i) {
-      if (i == Expiring) b.Clock.Set(start + 600.0 / SecondsPerDay);
+      if (i == Expiring) b.Clock.Set(start + 600.0 / toolkit::SecondsPerDay);
       const int s = static_cast<int>(rng() % MaxSensors);
       b.Core.AppendRead(static_cast<uint8_t>(s % 4), static_cast<uint8_t>(s % 16), sensorOf[s], static_cast<uint16_t>(i));
     }
-    b.Clock.Set(start + 1801.0 / SecondsPerDay);
+    b.Clock.Set(start + 1801.0 / toolkit::SecondsPerDay);
     const uint32_t before = b.Model->ReadCount;
     state.ResumeTiming();
     b.Core.ExpiryTick();

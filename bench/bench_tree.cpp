@@ -15,6 +15,7 @@
 #include "PaintCounter.h"
 #include "Processing.h"
 #include "QtBenchMain.h"
+#include "toolkit/Clock.h"
 
 namespace {
 constexpr int Entries = 4;     // entry points, each sensor heard by two of them
@@ -72,7 +73,7 @@ struct TBench {
   std::unique_ptr<QTreeWidget> widget;
   std::unique_ptr<TDevTree> tree;
   std::unique_ptr<TreeView> view;
-  TManualClock clock{45000.0};
+  toolkit::ManualClock clock{45000.0};
   std::unique_ptr<TTrafficCore> core;
   int n = 0;
 };

@@ -22,6 +22,7 @@
 #include "QtBenchMain.h"
 #include "TConn.h"
 #include "fmTraf.h"
+#include "toolkit/Clock.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
   const QString port = banner.section(':', -1);
 
   auto model = std::make_unique<TTrafficModel>();
-  TLocalClock clock;
+  toolkit::LocalClock clock;
   TTrafSetup setup{dir.path().toStdString() + "/Traffic", model.get(), &clock,
                    {"-I" + port.toStdString()}};
   auto frm = std::make_unique<TfrmTraf>(setup);

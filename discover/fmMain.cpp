@@ -18,7 +18,9 @@
 #include "untApp.h"
 #include "untLauncher.h"
 #include "untUDP_Disc_Pass.h"
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/ErrorLog.h"
+#include "toolkit/Paths.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ class TDeviceItem : public QTreeWidgetItem {
   using QTreeWidgetItem::QTreeWidgetItem;
   bool operator<(const QTreeWidgetItem& other) const override {
     const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-    return CompareTextAscii(text(column).toLatin1().toStdString(),
+    return toolkit::CompareTextAscii(text(column).toLatin1().toStdString(),
                             other.text(column).toLatin1().toStdString()) < 0;
   }
 };
@@ -59,9 +61,9 @@ class TDeviceItem : public QTreeWidgetItem {
 TfrmMain::TfrmMain(const TMainOptions& options, QWidget* parent) : QWidget(parent), options_(options) {
   if (!options_.Launcher) ownLauncher_ = std::make_unique<TDesktopLauncher>();
   launcher_ = options_.Launcher ? options_.Launcher : ownLauncher_.get();
-  if (!options_.ErrorLog) ownErrorLog_ = std::make_unique<TErrorLog>();
+  if (!options_.ErrorLog) ownErrorLog_ = std::make_unique<toolkit::ErrorLog>();
   errorLog_ = options_.ErrorLog ? options_.ErrorLog : ownErrorLog_.get();
-  programDir_ = options_.ProgramDir.empty() ? ProgramDir(false) : options_.ProgramDir;
+  programDir_ = options_.ProgramDir.empty() ? toolkit::ProgramDir() : options_.ProgramDir;
   BuildControls();
   FormCreate();
 }
@@ -150,7 +152,7 @@ void TfrmMain::FormCreate() {
     cbListBy->setCurrentIndex(0);
     cbListBy->removeItem(RemovedFilterItem);
   }
-  const QFileInfo traffic(Latin1(AddBackslash(programDir_) + TrafficProgramName));
+  const QFileInfo traffic(Latin1(toolkit::WithTrailingSeparator(programDir_) + TrafficProgramName));
   if (!traffic.isFile() || !traffic.isExecutable()) pmTraffic->setVisible(false);
   // An error from here on is logged and the window opens without the rest.
   try {
@@ -245,7 +247,7 @@ void TfrmMain::pmTelnetClick() { StartTool(ToolTelnet); }
 void TfrmMain::pmTrafficClick() {
   const TDeviceRec* rec = SelectedRecord();
   if (!rec) return;
-  Launch(TrafficCommand(AddBackslash(programDir_) + TrafficProgramName, *rec));
+  Launch(TrafficCommand(toolkit::WithTrailingSeparator(programDir_) + TrafficProgramName, *rec));
 }
 
 void TfrmMain::pmPropertiesClick() {

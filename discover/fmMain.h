@@ -11,7 +11,7 @@
 #include "AppIni.h"
 #include "DeviceTexts.h"
 #include "DiscoverArgs.h"
-#include "ErrorLog.h"
+#include "toolkit/ErrorLog.h"
 #include "LaunchCommands.h"
 
 class QAction;
@@ -30,7 +30,7 @@ struct TMainOptions {
   std::string SettingsFile;            // empty: "<program>.INI"
   std::string ProgramDir;              // where Traffic is looked for; empty: Discover's folder
   TLauncher* Launcher = nullptr;       // empty: the desktop's browser and detached processes
-  const TErrorLog* ErrorLog = nullptr; // empty: "<program>.err"
+  const toolkit::ErrorLog* ErrorLog = nullptr; // empty: "<program>.err"
 };
 
 class TfrmMain : public QWidget {
@@ -93,9 +93,9 @@ class TfrmMain : public QWidget {
 
   TMainOptions options_;
   std::unique_ptr<TLauncher> ownLauncher_;
-  std::unique_ptr<TErrorLog> ownErrorLog_;
+  std::unique_ptr<toolkit::ErrorLog> ownErrorLog_;
   TLauncher* launcher_ = nullptr;
-  const TErrorLog* errorLog_ = nullptr;
+  const toolkit::ErrorLog* errorLog_ = nullptr;
   std::string programDir_;
   TAppIni Ini_;
   TDiscoverSetup setup_;

@@ -6,7 +6,7 @@
 #include "fmMain.h"
 #include "untApp.h"
 #include "untListing.h"
-#include "untVersion.h"
+#include "toolkit/VersionInfo.h"
 
 SNT_VERSION_INFO(
     "CompanyName\0Sensor Net\0"

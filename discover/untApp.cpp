@@ -8,7 +8,9 @@
 #include <QLockFile>
 #include <QWidget>
 
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/ErrorLog.h"
+#include "toolkit/VersionInfo.h"
 
 Q_LOGGING_CATEGORY(lcApp, "discover.app")
 
@@ -21,7 +23,7 @@ const char* const SingleCopySuffix = "12345";
 constexpr int ConnectTimeoutMs = 1000;
 constexpr int LockTimeoutMs = 5000;
 
-QString VersionText(int item) { return QString::fromLatin1(GetVersionItem(item).c_str()); }
+QString VersionText(int item) { return QString::fromLatin1(toolkit::GetVersionItem(item).c_str()); }
 
 // Connecting is the request: the running copy raises its window for every connection.
 bool AskRunningCopyToRaise(const QString& name) {
@@ -56,7 +58,7 @@ TApp::TApp(int& argc, char** argv) : QApplication(argc, argv) {
 TApp::~TApp() = default;
 
 bool TApp::notify(QObject* receiver, QEvent* event) {
-  return DeliverLogged([&] { return QApplication::notify(receiver, event); }, errorLog_);
+  return toolkit::DeliverLogged([&] { return QApplication::notify(receiver, event); }, errorLog_);
 }
 
 bool TApp::AlreadyRunning() {
@@ -96,5 +98,5 @@ TConsoleApp::TConsoleApp(int& argc, char** argv) : QCoreApplication(argc, argv) 
 }
 
 bool TConsoleApp::notify(QObject* receiver, QEvent* event) {
-  return DeliverLogged([&] { return QCoreApplication::notify(receiver, event); }, errorLog_);
+  return toolkit::DeliverLogged([&] { return QCoreApplication::notify(receiver, event); }, errorLog_);
 }

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "ErrorLog.h"
+#include "toolkit/ErrorLog.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
@@ -30,7 +30,7 @@ class TApp : public QApplication {
   TApp(int& argc, char** argv);
   ~TApp() override;
 
-  const TErrorLog& ErrorLog() const { return errorLog_; }
+  const toolkit::ErrorLog& ErrorLog() const { return errorLog_; }
   const QString& Title() const { return title_; }
   void SetTitle(const QString& title) { title_ = title; }
 
@@ -46,7 +46,7 @@ class TApp : public QApplication {
  private:
   void AcceptRaiseRequests();
 
-  TErrorLog errorLog_;
+  toolkit::ErrorLog errorLog_;
   QString title_;
   QLocalServer* server_ = nullptr;
 };
@@ -55,9 +55,9 @@ class TApp : public QApplication {
 class TConsoleApp : public QCoreApplication {
  public:
   TConsoleApp(int& argc, char** argv);
-  const TErrorLog& ErrorLog() const { return errorLog_; }
+  const toolkit::ErrorLog& ErrorLog() const { return errorLog_; }
   bool notify(QObject* receiver, QEvent* event) override;
 
  private:
-  TErrorLog errorLog_;
+  toolkit::ErrorLog errorLog_;
 };

@@ -8,6 +8,7 @@
 #include "DiscRespEvent.h"
 #include "untApp.h"
 #include "untUDP_Disc_Pass.h"
+#include "toolkit/Error.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ bool TDeviceLister::Start(std::string& error) {
     pass_ = std::make_unique<TUDP_Disc_Pass>(setup_.Mode);
     if (setup_.Mode == dmScanRange) pass_->SetRange(setup_.RangeStart, setup_.RangeEnd);
     if (pass_->Open(setup_.Port) <= 0)
-      throw Exception("Cannot open the discovery port " + std::to_string(setup_.Port) +
+      throw toolkit::Error("Cannot open the discovery port " + std::to_string(setup_.Port) +
                       ": choose another port with /P<port> or IPPort in Discover.INI.");
     pass_->AddListener(this, WM_UDPDISCRESP);
     pass_->Start(PassInterval);

@@ -9,11 +9,12 @@
 #include <functional>
 #include <string>
 
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/Error.h"
 
-class EUDPError : public Exception {
+class EUDPError : public toolkit::Error {
  public:
-  using Exception::Exception;
+  using toolkit::Error::Error;
   const char* ClassName() const override { return "EUDPError"; }
 };
 

@@ -1,4 +1,4 @@
-#include "ErrorLog.h"
+#include "toolkit/ErrorLog.h"
 
 #include <cxxabi.h>
 
@@ -7,7 +7,10 @@
 #include <memory>
 #include <typeinfo>
 
-#include "untUtils.h"
+#include "toolkit/Error.h"
+#include "toolkit/Paths.h"
+
+namespace toolkit {
 
 namespace {
 
@@ -21,14 +24,14 @@ std::string Demangle(const char* mangled) {
   return status == 0 && name ? std::string(name.get()) : std::string(mangled);
 }
 
-const TClock& LocalClock() {
-  static const TLocalClock clock;
+const Clock& SystemClock() {
+  static const LocalClock clock;
   return clock;
 }
 
 }  // namespace
 
-std::string FormatErrorLogLine(TDateTime when, const std::string& className,
+std::string FormatErrorLogLine(DateTime when, const std::string& className,
                                const std::string& message) {
   return FormatDateTime(ErrorLogDatePattern, when) + "  Error Class: " + className + "," +
          "  Error Message: " + message + "\r\n";
@@ -40,7 +43,7 @@ void DescribeError(std::exception_ptr error, std::string& className, std::string
   if (!error) return;
   try {
     std::rethrow_exception(error);
-  } catch (const Exception& e) {
+  } catch (const Error& e) {
     className = e.ClassName();
     message = e.what();
   } catch (const std::exception& e) {
@@ -50,11 +53,11 @@ void DescribeError(std::exception_ptr error, std::string& className, std::string
   }
 }
 
-TErrorLog::TErrorLog(std::string fileName, const TClock* clock)
-    : fileName_(fileName.empty() ? ChangeFileExt(ProgramPath(), ErrorLogExt) : std::move(fileName)),
-      clock_(clock ? clock : &LocalClock()) {}
+ErrorLog::ErrorLog(std::string fileName, const Clock* clock)
+    : fileName_(fileName.empty() ? ReplaceExtension(ProgramPath(), ErrorLogExt) : std::move(fileName)),
+      clock_(clock ? clock : &SystemClock()) {}
 
-bool TErrorLog::Append(const std::string& className, const std::string& message) const {
+bool ErrorLog::Append(const std::string& className, const std::string& message) const {
   const std::string line = FormatErrorLogLine(clock_->Now(), className, message);
   std::FILE* f = std::fopen(fileName_.c_str(), "ab");
   if (!f) return false;
@@ -62,13 +65,13 @@ bool TErrorLog::Append(const std::string& className, const std::string& message)
   return std::fclose(f) == 0 && written;
 }
 
-bool TErrorLog::Append(std::exception_ptr error) const {
+bool ErrorLog::Append(std::exception_ptr error) const {
   std::string className, message;
   DescribeError(error, className, message);
   return Append(className, message);
 }
 
-bool DeliverLogged(const std::function<bool()>& deliver, const TErrorLog& log) {
+bool DeliverLogged(const std::function<bool()>& deliver, const ErrorLog& log) {
   try {
     return deliver();
   } catch (...) {
@@ -76,3 +79,5 @@ bool DeliverLogged(const std::function<bool()>& deliver, const TErrorLog& log) {
   }
   return false;
 }
+
+}  // namespace toolkit

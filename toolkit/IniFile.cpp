@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "toolkit/IniFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "untFile.h"
+#include "toolkit/FdWrite.h"
+#include "toolkit/Text.h"
+
+namespace toolkit {
 
 // The file is read whole at every call and written whole at every write: settings
 // files are small, and an object that caches nothing sees hand edits at once.
@@ -44,29 +47,22 @@ struct TIniText {
 
 constexpr const char* Utf8Bom = "\xEF\xBB\xBF";
 
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(Blanks);
-  if (first == std::string::npos) return "";
-  const auto last = s.find_last_not_of(Blanks);
-  return s.substr(first, last - first + 1);
-}
-
 bool SameName(const std::string& a, const std::string& b) {
   return CompareTextAscii(a, b) == 0;
 }
 
 // Section name of a header line; false when the line is no header.
 bool SectionOf(const std::string& text, std::string& name) {
-  const std::string t = Trim(text);
+  const std::string t = Trim(text, Blanks);
   if (t.empty() || t[0] != '[') return false;
   const auto close = t.find(']');
   if (close == std::string::npos) return false;
-  name = Trim(t.substr(1, close - 1));
+  name = Trim(t.substr(1, close - 1), Blanks);
   return true;
 }
 
 bool IsKeyOrBare(const std::string& text) {
-  const std::string t = Trim(text);
+  const std::string t = Trim(text, Blanks);
   if (t.empty() || t[0] == ';' || t[0] == '#') return false;
   std::string name;
   return !SectionOf(t, name);
@@ -77,8 +73,8 @@ bool KeyOf(const std::string& text, std::string& key, std::string& value) {
   if (!IsKeyOrBare(text)) return false;
   const auto eq = text.find('=');
   if (eq == std::string::npos) return false;
-  key = Trim(text.substr(0, eq));
-  value = Trim(text.substr(eq + 1));
+  key = Trim(text.substr(0, eq), Blanks);
+  value = Trim(text.substr(eq + 1), Blanks);
   return true;
 }
 
@@ -226,7 +222,7 @@ bool ReplaceFile(const std::string& fileName, const std::string& content) {
   std::string tempName;
   const int fd = CreateTemp(target, tempName);
   if (fd < 0) return false;
-  bool ok = WriteAllFd(fd, content);
+  bool ok = WriteAll(fd, content);
   if (ok && existed) {
     ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     if (ok && ::fchown(fd, old.st_uid, old.st_gid) != 0) { /* only the superuser may; fine */ }
@@ -246,7 +242,7 @@ bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std:
 
 }  // namespace
 
-TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
 // A file that cannot be read reads as empty: a settings file never stops a program.
 static TIniText LoadForRead(const std::string& fileName) {
@@ -256,7 +252,7 @@ static TIniText LoadForRead(const std::string& fileName) {
   return Parse(content);
 }
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& def) const {
   const TIniText ini = LoadForRead(fileName_);
   const std::size_t header = FindSection(ini, section);
@@ -268,35 +264,35 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
   return def;
 }
 
-int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key,
+int32_t IniFile::ReadInteger(const std::string& section, const std::string& key,
                               int32_t def) const {
   int32_t value = 0;
   if (TryStrToInt(ReadString(section, key, ""), value)) return value;
   return def;
 }
 
-bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
+bool IniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
   return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-std::vector<std::string> TIniFile::ReadSectionLines(const std::string& section) const {
+std::vector<std::string> IniFile::ReadSectionLines(const std::string& section) const {
   std::vector<std::string> result;
   const TIniText ini = LoadForRead(fileName_);
   const std::size_t header = FindSection(ini, section);
   if (header == NotFound) return result;
   const std::size_t end = SectionEnd(ini, header);
   for (std::size_t i = header + 1; i < end; ++i)
-    if (IsKeyOrBare(ini.lines[i].text)) result.push_back(Trim(ini.lines[i].text));
+    if (IsKeyOrBare(ini.lines[i].text)) result.push_back(Trim(ini.lines[i].text, Blanks));
   return result;
 }
 
-bool TIniFile::SectionExists(const std::string& section) const {
+bool IniFile::SectionExists(const std::string& section) const {
   return FindSection(LoadForRead(fileName_), section) != NotFound;
 }
 
 // Raises the settings reader's error for this file.
 [[noreturn]] static void RaiseUnableToWrite(const std::string& fileName) {
-  throw EIniFileException("Unable to write to " + fileName);
+  throw IniFileError("Unable to write to " + fileName);
 }
 
 // Loads the file for a change; a file that exists but cannot be read is never
@@ -315,15 +311,15 @@ static void Save(const std::string& fileName, const TIniText& ini) {
 static void CheckWritable(const std::string& fileName, const std::string& section,
                           const std::string& key, const std::string& value) {
   // A line break, or an '=' or '[' in a key, would turn into other lines or keys.
-  const std::string k = Trim(key);
+  const std::string k = Trim(key, Blanks);
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) || k.empty() ||
       k.find('=') != std::string::npos || k[0] == '[' || k[0] == ';' || k[0] == '#' ||
       section.find(']') != std::string::npos)
-    throw EIniFileException("Unable to write to " + fileName +
+    throw IniFileError("Unable to write to " + fileName +
                             ": the section, key or value cannot be stored in an INI line");
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& key,
+void IniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
   CheckWritable(fileName_, section, key, value);
   TIniText ini = LoadForWrite(fileName_);
@@ -337,21 +333,21 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
       return;
     }
   }
-  InsertLine(ini, InsertPoint(ini, header), Trim(key) + "=" + value);
+  InsertLine(ini, InsertPoint(ini, header), Trim(key, Blanks) + "=" + value);
   Save(fileName_, ini);
 }
 
-void TIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {
+void IniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {
   WriteString(section, key, std::to_string(value));
 }
 
-void TIniFile::EraseSection(const std::string& section) {
+void IniFile::EraseSection(const std::string& section) {
   TIniText ini = LoadForWrite(fileName_);
   RemoveSection(ini, section);
   Save(fileName_, ini);
 }
 
-void TIniFile::ReplaceSection(const std::string& section,
+void IniFile::ReplaceSection(const std::string& section,
                               const std::vector<std::pair<std::string, std::string>>& keys) {
   for (const auto& [key, value] : keys) CheckWritable(fileName_, section, key, value);
   TIniText ini = LoadForWrite(fileName_);
@@ -370,6 +366,8 @@ void TIniFile::ReplaceSection(const std::string& section,
     ini.lines.insert(ini.lines.end(), rest.lines.begin(), rest.lines.end());
   }
   std::size_t at = header + 1;
-  for (const auto& [key, value] : keys) InsertLine(ini, at++, Trim(key) + "=" + value);
+  for (const auto& [key, value] : keys) InsertLine(ini, at++, Trim(key, Blanks) + "=" + value);
   Save(fileName_, ini);
 }
+
+}  // namespace toolkit

@@ -7,17 +7,19 @@
 #include <utility>
 #include <vector>
 
-#include "untUtils.h"
+#include "toolkit/Error.h"
 
-class EIniFileException : public Exception {
+namespace toolkit {
+
+class IniFileError : public Error {
  public:
-  using Exception::Exception;
+  using Error::Error;
   const char* ClassName() const override { return "EIniFileException"; }
 };
 
-class TIniFile {
+class IniFile {
  public:
-  explicit TIniFile(std::string fileName);
+  explicit IniFile(std::string fileName);
   const std::string& FileName() const { return fileName_; }
 
   std::string ReadString(const std::string& section, const std::string& key,
@@ -28,7 +30,7 @@ class TIniFile {
   std::vector<std::string> ReadSectionLines(const std::string& section) const;
   bool SectionExists(const std::string& section) const;
 
-  // Raise EIniFileException("Unable to write to <file>") when the file cannot be written.
+  // Raise IniFileError("Unable to write to <file>") when the file cannot be written.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int32_t value);
   void EraseSection(const std::string& section);
@@ -40,3 +42,5 @@ class TIniFile {
  private:
   std::string fileName_;
 };
+
+}  // namespace toolkit

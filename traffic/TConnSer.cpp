@@ -7,7 +7,8 @@
 #include <QSerialPort>
 
 #include "fmConnSer.h"
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/Error.h"
 
 namespace {
 std::optional<TSerialChoice> AskWithNewDialog(const TSerialPortLookup& lookup) {
@@ -80,7 +81,7 @@ void TConnSer::OpenDevice() {
   serial_->setParity(QSerialPort::NoParity);
   serial_->setStopBits(QSerialPort::OneStop);
   serial_->setFlowControl(QSerialPort::NoFlowControl);
-  if (!serial_->open(QIODevice::ReadWrite)) throw Exception(OpenFailureText(port_, device_, *serial_));
+  if (!serial_->open(QIODevice::ReadWrite)) throw toolkit::Error(OpenFailureText(port_, device_, *serial_));
   // A pseudo terminal or a bare USB adapter refuses the modem lines; the data flows anyway.
   if (!serial_->setDataTerminalReady(true)) serial_->clearError();
   if (!serial_->setRequestToSend(true)) serial_->clearError();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "TConn.h"
+#include "toolkit/Error.h"
 
 class QSerialPort;
 
@@ -24,7 +25,7 @@ class TConnSer : public TConn {
 
   // "Serial: NA" until the port has been opened once, then "Serial: <port>".
   std::string Description() const override;
-  // Asks for the port unless it was opened before; raises Exception with the reason
+  // Asks for the port unless it was opened before; raises toolkit::Error with the reason
   // when the device cannot be opened (the link then stays closed).
   bool Open() override;
   void Close() override;

@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "fmConnTcp.h"
-#include "untUtils.h"
+#include "toolkit/Text.h"
 
 namespace {
 constexpr int MaxPortNumber = 65535;
@@ -59,7 +59,7 @@ bool TConnTcp::Open() {
     std::optional<TTcpChoice> choice = AskAddress ? AskAddress() : AskWithNewDialog();
     if (!choice) return false;
     host_ = choice->Host;
-    port_ = StrToIntDef(choice->PortText, DefaultPort);
+    port_ = toolkit::StrToIntDef(choice->PortText, DefaultPort);
   }
   // A number that is no TCP port cannot be connected; say so like a refused connect.
   if (port_ < 1 || port_ > MaxPortNumber) {

@@ -1,8 +1,10 @@
 #include "TrafApp.h"
+#include "toolkit/Clock.h"
+#include "toolkit/ErrorLog.h"
 
 #include <QMessageBox>
 
-TTrafApp::TTrafApp(int& argc, char** argv, const std::string& errorLogFile, const TClock* clock)
+TTrafApp::TTrafApp(int& argc, char** argv, const std::string& errorLogFile, const toolkit::Clock* clock)
     : QApplication(argc, argv), errorLog_(errorLogFile, clock) {
   setApplicationName(QStringLiteral("Traffic"));
   ShowError = [this](const QString& className, const QString& message) {
@@ -22,7 +24,7 @@ bool TTrafApp::notify(QObject* receiver, QEvent* event) {
 void TTrafApp::HandleError(std::exception_ptr error) {
   ++errorCount_;
   std::string className, message;
-  DescribeError(error, className, message);
+  toolkit::DescribeError(error, className, message);
   errorLog_.Append(className, message);  // nowhere else to report a failing log
   if (showing_ || !ShowError) return;
   showing_ = true;

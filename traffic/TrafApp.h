@@ -8,7 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "ErrorLog.h"
+#include "toolkit/ErrorLog.h"
+#include "toolkit/Clock.h"
 
 class TTrafApp : public QApplication {
   Q_OBJECT
@@ -18,7 +19,7 @@ class TTrafApp : public QApplication {
 
   // errorLogFile empty: the program's path with the extension ".err".
   TTrafApp(int& argc, char** argv, const std::string& errorLogFile = "",
-           const TClock* clock = nullptr);
+           const toolkit::Clock* clock = nullptr);
 
   bool notify(QObject* receiver, QEvent* event) override;
 
@@ -27,13 +28,13 @@ class TTrafApp : public QApplication {
 
   // Replaceable so that tests need no message box; the default shows a modal one.
   TShowError ShowError;
-  const TErrorLog& ErrorLog() const { return errorLog_; }
+  const toolkit::ErrorLog& ErrorLog() const { return errorLog_; }
   int ErrorCount() const { return errorCount_; }
 
  private:
   void ShowErrorBox(const QString& className, const QString& message);
 
-  TErrorLog errorLog_;
+  toolkit::ErrorLog errorLog_;
   int errorCount_ = 0;
   bool showing_ = false;  // errors raised while a box is open are only logged
 };

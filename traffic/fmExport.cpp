@@ -8,7 +8,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/Paths.h"
 
 namespace {
 constexpr int ClientWidth = 221;
@@ -28,7 +29,7 @@ void ShowWarningBox(QWidget* parent, const QString& caption, const QString& text
 void SetupExportDialog(QFileDialog& dialog) {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);  // the folder must exist; the file need not
-  dialog.setDirectory(QString::fromLocal8Bit(ProgramDir(false)));
+  dialog.setDirectory(QString::fromLocal8Bit(toolkit::ProgramDir()));
   dialog.setDefaultSuffix(ExportSuffix);
   dialog.setNameFilter(ExportFilter);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);

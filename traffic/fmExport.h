@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Export.h"
+#include "toolkit/Error.h"
 
 class QPushButton;
 class QTreeWidget;
@@ -35,7 +36,7 @@ class TfrmExport : public QDialog {
   QPushButton* btnCancel;
 
  public slots:
-  // Throws Exception when the file cannot be written; the window then stays open.
+  // Throws toolkit::Error when the file cannot be written; the window then stays open.
   void btnSaveClick();
 
  private:

@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "HistoryRows.h"
+#include "toolkit/DateTime.h"
 
 namespace {
 constexpr int FormWidth = 384;
@@ -36,9 +37,9 @@ QString Latin1(const std::string& text) {
 }
 
 // Chart x values: the reception's local wall-clock time in milliseconds since the epoch.
-qreal ChartTime(TDateTime t) {
+qreal ChartTime(toolkit::DateTime t) {
   int y, mo, d, h, mi, s, ms;
-  DecodeDateTime(t, y, mo, d, h, mi, s, ms);
+  toolkit::DecodeDateTime(t, y, mo, d, h, mi, s, ms);
   return static_cast<qreal>(QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms)).toMSecsSinceEpoch());
 }
 
@@ -145,7 +146,7 @@ void TfrmHist::BuildChart() {
   chvHist->setMinimumHeight(PlotMinHeight);
 }
 
-void TfrmHist::ShowHistory(const TTrafficModel& model, const TSensorRec* sensor, TDateTime now) {
+void TfrmHist::ShowHistory(const TTrafficModel& model, const TSensorRec* sensor, toolkit::DateTime now) {
   if (!sensor) return;
   const THistoryHeader header = HistoryHeader(*sensor);
   edtSen->setText(Latin1(header.Name));

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "glbTraf.h"
+#include "toolkit/DateTime.h"
 
 class QLabel;
 class QLineEdit;
@@ -27,7 +28,7 @@ class TfrmHist : public QDialog {
   explicit TfrmHist(QWidget* parent = nullptr);
 
   // Fills the header and appends the rows; nullptr leaves the window as it is.
-  void ShowHistory(const TTrafficModel& model, const TSensorRec* sensor, TDateTime now);
+  void ShowHistory(const TTrafficModel& model, const TSensorRec* sensor, toolkit::DateTime now);
   // Marks duplicates in the plot; without it no reception is marked.
   void SetDuplicateTest(TDuplicateTest test) { isDuplicate_ = std::move(test); }
 

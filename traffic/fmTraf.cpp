@@ -35,6 +35,8 @@
 #include "fmExport.h"
 #include "fmHist.h"
 #include "fmSelectEntry.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Paths.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ QString LiteralMenuText(const std::string& text) {
 }
 
 std::string FolderOf(const std::string& path) {
-  auto slash = path.rfind(PathDelim);
+  auto slash = path.rfind(toolkit::PathSeparator);
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
@@ -484,7 +486,7 @@ void TfrmTraf::closeEvent(QCloseEvent* event) {
 
 // ---- what the core shows ----
 
-std::string TfrmTraf::LogTime() const { return FormatDateTime("hh:nn:ss", clock_.Now()); }
+std::string TfrmTraf::LogTime() const { return toolkit::FormatDateTime("hh:nn:ss", clock_.Now()); }
 
 void TfrmTraf::AddLogLine(const std::string& msg) {
   pendingLog_.append(msg.empty() ? QString() : Latin1(LogTime() + " " + msg));

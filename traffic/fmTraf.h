@@ -15,7 +15,9 @@
 #include "TConn.h"
 #include "TrafficView.h"
 #include "glbTraf.h"
-#include "untTime.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Clock.h"
+#include "toolkit/Paths.h"
 
 class QAction;
 class QLabel;
@@ -40,7 +42,7 @@ class TfrmHist;
 struct TTrafSetup {
   std::string ProgramPath;             // settings, log and help files derive from it
   TTrafficModel* Model = nullptr;      // the program's one model; lives longer than the window
-  const TClock* Clock = nullptr;       // "now" for the core, the log pane and the log file
+  const toolkit::Clock* Clock = nullptr;       // "now" for the core, the log pane and the log file
   std::vector<std::string> Arguments;  // the command line without the program name
 };
 
@@ -181,7 +183,7 @@ class TfrmTraf : public QMainWindow, public TTrafficView {
   void ShowHelpPlaceholder(const QString& what);
   std::string LogTime() const;
 
-  const TClock& clock_;
+  const toolkit::Clock& clock_;
   TTrafficModel& model_;
   std::string programPath_;
   std::string helpFile_;

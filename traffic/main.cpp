@@ -4,8 +4,10 @@
 
 #include "TrafApp.h"
 #include "fmTraf.h"
-#include "untTime.h"
-#include "untUtils.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Text.h"
+#include "toolkit/Clock.h"
+#include "toolkit/Paths.h"
 
 namespace {
 
@@ -17,10 +19,10 @@ TTrafficModel TrafficModel;
 
 int main(int argc, char** argv) {
   TTrafApp app(argc, argv);
-  TLocalClock clock;
+  toolkit::LocalClock clock;
 
   TTrafSetup setup;
-  setup.ProgramPath = ProgramPath();
+  setup.ProgramPath = toolkit::ProgramPath();
   setup.Model = &TrafficModel;
   setup.Clock = &clock;
   for (int i = 1; i < argc; ++i) setup.Arguments.emplace_back(argv[i]);

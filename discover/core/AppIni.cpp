@@ -3,8 +3,9 @@
 #include <exception>
 
 #include "DiscProtocol.h"
-#include "IniFile.h"
-#include "untUtils.h"
+#include "toolkit/IniFile.h"
+#include "toolkit/Text.h"
+#include "toolkit/Paths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TAppIni::~TAppIni() = default;
 
 bool TAppIni::OpenSettingsFile(const std::string& fileName) {
   try {
-    ini_ = std::make_unique<TIniFile>(fileName.empty() ? ChangeFileExt(ProgramPath(), SettingsExt)
+    ini_ = std::make_unique<toolkit::IniFile>(fileName.empty() ? toolkit::ReplaceExtension(toolkit::ProgramPath(), SettingsExt)
                                                        : fileName);
   } catch (const std::exception&) {
     ini_.reset();

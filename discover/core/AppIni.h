@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-class TIniFile;
+#include "toolkit/IniFile.h"
 
 constexpr int32_t DefaultIPPort = 6767;
 constexpr char ToolTelnet[] = "Telnet";
@@ -38,5 +38,5 @@ class TAppIni {
 
  private:
   std::string ReadString(const char* section, const char* key, const std::string& def) const;
-  std::unique_ptr<TIniFile> ini_;
+  std::unique_ptr<toolkit::IniFile> ini_;
 };

@@ -1,6 +1,6 @@
 #include "DeviceTexts.h"
 
-#include "untUtils.h"
+#include "toolkit/Text.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ const char* const PropertyLabels[PropertyCount] = {
     "Repeater:",     "Version:"};
 
 std::array<std::string, DeviceColumnCount> DeviceRowTexts(const TDeviceRec& rec) {
-  return {DevTypeAbbrevOf(rec.DevType), FieldText(rec.ID, IDWidth), FieldText(rec.Mac, MacWidth),
-          FieldText(rec.IP, IPWidth)};
+  return {DevTypeAbbrevOf(rec.DevType), toolkit::FieldText(rec.ID, IDWidth), toolkit::FieldText(rec.Mac, MacWidth),
+          toolkit::FieldText(rec.IP, IPWidth)};
 }
 
 std::array<std::string, PropertyCount> PropertyTexts(const TDeviceRec& rec) {
@@ -67,17 +67,17 @@ std::array<std::string, PropertyCount> PropertyTexts(const TDeviceRec& rec) {
       break;
   }
   return {DevTypeNameOf(rec.DevType),
-          FieldText(rec.ID, IDWidth),
-          FieldText(rec.Mac, MacWidth),
-          FieldText(rec.IP, IPWidth),
-          FieldText(rec.RemoteIP, IPWidth),
+          toolkit::FieldText(rec.ID, IDWidth),
+          toolkit::FieldText(rec.Mac, MacWidth),
+          toolkit::FieldText(rec.IP, IPWidth),
+          toolkit::FieldText(rec.RemoteIP, IPWidth),
           cmdPort,
           httpPort,
           std::to_string(rec.UDPP),
           std::to_string(rec.RemoteUDPPort),
           noSens,
           std::string(1, rec.Loc),
-          FieldText(rec.Ver, VerWidth)};
+          toolkit::FieldText(rec.Ver, VerWidth)};
 }
 
 std::string CsvField(const std::string& latin1) {
@@ -105,9 +105,9 @@ std::string ListingLine(const TDeviceRec& rec) { return JoinCsv(PropertyTexts(re
 
 TAddResult TDeviceList::Add(const TDeviceRec& rec, int filterIndex, std::size_t& index) {
   if (filterIndex != 0 && filterIndex != rec.DevType) return TAddResult::Ignored;
-  const std::string mac = FieldText(rec.Mac, MacWidth);
+  const std::string mac = toolkit::FieldText(rec.Mac, MacWidth);
   for (std::size_t i = 0; i < recs_.size(); ++i) {
-    if (FieldText(recs_[i].Mac, MacWidth) != mac) continue;
+    if (toolkit::FieldText(recs_[i].Mac, MacWidth) != mac) continue;
     recs_[i] = rec;
     index = i;
     return TAddResult::Merged;

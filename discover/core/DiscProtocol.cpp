@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "untToken.h"
-#include "untUtils.h"
+#include "toolkit/Tokenizer.h"
+#include "toolkit/Text.h"
 #include "untXml.h"
 
 const char* const DiscModeNames[DiscModeCount] = {"Broadcast", "Multicast", "Scan Subnet", "Scan Range",
@@ -49,7 +49,7 @@ std::string DiscReplyText(const uint8_t* data, std::size_t size) {
 uint8_t DevTypeFromText(const std::string& text, uint8_t current) {
   if (text == "KM") return 1;
   if (text == "TM") return 2;
-  const std::string upper = UpperAscii(text);
+  const std::string upper = toolkit::UpperAscii(text);
   if (upper == "APP") return 3;
   if (upper == "ER") return 4;
   if (upper == "DV") return 5;
@@ -62,25 +62,25 @@ const char* DevTypeNameOf(uint8_t code) { return DevTypeName[code < DevTypeCount
 
 void ApplyDiscChild(TDeviceRec& rec, const std::string& name, const std::string& text) {
   if (name == "ID") {
-    SetField(rec.ID, IDWidth, text);
+    toolkit::SetField(rec.ID, IDWidth, text);
   } else if (name == "Type") {
     rec.DevType = DevTypeFromText(text, rec.DevType);
   } else if (name == "NoSens") {
-    rec.NoSens = StrToIntDef(text, 0);
+    rec.NoSens = toolkit::StrToIntDef(text, 0);
   } else if (name == "IP") {
-    SetField(rec.IP, IPWidth, text);
+    toolkit::SetField(rec.IP, IPWidth, text);
   } else if (name == "CmdP") {
-    rec.CmdP = StrToIntDef(text, 0);
+    rec.CmdP = toolkit::StrToIntDef(text, 0);
   } else if (name == "HP") {
-    rec.HP = StrToIntDef(text, 0);
+    rec.HP = toolkit::StrToIntDef(text, 0);
   } else if (name == "UDPP") {
-    rec.UDPP = StrToIntDef(text, 0);
+    rec.UDPP = toolkit::StrToIntDef(text, 0);
   } else if (name == "Mac") {
-    SetField(rec.Mac, MacWidth, text);
+    toolkit::SetField(rec.Mac, MacWidth, text);
   } else if (name == "Loc") {
     if (!text.empty()) rec.Loc = text[0];
   } else if (name == "Ver") {
-    SetField(rec.Ver, VerWidth, text);
+    toolkit::SetField(rec.Ver, VerWidth, text);
   }
 }
 
@@ -90,7 +90,7 @@ bool ParseDiscReply(TParserXml& parser, const std::string& text, const std::stri
   const TXmlElm* doc = parser.DocElement();
   if (!doc || doc->Name != DiscDocName) return false;
   rec = TDeviceRec{};
-  SetField(rec.RemoteIP, IPWidth, remoteIP);
+  toolkit::SetField(rec.RemoteIP, IPWidth, remoteIP);
   rec.RemoteUDPPort = remotePort;
   for (const auto& child : doc->Children) ApplyDiscChild(rec, child->Name, child->Text);
   return true;
@@ -135,7 +135,7 @@ bool PartValue(const std::string& part, uint32_t& value) {
 }  // namespace
 
 uint32_t StrToIPv4(const std::string& text) {
-  const TToken parts(text, '.');
+  const toolkit::Tokenizer parts(text, '.');
   const int count = parts.Count();
   if (count < 1 || count > IPv4Parts) return 0;
   uint32_t address = 0;

@@ -1,7 +1,7 @@
 #include "DiscoverArgs.h"
 
 #include "AppIni.h"
-#include "untUtils.h"
+#include "toolkit/Text.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ const char* const SecondsOption = "--seconds";
 
 bool ReadSeconds(const std::string& text, TListOptions& options) {
   int32_t seconds = 0;
-  if (!TryStrToInt(text, seconds) || seconds < 0 || seconds > ListSecondsMax) {
+  if (!toolkit::TryStrToInt(text, seconds) || seconds < 0 || seconds > ListSecondsMax) {
     options.Error = "Bad value \"" + text + "\" for --seconds: give a whole number of seconds from 0 to " +
                     std::to_string(ListSecondsMax) + ".";
     return false;
@@ -23,20 +23,20 @@ bool ReadSeconds(const std::string& text, TListOptions& options) {
 }  // namespace
 
 uint8_t DiscoverModeFromName(const std::string& text) {
-  const std::string wanted = UpperAscii(text);
+  const std::string wanted = toolkit::UpperAscii(text);
   for (int mode = 0; mode < DiscModeCount; ++mode) {
-    if (wanted == UpperAscii(DiscModeNames[mode])) return static_cast<uint8_t>(mode);
+    if (wanted == toolkit::UpperAscii(DiscModeNames[mode])) return static_cast<uint8_t>(mode);
   }
   return dmBroadcast;
 }
 
 void ApplyDiscoverArgs(const std::vector<std::string>& args, uint8_t& mode, uint16_t& port) {
   for (const std::string& arg : args) {
-    const std::string upper = UpperAscii(arg);
+    const std::string upper = toolkit::UpperAscii(arg);
     const std::size_t at = upper.find(PortOption);
     if (at != std::string::npos) {
       const auto value = static_cast<uint16_t>(
-          static_cast<uint32_t>(StrToIntDef(upper.substr(at + 2), 0)) & 0xFFFFu);
+          static_cast<uint32_t>(toolkit::StrToIntDef(upper.substr(at + 2), 0)) & 0xFFFFu);
       if (value != 0) {
         port = value;
         return;

@@ -1,13 +1,13 @@
 #include "LaunchCommands.h"
 
-#include "untUtils.h"
+#include "toolkit/Text.h"
 
 namespace {
 
 const char* const IpPlaceholder = "%IP%";
 const char* const PortPlaceholder = "%PORT%";
 
-std::string RemoteIPText(const TDeviceRec& rec) { return FieldText(rec.RemoteIP, IPWidth); }
+std::string RemoteIPText(const TDeviceRec& rec) { return toolkit::FieldText(rec.RemoteIP, IPWidth); }
 
 // One pass from left to right: a placeholder inside the replacement is left as it is.
 std::string Substitute(const std::string& element, const std::string& ip, const std::string& port) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "untToken.h"
+#include "toolkit/Tokenizer.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ void SplitTag(const std::string& tagText, std::string& name, std::vector<std::st
   std::size_t p = 0;
   while (p < tagText.size() && !IsTagBlank(tagText[p])) name += tagText[p++];
   if (p == tagText.size()) return;
-  const TToken pieces(tagText.substr(p + 1), ' ');
+  const toolkit::Tokenizer pieces(tagText.substr(p + 1), ' ');
   for (int i = 1; i <= pieces.Count(); ++i) {
     const std::string piece = TrimBlanks(pieces.Token(i));
     const std::size_t eq = piece.find('=');

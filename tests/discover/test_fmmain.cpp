@@ -20,7 +20,8 @@
 #include "fmProperties.h"
 #include "untLauncher.h"
 #include "untUDP_Disc_Pass.h"
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/ErrorLog.h"
 
 namespace {
 
@@ -50,10 +51,10 @@ TDeviceRec Device(uint8_t type, const std::string& mac, const std::string& name,
                   const std::string& remoteIP = "10.0.0.5", const std::string& ip = "192.168.1.9") {
   TDeviceRec rec;
   rec.DevType = type;
-  SetField(rec.Mac, MacWidth, mac);
-  SetField(rec.ID, IDWidth, name);
-  SetField(rec.IP, IPWidth, ip);
-  SetField(rec.RemoteIP, IPWidth, remoteIP);
+  toolkit::SetField(rec.Mac, MacWidth, mac);
+  toolkit::SetField(rec.ID, IDWidth, name);
+  toolkit::SetField(rec.IP, IPWidth, ip);
+  toolkit::SetField(rec.RemoteIP, IPWidth, remoteIP);
   rec.CmdP = 10001;
   rec.HP = 8080;
   return rec;
@@ -116,7 +117,7 @@ class MainWindow : public ::testing::Test {
   QTemporaryDir Dir;
   const quint16 Port = FreeUdpPort();
   TRecordingLauncher Launcher;
-  TErrorLog Log{Dir.filePath("Discover.err").toStdString()};
+  toolkit::ErrorLog Log{Dir.filePath("Discover.err").toStdString()};
   std::unique_ptr<TfrmMain> Window;
 };
 

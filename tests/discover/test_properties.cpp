@@ -10,24 +10,24 @@
 #include <QTimer>
 
 #include "fmProperties.h"
-#include "untUtils.h"
+#include "toolkit/Text.h"
 
 namespace {
 
 TDeviceRec Device(uint8_t type) {
   TDeviceRec rec;
   rec.DevType = type;
-  SetField(rec.ID, IDWidth, "Boiler room");
-  SetField(rec.Mac, MacWidth, "00-A1-B2");
-  SetField(rec.IP, IPWidth, "192.168.1.20");
-  SetField(rec.RemoteIP, IPWidth, "10.0.0.7");
+  toolkit::SetField(rec.ID, IDWidth, "Boiler room");
+  toolkit::SetField(rec.Mac, MacWidth, "00-A1-B2");
+  toolkit::SetField(rec.IP, IPWidth, "192.168.1.20");
+  toolkit::SetField(rec.RemoteIP, IPWidth, "10.0.0.7");
   rec.RemoteUDPPort = 6767;
   rec.NoSens = 0;
   rec.CmdP = 10001;
   rec.HP = 80;
   rec.UDPP = -2;
   rec.Loc = 'C';
-  SetField(rec.Ver, VerWidth, "2.6.10");
+  toolkit::SetField(rec.Ver, VerWidth, "2.6.10");
   return rec;
 }
 
@@ -83,7 +83,7 @@ TEST(Properties, FillPerType) {
   FillProperties(w, Device(5));
   EXPECT_EQ(Texts(w)[0], "Dovrane");
   EXPECT_EQ(Texts(w).mid(5, 5), (QStringList{"10001", "80", "-2", "6767", "na"}));
-  EXPECT_EQ(FieldText(w.Record().Mac, MacWidth), "00-A1-B2");
+  EXPECT_EQ(toolkit::FieldText(w.Record().Mac, MacWidth), "00-A1-B2");
 }
 
 TEST(Properties, ShownModallyAndClosedWithOk) {

@@ -2,24 +2,24 @@
 
 #include "DeviceTexts.h"
 #include "LaunchCommands.h"
-#include "untUtils.h"
+#include "toolkit/Text.h"
 
 namespace {
 
 TDeviceRec Device(uint8_t type, const std::string& mac, const std::string& remoteIP = "10.0.0.5") {
   TDeviceRec rec;
   rec.DevType = type;
-  SetField(rec.Mac, MacWidth, mac);
-  SetField(rec.ID, IDWidth, "Hall " + mac);
-  SetField(rec.IP, IPWidth, "192.168.1.9");
-  SetField(rec.RemoteIP, IPWidth, remoteIP);
+  toolkit::SetField(rec.Mac, MacWidth, mac);
+  toolkit::SetField(rec.ID, IDWidth, "Hall " + mac);
+  toolkit::SetField(rec.IP, IPWidth, "192.168.1.9");
+  toolkit::SetField(rec.RemoteIP, IPWidth, remoteIP);
   rec.RemoteUDPPort = 6767;
   rec.NoSens = 12;
   rec.CmdP = 10001;
   rec.HP = 8080;
   rec.UDPP = 6768;
   rec.Loc = 'B';
-  SetField(rec.Ver, VerWidth, "2.6.1");
+  toolkit::SetField(rec.Ver, VerWidth, "2.6.1");
   return rec;
 }
 
@@ -72,8 +72,8 @@ TEST(DeviceTexts, PropertiesOfAnEmptyReplyAndFullWidthFields) {
   EXPECT_EQ(t[9], "0");   // no "NoSens" element
   EXPECT_EQ(t[10], " ");  // no "Loc"
   EXPECT_EQ(t[11], " ");  // no "Ver"
-  SetField(rec.Ver, VerWidth, "1.2.3.4");
-  SetField(rec.ID, IDWidth, std::string(40, 'x'));
+  toolkit::SetField(rec.Ver, VerWidth, "1.2.3.4");
+  toolkit::SetField(rec.ID, IDWidth, std::string(40, 'x'));
   t = PropertyTexts(rec);
   EXPECT_EQ(t[11], "1.2.3.");  // six characters, no NUL
   EXPECT_EQ(t[1], std::string(30, 'x'));
@@ -104,7 +104,7 @@ TEST(DeviceList, MergesByMacAndFilters) {
   TDeviceRec again = Device(1, "B", "10.0.0.77");
   EXPECT_EQ(list.Add(again, 0, index), TAddResult::Merged);
   EXPECT_EQ(index, 1u);
-  EXPECT_EQ(FieldText(list.At(1).RemoteIP, IPWidth), "10.0.0.77");  // the newer record wins
+  EXPECT_EQ(toolkit::FieldText(list.At(1).RemoteIP, IPWidth), "10.0.0.77");  // the newer record wins
   EXPECT_EQ(list.Add(Device(1, "b"), 0), TAddResult::Added);        // Mac compared with case
   EXPECT_EQ(list.Count(), 3u);
   // Two devices without a Mac are taken for one.

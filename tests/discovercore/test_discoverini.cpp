@@ -5,7 +5,7 @@
 
 #include "AppIni.h"
 #include "DiscoverArgs.h"
-#include "untUtils.h"
+#include "toolkit/Text.h"
 
 namespace {
 

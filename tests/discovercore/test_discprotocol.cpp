@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DiscProtocol.h"
-#include "untUtils.h"
+#include "toolkit/Text.h"
 #include "untXml.h"
 
 namespace {
@@ -68,11 +68,11 @@ class DiscRecord : public ::testing::Test {
 TEST_F(DiscRecord, EmptyDiscGivesInitialValuesAndSender) {
   ASSERT_TRUE(ParseDiscReply(Parser, "<DISC/>", "10.0.0.9", 6767, Rec));
   EXPECT_EQ(Rec.DevType, 0);
-  EXPECT_EQ(FieldText(Rec.IP, IPWidth), "");
-  EXPECT_EQ(FieldText(Rec.RemoteIP, IPWidth), "10.0.0.9");
+  EXPECT_EQ(toolkit::FieldText(Rec.IP, IPWidth), "");
+  EXPECT_EQ(toolkit::FieldText(Rec.RemoteIP, IPWidth), "10.0.0.9");
   EXPECT_EQ(Rec.RemoteUDPPort, 6767);
-  EXPECT_EQ(FieldText(Rec.ID, IDWidth), "");
-  EXPECT_EQ(FieldText(Rec.Mac, MacWidth), "");
+  EXPECT_EQ(toolkit::FieldText(Rec.ID, IDWidth), "");
+  EXPECT_EQ(toolkit::FieldText(Rec.Mac, MacWidth), "");
   EXPECT_EQ(Rec.NoSens, 0);
   EXPECT_EQ(Rec.CmdP, 0);
   EXPECT_EQ(Rec.HP, 0);
@@ -84,16 +84,16 @@ TEST_F(DiscRecord, EmptyDiscGivesInitialValuesAndSender) {
 TEST_F(DiscRecord, EveryChildFillsItsField) {
   ASSERT_TRUE(Parse("<ID>Hall</ID><Type>ER</Type><NoSens>12</NoSens><IP>10.0.0.5</IP><CmdP>10001</CmdP>"
                     "<HP>80</HP><UDPP>6768</UDPP><Mac>00-11-22</Mac><Loc>R</Loc><Ver>2.1</Ver><Other>x</Other>"));
-  EXPECT_EQ(FieldText(Rec.ID, IDWidth), "Hall");
+  EXPECT_EQ(toolkit::FieldText(Rec.ID, IDWidth), "Hall");
   EXPECT_EQ(Rec.DevType, 4);
   EXPECT_EQ(Rec.NoSens, 12);
-  EXPECT_EQ(FieldText(Rec.IP, IPWidth), "10.0.0.5");
+  EXPECT_EQ(toolkit::FieldText(Rec.IP, IPWidth), "10.0.0.5");
   EXPECT_EQ(Rec.CmdP, 10001);
   EXPECT_EQ(Rec.HP, 80);
   EXPECT_EQ(Rec.UDPP, 6768);
-  EXPECT_EQ(FieldText(Rec.Mac, MacWidth), "00-11-22");
+  EXPECT_EQ(toolkit::FieldText(Rec.Mac, MacWidth), "00-11-22");
   EXPECT_EQ(Rec.Loc, 'R');
-  EXPECT_EQ(FieldText(Rec.Ver, VerWidth), "2.1");
+  EXPECT_EQ(toolkit::FieldText(Rec.Ver, VerWidth), "2.1");
 }
 
 TEST_F(DiscRecord, RejectsOtherDocuments) {
@@ -142,7 +142,7 @@ TEST_F(DiscRecord, TextsCutToTheirWidth) {
   const std::string id40 = "0123456789abcdefghijABCDEFGHIJ0123456789";
   ASSERT_TRUE(Parse("<IP>1.2.3.4</IP><ID>" + id40 + "</ID><NoSens>3</NoSens><Ver>1.2.3.4</Ver><Loc>XYZ</Loc>"));
   EXPECT_EQ(std::string(Rec.ID, IDWidth), id40.substr(0, IDWidth));
-  EXPECT_EQ(FieldText(Rec.IP, IPWidth), "1.2.3.4");
+  EXPECT_EQ(toolkit::FieldText(Rec.IP, IPWidth), "1.2.3.4");
   EXPECT_EQ(Rec.NoSens, 3);
   // Full width: no NUL at all.
   EXPECT_EQ(std::string(Rec.Ver, VerWidth), "1.2.3.");
@@ -150,16 +150,16 @@ TEST_F(DiscRecord, TextsCutToTheirWidth) {
 
   ASSERT_TRUE(Parse("<IP>192.168.100.200:8080</IP><Mac>" + id40 + "</Mac>"));
   EXPECT_EQ(std::string(Rec.IP, IPWidth), "192.168.100.200:");
-  EXPECT_EQ(FieldText(Rec.RemoteIP, IPWidth), "10.0.0.9");
+  EXPECT_EQ(toolkit::FieldText(Rec.RemoteIP, IPWidth), "10.0.0.9");
   EXPECT_EQ(std::string(Rec.Mac, MacWidth), id40.substr(0, MacWidth));
 }
 
 TEST_F(DiscRecord, TextsUsedAsGiven) {
   ASSERT_TRUE(Parse("<ID> Hall </ID><Loc></Loc><Mac a=\"1\">m</Mac><Ver><b>9</b></Ver>"));
-  EXPECT_EQ(FieldText(Rec.ID, IDWidth), " Hall ");
+  EXPECT_EQ(toolkit::FieldText(Rec.ID, IDWidth), " Hall ");
   EXPECT_EQ(Rec.Loc, ' ');  // an empty Loc keeps the blank
-  EXPECT_EQ(FieldText(Rec.Mac, MacWidth), "m");
-  EXPECT_EQ(FieldText(Rec.Ver, VerWidth), "");  // Ver's own text is empty; its child is ignored
+  EXPECT_EQ(toolkit::FieldText(Rec.Mac, MacWidth), "m");
+  EXPECT_EQ(toolkit::FieldText(Rec.Ver, VerWidth), "");  // Ver's own text is empty; its child is ignored
 }
 
 TEST(IPv4, NumberToText) {

@@ -20,6 +20,9 @@
 #include "Processing.h"
 #include "SensorListModel.h"
 #include "fmTraf.h"
+#include "toolkit/Clock.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Paths.h"
 
 namespace trafwin {
 
@@ -137,7 +140,7 @@ class TrafWindowTest : public ::testing::Test {
 
   QTemporaryDir dir;
   std::unique_ptr<TTrafficModel> model = std::make_unique<TTrafficModel>();
-  TManualClock clock{EncodeDateTime(2026, 12, 16, 10, 0, 0)};
+  toolkit::ManualClock clock{toolkit::EncodeDateTime(2026, 12, 16, 10, 0, 0)};
   StubLink stub;
   std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
   std::unique_ptr<TfrmTraf> frm;

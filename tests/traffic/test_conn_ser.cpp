@@ -11,7 +11,8 @@
 
 #include "PtyPair.h"
 #include "TConnSer.h"
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/Error.h"
 
 namespace {
 constexpr int WaitMs = 5000;
@@ -120,7 +121,7 @@ TEST_F(SerialLink, MissingDeviceRaisesWhatToDoAndStaysClosed) {
   try {
     link.Open();
     FAIL() << "no exception";
-  } catch (const Exception& e) {
+  } catch (const toolkit::Error& e) {
     const std::string text = e.what();
     EXPECT_NE(text.find("/dev/no-such-receiver"), std::string::npos) << text;
     EXPECT_NE(text.find("does not exist"), std::string::npos) << text;
@@ -135,7 +136,7 @@ TEST_F(SerialLink, DeviceWithoutPermissionNamesTheGroup) {
   try {
     link.Open();
     FAIL() << "no exception";
-  } catch (const Exception& e) {
+  } catch (const toolkit::Error& e) {
     const std::string text = e.what();
     EXPECT_NE(text.find(pty.LinkEnd()), std::string::npos) << text;
     EXPECT_NE(text.find("must be a member of the group"), std::string::npos) << text;

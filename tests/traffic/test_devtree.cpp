@@ -11,9 +11,11 @@
 #include "MakeReading.h"
 #include "PaintCounter.h"
 #include "Processing.h"
+#include "toolkit/Clock.h"
+#include "toolkit/DateTime.h"
 
 namespace {
-const TDateTime Start = EncodeDateTime(2024, 3, 5, 14, 0, 0);
+const toolkit::DateTime Start = toolkit::EncodeDateTime(2024, 3, 5, 14, 0, 0);
 
 void Dump(const QTreeWidgetItem* item, int depth, std::string& out) {
   out += std::string(2 * depth, ' ') + item->text(0).toStdString() + "\n";
@@ -48,7 +50,7 @@ class DevTreeTest : public ::testing::Test {
   std::unique_ptr<TTrafficModel> model;
   TDevTree devTree;
   DevTreeView view;
-  TManualClock clock;
+  toolkit::ManualClock clock;
   TTrafficCore core;
 };
 

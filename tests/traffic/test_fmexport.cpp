@@ -16,7 +16,10 @@
 #include <unistd.h>
 
 #include "fmExport.h"
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Error.h"
+#include "toolkit/Paths.h"
 
 namespace {
 class ExportWindowTest : public ::testing::Test {
@@ -34,7 +37,7 @@ class ExportWindowTest : public ::testing::Test {
     s.SerNo = 0x1234;
     s.Kind = 10;
     std::strcpy(s.Name, "Tank");
-    s.Stats = {EncodeDateTime(2024, 3, 5, 14, 7, 9), 2, 0, 30.0f, 30.0f, 30, 30};
+    s.Stats = {toolkit::EncodeDateTime(2024, 3, 5, 14, 7, 9), 2, 0, 30.0f, 30.0f, 30, 30};
   }
 
   ~ExportWindowTest() override { std::filesystem::remove(Path().toStdString()); }
@@ -131,7 +134,7 @@ TEST_F(ExportWindowTest, SavesTickedFieldsAndClosesWithOk) {
 TEST_F(ExportWindowTest, UnwritableFileThrowsAndLeavesTheWindowOpen) {
   answer = "/nonexistent-folder/out.csv";
   form.show();
-  EXPECT_THROW(form.btnSaveClick(), Exception);
+  EXPECT_THROW(form.btnSaveClick(), toolkit::Error);
   EXPECT_TRUE(form.isVisible());
   EXPECT_NE(form.result(), QDialog::Accepted);
 }
@@ -144,5 +147,5 @@ TEST(ExportDialogSetup, ProgramFolderCsvSuffixFilterAndOverwriteQuestion) {
   EXPECT_EQ(dialog.nameFilters(), QStringList{"Comma Separated Variable files (*.csv)"});
   EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
   EXPECT_EQ(std::filesystem::canonical(dialog.directory().absolutePath().toStdString()),
-            std::filesystem::canonical(ProgramDir(false)));
+            std::filesystem::canonical(toolkit::ProgramDir()));
 }

@@ -13,9 +13,11 @@
 #include "Processing.h"
 #include "SilentTrafficView.h"
 #include "fmHist.h"
+#include "toolkit/Clock.h"
+#include "toolkit/DateTime.h"
 
 namespace {
-const TDateTime Start = EncodeDateTime(2024, 3, 5, 14, 0, 0);
+const toolkit::DateTime Start = toolkit::EncodeDateTime(2024, 3, 5, 14, 0, 0);
 
 class HistWindowTest : public ::testing::Test {
  protected:
@@ -48,7 +50,7 @@ class HistWindowTest : public ::testing::Test {
 
   std::unique_ptr<TTrafficModel> model;
   SilentTrafficView view;
-  TManualClock clock;
+  toolkit::ManualClock clock;
   TTrafficCore core;
   TfrmHist form;
 };

@@ -9,9 +9,10 @@
 #include <memory>
 
 #include "fmHist.h"
+#include "toolkit/DateTime.h"
 
 namespace {
-const TDateTime Start = EncodeDateTime(2024, 3, 5, 14, 0, 0);
+const toolkit::DateTime Start = toolkit::EncodeDateTime(2024, 3, 5, 14, 0, 0);
 
 // A sensor whose chain holds receptions at the given seconds after Start.
 std::unique_ptr<TTrafficModel> HeardAt(std::initializer_list<int> seconds) {
@@ -22,7 +23,7 @@ std::unique_ptr<TTrafficModel> HeardAt(std::initializer_list<int> seconds) {
   m->SensorCount = 1;
   for (int sec : seconds) {
     const auto x = static_cast<int32_t>(m->ReadCount++);
-    m->Reads[x] = {Start + sec / SecondsPerDay, 0, 255, -1, -1, 255, -1, -1, 0, -1, s.LastRead};
+    m->Reads[x] = {Start + sec / toolkit::SecondsPerDay, 0, 255, -1, -1, 255, -1, -1, 0, -1, s.LastRead};
     if (s.LastRead >= 0) m->Reads[s.LastRead].NextInSensor = x;
     if (s.FirstRead < 0) s.FirstRead = x;
     s.LastRead = x;
@@ -35,7 +36,7 @@ TEST(HistPlot, EveryGapPointLiesInsideATimeAxisWithASpan) {
   for (const auto& seconds : {std::initializer_list<int>{0, 30}, {0, 30, 31}, {0, 600, 1200}}) {
     const auto model = HeardAt(seconds);
     TfrmHist form;
-    form.ShowHistory(*model, &model->Sensors[0], Start + 1300 / SecondsPerDay);
+    form.ShowHistory(*model, &model->Sensors[0], Start + 1300 / toolkit::SecondsPerDay);
     auto* axis = qobject_cast<QDateTimeAxis*>(form.chvHist->chart()->axes(Qt::Horizontal).first());
     ASSERT_NE(axis, nullptr);
     const qint64 lo = axis->min().toMSecsSinceEpoch();

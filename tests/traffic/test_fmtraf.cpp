@@ -18,6 +18,7 @@
 #include "TrafWindowFixture.h"
 #include "fmHist.h"
 #include "fmSelectEntry.h"
+#include "toolkit/DateTime.h"
 
 using namespace trafwin;
 
@@ -29,7 +30,7 @@ QStringList Captions(const QMenu* menu) {
   return texts;
 }
 
-QString Time(TDateTime t) { return QString::fromStdString(FormatDateTime("hh:nn:ss", t)); }
+QString Time(toolkit::DateTime t) { return QString::fromStdString(toolkit::FormatDateTime("hh:nn:ss", t)); }
 
 class TrafWindow : public TrafWindowTest {};
 
@@ -264,7 +265,7 @@ TEST(SensorListOrder, EveryFlushLeavesTheComparisonsOrder) {
     row.Caption = captions[pick(5)];
     row.Kind = captions[pick(5)];
     row.Dups = pick(3);
-    row.LastTime = pick(4) == 0 ? NeverTime : 46000 + pick(5);
+    row.LastTime = pick(4) == 0 ? toolkit::NeverTime : 46000 + pick(5);
   };
   constexpr int Rows = 300;
   for (int r = 0; r < Rows; ++r) {
@@ -364,7 +365,7 @@ TEST_F(TrafWindow, LogPaneShowsNewestFirstAndItsCommandsWork) {
   clock.AdvanceSeconds(1);
   frm->AddLogLine("");
   frm->AddLogLine("third");
-  const QString t0 = Time(clock.Now() - 1 / SecondsPerDay), t1 = Time(clock.Now());
+  const QString t0 = Time(clock.Now() - 1 / toolkit::SecondsPerDay), t1 = Time(clock.Now());
   EXPECT_EQ(frm->LogLines(), (QStringList{t1 + " third", "", t0 + " first"}));
 
   frm->mniLog->trigger();

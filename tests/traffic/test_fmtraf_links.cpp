@@ -4,7 +4,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "IniFile.h"
+#include "toolkit/IniFile.h"
 #include "TConnTcp.h"
 #include "TrafWindowFixture.h"
 
@@ -153,7 +153,7 @@ TEST_F(TrafLinks, ConfirmedDialogRemembersTheEndpointEvenWhenUnreachable) {
   for (QAction* a : frm->mniTcpIp->actions()) endpoints << a->text();
   EXPECT_EQ(endpoints, (QStringList{"Select TCP/IP", "127.0.0.1|1070", "127.0.0.1|1",
                                     QString::fromStdString("127.0.0.1|" + receiver.PortText())}));
-  TIniFile ini(IniPath());
+  toolkit::IniFile ini(IniPath());
   EXPECT_EQ(ini.ReadString("IP Addresses", "1", ""), unreachable);
 
   // A remembered item opens its endpoint without asking and remembers nothing more.
@@ -188,12 +188,12 @@ TEST_F(TrafLinks, UnwritableSettingsRaiseButTheLinkStillOpens) {
       {
         try {
           frm->mniTcpIpClick();
-        } catch (const EIniFileException& e) {
+        } catch (const toolkit::IniFileError& e) {
           EXPECT_NE(std::string(e.what()).find("Unable to write to"), std::string::npos);
           throw;
         }
       },
-      EIniFileException);
+      toolkit::IniFileError);
   EXPECT_EQ(frm->Links().size(), 1u);
   ASSERT_TRUE(receiver.Accept());
   EXPECT_TRUE(WaitFor([&] { return frm->mniClose->actions().size() == 1; }));

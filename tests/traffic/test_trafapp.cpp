@@ -12,18 +12,21 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "IniFile.h"
+#include "toolkit/IniFile.h"
 #include "TConnTcp.h"
 #include "TrafApp.h"
 #include "TrafWindowFixture.h"
 #include "fmTraf.h"
+#include "toolkit/Clock.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Error.h"
 
 namespace {
 
 TTrafApp* App = nullptr;
 QString ErrFile;
 QStringList Shown;
-const TManualClock ErrorClock(EncodeDateTime(2026, 3, 14, 13, 5, 9, 120));
+const toolkit::ManualClock ErrorClock(toolkit::EncodeDateTime(2026, 3, 14, 13, 5, 9, 120));
 
 QList<QByteArray> ErrLines() {
   QFile f(ErrFile);
@@ -43,7 +46,7 @@ class TrafApp : public ::testing::Test {
 
 TEST_F(TrafApp, ErrorFromAnEventHandlerIsLoggedShownAndTheProgramGoesOn) {
   bool later = false;
-  QTimer::singleShot(0, [] { throw Exception("boom"); });
+  QTimer::singleShot(0, [] { throw toolkit::Error("boom"); });
   QTimer::singleShot(0, [] { throw std::runtime_error("second"); });
   QTimer::singleShot(5, [&] { later = true; });
   ASSERT_TRUE(trafwin::WaitFor([&] { return later; }));
@@ -57,9 +60,9 @@ TEST_F(TrafApp, ErrorFromAnEventHandlerIsLoggedShownAndTheProgramGoesOn) {
 TEST_F(TrafApp, AnErrorWhileTheBoxIsOpenIsOnlyLogged) {
   App->ShowError = [](const QString& cls, const QString& msg) {
     Shown << cls + ": " + msg;
-    App->HandleError(std::make_exception_ptr(Exception("inner")));
+    App->HandleError(std::make_exception_ptr(toolkit::Error("inner")));
   };
-  App->HandleError(std::make_exception_ptr(Exception("outer")));
+  App->HandleError(std::make_exception_ptr(toolkit::Error("outer")));
   EXPECT_EQ(Shown, QStringList{"Exception: outer"});
   EXPECT_EQ(ErrLines().size(), 2);
   App->ShowError = [](const QString& cls, const QString& msg) { Shown << cls + ": " + msg; };
@@ -73,7 +76,7 @@ TEST_F(TrafApp, UnwritableSettingsFileReachesTheErrorHandling) {
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
   auto model = std::make_unique<TTrafficModel>();
-  TManualClock clock;
+  toolkit::ManualClock clock;
   TTrafSetup setup;
   setup.ProgramPath = dir.path().toStdString() + "/Traffic";
   setup.Model = model.get();

@@ -10,6 +10,7 @@
 #include "MakeReading.h"
 #include "Processing.h"
 #include "SealedPacket.h"
+#include "toolkit/Clock.h"
 
 // 14 packet bytes as 28 upper-case hex digits; bytes 11..12 get the complemented CRC.
 inline std::string PacketHex(uint8_t type, uint64_t serial, bool validCrc = true) {
@@ -23,7 +24,7 @@ struct TCoreRig {
   std::unique_ptr<TTrafficModel> ModelPtr = std::make_unique<TTrafficModel>();
   TTrafficModel& Model = *ModelPtr;
   FakeTrafficView View;
-  TManualClock Clock{45000.0};
+  toolkit::ManualClock Clock{45000.0};
   TTrafficCore Core{Model, View, Clock};
 
   // Applies a reading and returns the sensor's index (65535 when it was not added).

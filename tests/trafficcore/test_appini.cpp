@@ -1,4 +1,5 @@
 #include "AppIni.h"
+#include "toolkit/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST_F(AppIniTest, RefusedWriteRaisesUnableToWriteWithTheFileName) {
   try {
     settings.AddIPAddress("b|2");
     FAIL() << "expected EIniFileException";
-  } catch (const EIniFileException& e) {
+  } catch (const toolkit::IniFileError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + ini_);
   }
   EXPECT_EQ(Get(), "[IP Addresses]\n1=a|1\n");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "NodeCaptions.h"
+#include "toolkit/DateTime.h"
 
 namespace {
 TSensorStats Stats(int32_t count, int32_t dups, uint16_t maxGap, uint16_t minGap) {
@@ -31,12 +32,12 @@ TEST(StatsCaptions, GapsNeedTwoNonDuplicateReceptions) {
 }
 
 TEST(TotalsCaptions, LastActivityAndCounts) {
-  const TNodeTotals held{EncodeDateTime(2024, 3, 5, 14, 7, 9), 4, 9, 123};
+  const TNodeTotals held{toolkit::EncodeDateTime(2024, 3, 5, 14, 7, 9), 4, 9, 123};
   EXPECT_EQ(TotalsCaptions(held),
             (TFourCaptions{"Last Activitiy: 03/05 14:07:09", "Last 5 min. Count: 4",
                            "Last 10 min. Count: 9", "Total Count: 123"}));
   // all readings expired: the total stays
-  const TNodeTotals expired{NeverTime, 0, 0, 123};
+  const TNodeTotals expired{toolkit::NeverTime, 0, 0, 123};
   EXPECT_EQ(TotalsCaptions(expired),
             (TFourCaptions{"Last Activitiy: (none)", "Last 5 min. Count: 0", "Last 10 min. Count: 0",
                            "Total Count: 123"}));
@@ -48,7 +49,7 @@ TEST(InitialCaptions, AsAddedBeforeTheFirstRefresh) {
                            "Total Count: 0"}));
   EXPECT_EQ(InitialStatsCaptions(), (TFourCaptions{"Count", "Duplicates", "Max Gap", "Min Gap"}));
   // fresh totals with no reading look exactly like the initial children
-  EXPECT_EQ(TotalsCaptions({NeverTime, 0, 0, 0}), InitialTotalsCaptions());
+  EXPECT_EQ(TotalsCaptions({toolkit::NeverTime, 0, 0, 0}), InitialTotalsCaptions());
 }
 
 TEST(NodeCaption, EntryNameCutAtNulOrThirtyThreeCharacters) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TrafficTestUtil.h"
+#include "toolkit/DateTime.h"
 
 namespace {
 struct TShadowSensor {
@@ -152,7 +153,7 @@ class ChainCheck : public ::testing::Test {
     for (int32_t i : held) {
       const TReadRec& x = m.Reads[i];
       ++count;
-      if (before && before->Crc == x.Crc && SecondsDiff(before->Time, x.Time) <= 2) ++dups;
+      if (before && before->Crc == x.Crc && toolkit::SecondsDiff(before->Time, x.Time) <= 2) ++dups;
       before = &x;
     }
     const TSensorRec& rec = m.Sensors[s];
@@ -192,12 +193,12 @@ class ChainCheck : public ::testing::Test {
     ASSERT_EQ(kept.Last10Count, walked.Last10Count) << what << " " << n;
     ASSERT_EQ(kept.TotalCount, walked.TotalCount) << what << " " << n;
     ASSERT_EQ(kept.TotalCount, shadowTotal) << what << " " << n;
-    ASSERT_EQ(kept.LastTime, held.empty() ? NeverTime : m.Reads[held.back()].Time);
+    ASSERT_EQ(kept.LastTime, held.empty() ? toolkit::NeverTime : m.Reads[held.back()].Time);
     if (clockSetBack) return;
-    const TDateTime now = rig.Clock.Now();
+    const toolkit::DateTime now = rig.Clock.Now();
     int last5 = 0, last10 = 0;
     for (int32_t i : held) {
-      const int32_t age = SecondsDiff(m.Reads[i].Time, now);
+      const int32_t age = toolkit::SecondsDiff(m.Reads[i].Time, now);
       last5 += age <= 300;
       last10 += age <= 600;
     }
@@ -259,7 +260,7 @@ TEST_F(ChainCheck, TotalsFollowTheWalkWhileTheClockJumpsBack) {
   int second = 0;
   const auto atSecond = [&](int s) {
     second = s;
-    rig.Clock.Set(45000.0 + s / SecondsPerDay);
+    rig.Clock.Set(45000.0 + s / toolkit::SecondsPerDay);
   };
   const auto flood = [&](int perSecond, int seconds, int checkEvery, bool tick) {
     for (int n = 1; n <= seconds * perSecond; ++n) {
@@ -312,7 +313,7 @@ TEST_F(ChainCheck, TotalsFollowTheWalkWhileTheClockJumpsBack) {
 
 namespace {
 void ExpectTotalsAsWalked(TCoreRig& rig, const char* step) {
-  const TDateTime now = rig.Clock.Now();
+  const toolkit::DateTime now = rig.Clock.Now();
   const auto same = [&](const TNodeTotals& a, const TNodeTotals& b, const char* what, int n) {
     EXPECT_EQ(a.LastTime, b.LastTime) << step << " " << what << " " << n;
     EXPECT_EQ(a.Last5Count, b.Last5Count) << step << " " << what << " " << n;

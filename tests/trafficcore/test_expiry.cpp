@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TrafficTestUtil.h"
+#include "toolkit/DateTime.h"
 
 namespace {
 using Lines = std::vector<std::string>;
@@ -154,13 +155,13 @@ TEST(Totals, TotalCountSurvivesExpiry) {
   rig.Core.ExpiryTick();
   EXPECT_EQ(rig.Model.ReadCount, 0u);
   const TNodeTotals entry = rig.Core.EntryTotals(0);
-  EXPECT_EQ(entry.LastTime, NeverTime);
+  EXPECT_EQ(entry.LastTime, toolkit::NeverTime);
   EXPECT_EQ(entry.Last5Count, 0);
   EXPECT_EQ(entry.Last10Count, 0);
   EXPECT_EQ(entry.TotalCount, 2);
   EXPECT_EQ(rig.Core.RepeaterTotals(0).TotalCount, 2);
   // The last expiry showed the entry point without readings.
-  EXPECT_EQ(rig.View.LastShow[1].EntryTotals.LastTime, NeverTime);
+  EXPECT_EQ(rig.View.LastShow[1].EntryTotals.LastTime, toolkit::NeverTime);
   EXPECT_EQ(rig.View.LastShow[1].EntryTotals.TotalCount, 2);
 }
 }  // namespace

@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include "Export.h"
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Error.h"
 
 namespace {
-const TDateTime Heard = EncodeDateTime(2024, 3, 5, 14, 7, 9);
+const toolkit::DateTime Heard = toolkit::EncodeDateTime(2024, 3, 5, 14, 7, 9);
 const char* const AllHeader =
     "Serial Number,Name,Kind,Last Activity,Total Count,Duplicate Count,Running Average,"
     "Maximum Gap,Minimum Gap";
@@ -69,7 +71,7 @@ class FailingSink : public TExportSink {
  public:
   explicit FailingSink(int failAt) : failAt_(failAt) {}
   void WriteLine(const std::string& line) override {
-    if (static_cast<int>(lines.size()) == failAt_) throw Exception("disk full");
+    if (static_cast<int>(lines.size()) == failAt_) throw toolkit::Error("disk full");
     lines.push_back(line);
   }
   std::vector<std::string> lines;
@@ -125,8 +127,8 @@ TEST_F(ExportTest, TwoFieldsTicked) {
 
 TEST_F(ExportTest, UnnamedExpiredAndQuotedSensors) {
   Sensor(-1, 0, "", {Heard, 1, 0, 0.0f, 12.5f, 0, 0});
-  // all readings expired: the last recompute's counts, the date of NeverTime
-  Sensor(0x7C00000000000001, 23, "Gone", {NeverTime, 0, 0, 0.0f, 0.0f, 0, 65535});
+  // all readings expired: the last recompute's counts, the date of toolkit::NeverTime
+  Sensor(0x7C00000000000001, 23, "Gone", {toolkit::NeverTime, 0, 0, 0.0f, 0.0f, 0, 65535});
   Sensor(3, 2, "Tank \"B\"", {Heard, 3, 1, 5.0f / 3, 5.0f / 3, 2, 1});
   EXPECT_EQ(Export(AllExportFields()),
             std::string(AllHeader) + "\r\n" +
@@ -159,7 +161,7 @@ TEST_F(ExportTest, FailureKeepsTheLinesWrittenBefore) {
   HeardTwice(1, "Tank");
   HeardTwice(2, "Boiler");
   FailingSink sink(2);
-  EXPECT_THROW(WriteExport(sink, *m, Only({efName})), Exception);
+  EXPECT_THROW(WriteExport(sink, *m, Only({efName})), toolkit::Error);
   EXPECT_EQ(sink.lines, (std::vector<std::string>{"Name", "\"Tank\""}));
 }
 
@@ -169,7 +171,7 @@ TEST_F(ExportTest, FileErrorsNameTheFileAndWhatFailed) {
   try {
     ExportToFile(missing, *m, AllExportFields());
     FAIL() << "no error for a missing folder";
-  } catch (const Exception& e) {
+  } catch (const toolkit::Error& e) {
     EXPECT_NE(std::string(e.what()).find("Unable to create export file " + missing), std::string::npos)
         << e.what();
   }
@@ -177,7 +179,7 @@ TEST_F(ExportTest, FileErrorsNameTheFileAndWhatFailed) {
   try {
     ExportToFile("/dev/full", *m, AllExportFields());
     FAIL() << "no error for a full device";
-  } catch (const Exception& e) {
+  } catch (const toolkit::Error& e) {
     EXPECT_NE(std::string(e.what()).find("Unable to write to export file /dev/full"), std::string::npos)
         << e.what();
   }

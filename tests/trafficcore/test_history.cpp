@@ -6,11 +6,12 @@
 #include <memory>
 
 #include "HistoryRows.h"
+#include "toolkit/DateTime.h"
 
 namespace {
-const TDateTime Now = EncodeDateTime(2024, 3, 5, 14, 7, 9);
+const toolkit::DateTime Now = toolkit::EncodeDateTime(2024, 3, 5, 14, 7, 9);
 
-TDateTime SecondsBefore(double s) { return Now - s / SecondsPerDay; }
+toolkit::DateTime SecondsBefore(double s) { return Now - s / toolkit::SecondsPerDay; }
 
 // A model with two entry points ("Hall", "Name2") and the repeaters 'a', '!'.
 class HistoryTest : public ::testing::Test {
@@ -39,7 +40,7 @@ class HistoryTest : public ::testing::Test {
   }
 
   // Appends a reception of sensor i to its chain (oldest first).
-  void Read(uint16_t i, TDateTime t, uint8_t entry, uint8_t repeater) {
+  void Read(uint16_t i, toolkit::DateTime t, uint8_t entry, uint8_t repeater) {
     const int32_t x = static_cast<int32_t>(m->ReadCount++);
     TSensorRec& s = m->Sensors[i];
     m->Reads[x] = {t, 0, entry, -1, -1, repeater, -1, -1, i, -1, s.LastRead};
@@ -129,7 +130,7 @@ TEST_F(HistoryTest, PointsOldestFirstWithGapBeforeAndDuplicates) {
   Read(0, SecondsBefore(58), 0, 0);
   Read(0, SecondsBefore(10), 0, 0);
   const auto dupWithinThree = [this](int32_t a, int32_t b) {
-    return SecondsDiff(m->Reads[a].Time, m->Reads[b].Time) <= 3;
+    return toolkit::SecondsDiff(m->Reads[a].Time, m->Reads[b].Time) <= 3;
   };
   const std::vector<THistoryPoint> p = HistoryPoints(*m, m->Sensors[0], dupWithinThree);
   ASSERT_EQ(p.size(), 3u);

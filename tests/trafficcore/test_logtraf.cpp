@@ -13,13 +13,14 @@
 #include <unistd.h>
 
 #include "CsvText.h"
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/DateTime.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const TDateTime Tick = EncodeDateTime(2023, 12, 14, 9, 5, 7);
+const toolkit::DateTime Tick = toolkit::EncodeDateTime(2023, 12, 14, 9, 5, 7);
 const std::string Header =
     "\"Time\",\"Serial No\",\"Name\",\"Kind\",\"Age\",\"Total Count\",\"Dup Count\","
     "\"Run Avg Age\",\"Max Gap\",\"Min Gap\"\r\n";
@@ -43,24 +44,24 @@ class LogTrafTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  TSensorRec& AddSensor(int64_t serNo, const char* name, uint8_t kind, TDateTime last) {
+  TSensorRec& AddSensor(int64_t serNo, const char* name, uint8_t kind, toolkit::DateTime last) {
     TSensorRec& s = model_->Sensors[model_->SensorCount++];
     s.SerNo = serNo;
-    SetField(s.Name, SensorNameWidth, name);
+    toolkit::SetField(s.Name, SensorNameWidth, name);
     s.Kind = kind;
     s.Stats.LastTime = last;
     s.Stats.MinGap = NoGap;
     return s;
   }
   // Two sensors that touch every column rule: the 65535 Min Gap, a truncated age,
-  // NeverTime, a quote in a name, "%3.1f" rounding and padding.
+  // toolkit::NeverTime, a quote in a name, "%3.1f" rounding and padding.
   void AddTwoSensors() {
-    TSensorRec& a = AddSensor(0x1A2B3C, "Tank", 10, Tick - 59.9 / SecondsPerDay);
+    TSensorRec& a = AddSensor(0x1A2B3C, "Tank", 10, Tick - 59.9 / toolkit::SecondsPerDay);
     a.Stats.Count = 12;
     a.Stats.Dups = 3;
     a.Stats.RunAvg = 2.45f;
     a.Stats.MaxGap = 300;
-    TSensorRec& b = AddSensor(-1, "Hall \"B\"", 0, NeverTime);
+    TSensorRec& b = AddSensor(-1, "Hall \"B\"", 0, toolkit::NeverTime);
     b.Stats.RunAvg = 123.456f;
     b.Stats.MaxGap = 65535;
     b.Stats.MinGap = 7;
@@ -108,7 +109,7 @@ TEST_F(LogTrafTest, TwoTicksIntoANewFolderGiveTheWholeFileByteForByte) {
   ASSERT_EQ(TLogTraf::WriteLog(file, *model_, Tick), 1);
   model_->Sensors[0].Stats.MinGap = 40;
   model_->Sensors[0].Stats.RunAvg = 0.0f;
-  ASSERT_EQ(TLogTraf::WriteLog(file, *model_, Tick + 60.0 / SecondsPerDay), 1);
+  ASSERT_EQ(TLogTraf::WriteLog(file, *model_, Tick + 60.0 / toolkit::SecondsPerDay), 1);
   EXPECT_EQ(Get(file),
             Header +
                 "12/14/23 09:05:07,\"00000000001A2B3C\",\"Tank\",\"Temperature\",59,12,3,2.5,300,0\r\n"
@@ -144,7 +145,7 @@ TEST_F(LogTrafTest, ColumnRules) {
   };
   for (const auto& c : {AgeCase{59.9, 59}, AgeCase{60.0, 60}, AgeCase{0.4, 0}, AgeCase{-0.5, 0},
                         AgeCase{-1.5, -1}, AgeCase{86400.0 * 3, 259200}})
-    EXPECT_EQ(LogAgeSeconds(Tick - c.seconds / SecondsPerDay, Tick), c.age) << c.seconds;
+    EXPECT_EQ(LogAgeSeconds(Tick - c.seconds / toolkit::SecondsPerDay, Tick), c.age) << c.seconds;
 
   TSensorRec& s = AddSensor(0x123456789ABCDEF0, "", 99, Tick);
   std::memset(s.Name, 'N', SensorNameWidth);  // full width, no NUL

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "glbTraf.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/OrderedTree.h"
 
 namespace {
 std::unique_ptr<TTrafficModel> NewModel() { return std::make_unique<TTrafficModel>(); }
@@ -68,7 +70,7 @@ TEST(Model, SensorsUpToCapacityThroughTheIndex) {
   EXPECT_FALSE(m->FindSensor(123456789, index));
   EXPECT_EQ(index, 65535);
   const TSensorRec& s = m->Sensors[5];
-  EXPECT_EQ(s.Stats.LastTime, NeverTime);
+  EXPECT_EQ(s.Stats.LastTime, toolkit::NeverTime);
   EXPECT_EQ(s.Stats.Count, 0);
   EXPECT_EQ(s.LastRead, -1);
   EXPECT_EQ(s.EntryCnt, 0);
@@ -105,7 +107,7 @@ TEST(Model, TableSizesAreThisBuildsSizes) {
   EXPECT_EQ(t.Entries, MaxEntries * sizeof(TEntryRec));
   EXPECT_EQ(t.Repeats, MaxRepeats * sizeof(TRepeatRec));
   EXPECT_EQ(t.Sensors, MaxSensors * sizeof(TSensorRec));
-  EXPECT_EQ(t.NdSerNo, MaxSensors * sizeof(TNdSerNoRec));
+  EXPECT_EQ(t.NdSerNo, MaxSensors * sizeof(toolkit::TreeNode));
   EXPECT_EQ(t.Reads, MaxReads * sizeof(TReadRec));
 }
 

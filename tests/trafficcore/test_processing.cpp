@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TrafficTestUtil.h"
+#include "toolkit/DateTime.h"
 
 namespace {
 using Calls = std::vector<std::string>;
@@ -143,7 +144,7 @@ TEST(Statistics, LongGapIsCappedAndClockSetBackGivesZero) {
 TEST(Statistics, ResetAndMeanGap) {
   TSensorStats st{1.0, 5, 2, 3.0f, 4.0f, 9, 1};
   ResetStats(st);
-  EXPECT_EQ(st.LastTime, NeverTime);
+  EXPECT_EQ(st.LastTime, toolkit::NeverTime);
   EXPECT_EQ(st.Count + st.Dups + st.MaxGap, 0);
   EXPECT_EQ(st.MinGap, 65535);
   const uint16_t gaps[3] = {1, 2, 6};

@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "SensorRows.h"
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/DateTime.h"
 
 namespace {
 
 TSensorRow Row(const std::string& caption, int32_t count, float runAvg,
-               TDateTime lastTime = NeverTime, const std::string& kind = "PIR",
+               toolkit::DateTime lastTime = toolkit::NeverTime, const std::string& kind = "PIR",
                int32_t dups = 0) {
   TSensorRow r;
   r.Caption = caption;
@@ -44,7 +45,7 @@ TEST(SensorRows, NaturalOrderOfEveryColumn) {
       {ColDuplicates, Row("s", 0, 0, 0, "k", 5), Row("s", 0, 0, 0, "k", 1)},
       {ColRunAvg, Row("s", 0, 2.5f), Row("s", 0, 2.25f)},
       {ColAge, Row("s", 0, 0, 45000.5), Row("s", 0, 0, 45000.4)},
-      {ColAge, Row("s", 0, 0, 45000.4), Row("s", 0, 0, NeverTime)},
+      {ColAge, Row("s", 0, 0, 45000.4), Row("s", 0, 0, toolkit::NeverTime)},
   };
   for (const Case& c : cases) {
     EXPECT_LT(NaturalCompare(c.column, c.first, c.second), 0) << c.column;
@@ -156,13 +157,13 @@ TEST(SensorRows, RowsTakeTheRecordsValues) {
   TSensorRow fresh = NewSensorRow(s, 3);
   EXPECT_EQ(fresh.Sensor, 3);
   EXPECT_EQ(fresh.Texts, (std::array<std::string, 6>{SerNoText(0x1234), "PIR", "0", "0", "0", ""}));
-  SetField(s.Name, SensorNameWidth, "Hall");
+  toolkit::SetField(s.Name, SensorNameWidth, "Hall");
   TSensorRow shown = ShownSensorRow(s, 3, 40);
   EXPECT_TRUE(shown.Mark);
   EXPECT_EQ(shown.Texts, (std::array<std::string, 6>{"Hall", "PIR", "5", "2", "7.50", "40"}));
   // After the clock went back the last reception lies ahead: the age is negative.
   EXPECT_EQ(ShownSensorRow(s, 3, -120).Texts[ColAge], "-120");
-  s.Stats.LastTime = NeverTime;
+  s.Stats.LastTime = toolkit::NeverTime;
   EXPECT_EQ(ShownSensorRow(s, 3, -1).Texts[ColAge], "");
   s.Stats.RunAvg = 65.0f;
   AgeSensorRow(shown, s, 100, false);

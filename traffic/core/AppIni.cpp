@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/Paths.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string ValueOfLine(const std::string& line) {
 }  // namespace
 
 std::string SettingsFileName(const std::string& programPath) {
-  return ChangeFileExt(programPath, ".INI");
+  return toolkit::ReplaceExtension(programPath, ".INI");
 }
 
 TTrafficSettings::TTrafficSettings(const std::string& programPath)
@@ -64,9 +65,9 @@ std::string TTrafficSettings::FreeIPAddressKey(std::size_t first) const {
 void TTrafficSettings::AddIPAddress(const std::string& endpoint) {
   std::vector<std::string> list;
   ReadIPAddresses(list);
-  const std::string wanted = UpperAscii(endpoint);
+  const std::string wanted = toolkit::UpperAscii(endpoint);
   for (const std::string& known : list)
-    if (UpperAscii(known) == wanted) return;  // stays where it is
+    if (toolkit::UpperAscii(known) == wanted) return;  // stays where it is
 
   if (list.size() < static_cast<std::size_t>(MaxIPAddresses)) {
     ini_.WriteString(IPAddressesSection, FreeIPAddressKey(list.size() + 1), endpoint);
@@ -94,7 +95,7 @@ std::unique_ptr<TTrafficSettings> OpenSettingsFile(const std::string& programPat
   return std::make_unique<TTrafficSettings>(programPath);
 }
 
-std::unique_ptr<TTrafficSettings> OpenSettingsFile() { return OpenSettingsFile(ProgramPath()); }
+std::unique_ptr<TTrafficSettings> OpenSettingsFile() { return OpenSettingsFile(toolkit::ProgramPath()); }
 
 std::string DefaultSerialDevice(int portNo) { return "/dev/ttyS" + std::to_string(portNo - 1); }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "IniFile.h"
+#include "toolkit/IniFile.h"
 
 constexpr const char* SettingsSection = "Settings";
 constexpr const char* IPAddressesSection = "IP Addresses";
@@ -44,18 +44,18 @@ class TTrafficSettings {
   void ReadIPAddresses(std::vector<std::string>& target) const;
   // Remembers "host|port" unless it is remembered already (letters a..z compared
   // without case); at most MaxIPAddresses, the oldest dropped first.
-  // Raises EIniFileException when the file refuses the write.
+  // Raises toolkit::IniFileError when the file refuses the write.
   void AddIPAddress(const std::string& endpoint);
 
   // Device that serial port number portNo opens: the path under key portNo of
   // [Serial Ports], "" when none is set.
   std::string ReadSerialDevice(int portNo) const;
-  // Remembers the device chosen for portNo; raises EIniFileException when refused.
+  // Remembers the device chosen for portNo; raises toolkit::IniFileError when refused.
   void WriteSerialDevice(int portNo, const std::string& device);
 
  private:
   std::string FreeIPAddressKey(std::size_t first) const;
-  TIniFile ini_;
+  toolkit::IniFile ini_;
 };
 
 // The settings object of the program at programPath; always succeeds.

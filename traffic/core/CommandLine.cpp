@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "untUtils.h"
+#include "toolkit/Text.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr int MaxPort = 65535;
 // anything outside 16 bits).
 bool ReadPort(const std::string& text, int& port) {
   int32_t value = 0;
-  if (!TryStrToInt(text, value) || value < MinPort || value > MaxPort) return false;
+  if (!toolkit::TryStrToInt(text, value) || value < MinPort || value > MaxPort) return false;
   port = value;
   return true;
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "untUtils.h"
+#include "toolkit/Text.h"
 
 namespace {
 constexpr int PacketHexLength = 28;  // 14 packet bytes as hex digits
@@ -49,7 +49,7 @@ bool ReadSuffix(std::string_view suffix, TReading& reading) {
   const int fields = FieldCount(suffix);
   const std::string_view entryField = Field(suffix, 1);
   int32_t entry = NoEntry;
-  if (!entryField.empty() && !TryStrToInt(std::string(entryField), entry)) return false;
+  if (!entryField.empty() && !toolkit::TryStrToInt(std::string(entryField), entry)) return false;
   // Only the low 8 bits select the entry point; the name keeps the number as sent.
   reading.Entry = static_cast<uint8_t>(entry & 0xFF);
   const std::string_view entryName = fields >= 2 ? Field(suffix, 2) : std::string_view{};

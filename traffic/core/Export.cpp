@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "CsvText.h"
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Error.h"
 
 const char* const ExportFieldCaptions[ExportFieldCount] = {
     "Serial Number",   "Name",            "Kind",        "Last Activity", "Total Count",
@@ -21,9 +23,9 @@ constexpr double FixedFloor = 0.00001;     // smaller magnitudes go scientific
 std::string FieldValue(const TSensorRec& s, int field) {
   switch (field) {
     case efSerialNumber: return CsvQuote(SerNoText(s.SerNo));
-    case efName: return CsvQuote(FieldText(s.Name, SensorNameWidth));
+    case efName: return CsvQuote(toolkit::FieldText(s.Name, SensorNameWidth));
     case efKind: return CsvQuote(s.Kind < KindCount ? KindNames[s.Kind] : "");
-    case efLastActivity: return CsvQuote(FormatDateTime(LastActivityPattern, s.Stats.LastTime));
+    case efLastActivity: return CsvQuote(toolkit::FormatDateTime(LastActivityPattern, s.Stats.LastTime));
     case efTotalCount: return std::to_string(s.Stats.Count);
     case efDuplicateCount: return std::to_string(s.Stats.Dups);
     case efRunningAverage: return FormatGeneralFloat(s.Stats.RunAvg);
@@ -137,7 +139,7 @@ void TExportFile::Fail(const char* what) {
     std::fclose(file_);
     file_ = nullptr;
   }
-  throw Exception("Unable to " + std::string(what) + " export file " + path_ + ": " +
+  throw toolkit::Error("Unable to " + std::string(what) + " export file " + path_ + ": " +
                   std::strerror(err) + ". Choose another file or folder and save again.");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "glbTraf.h"
+#include "toolkit/Error.h"
 
 constexpr int ExportFieldCount = 9;
 enum TExportField {
@@ -33,7 +34,7 @@ std::string FormatGeneralFloat(float value);
 std::string ExportHeader(const TExportFields& fields);
 std::string ExportLine(const TSensorRec& sensor, const TExportFields& fields);
 
-// Receives the lines of an export, line end excluded; throws Exception on failure.
+// Receives the lines of an export, line end excluded; throws toolkit::Error on failure.
 class TExportSink {
  public:
   virtual ~TExportSink() = default;
@@ -41,7 +42,7 @@ class TExportSink {
 };
 
 // Creates or empties a file; each line is on disk before the next one is written,
-// so a failure keeps what went before. Errors throw Exception naming the file.
+// so a failure keeps what went before. Errors throw toolkit::Error naming the file.
 class TExportFile : public TExportSink {
  public:
   explicit TExportFile(const std::string& path);
@@ -59,6 +60,6 @@ class TExportFile : public TExportSink {
 
 // Header, then every sensor 0..SensorCount-1.
 void WriteExport(TExportSink& sink, const TTrafficModel& model, const TExportFields& fields);
-// The whole export to path; throws Exception when the file cannot be written.
+// The whole export to path; throws toolkit::Error when the file cannot be written.
 void ExportToFile(const std::string& path, const TTrafficModel& model,
                   const TExportFields& fields);

@@ -1,6 +1,7 @@
 #include "HistoryRows.h"
 
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/DateTime.h"
 
 namespace {
 const char* const HistoryTimePattern = "mm/dd hh:nn:ss";
@@ -13,7 +14,7 @@ std::string RepeaterText(const TTrafficModel& model, uint8_t repeater) {
 
 std::string EntryText(const TTrafficModel& model, uint8_t entry) {
   if (entry >= model.EntryCount) return {};  // 255: came without entry point
-  return FieldText(model.Entries[entry].Name, NameLength);
+  return toolkit::FieldText(model.Entries[entry].Name, NameLength);
 }
 
 bool IsRead(int32_t index) { return index >= 0 && index < MaxReads; }
@@ -21,7 +22,7 @@ bool IsRead(int32_t index) { return index >= 0 && index < MaxReads; }
 
 THistoryHeader HistoryHeader(const TSensorRec& sensor) {
   THistoryHeader h;
-  h.Name = FieldText(sensor.Name, SensorNameWidth);
+  h.Name = toolkit::FieldText(sensor.Name, SensorNameWidth);
   h.SerNo = SerNoText(sensor.SerNo);
   h.Kind = sensor.Kind < KindCount ? KindNames[sensor.Kind] : "";
   h.HasLocator = sensor.Kind == RepeaterIIKind;
@@ -30,15 +31,15 @@ THistoryHeader HistoryHeader(const TSensorRec& sensor) {
 }
 
 std::vector<THistoryRow> HistoryRows(const TTrafficModel& model, const TSensorRec& sensor,
-                                     TDateTime now) {
+                                     toolkit::DateTime now) {
   std::vector<THistoryRow> rows;
-  TDateTime newer = now;
+  toolkit::DateTime newer = now;
   // The step limit guards against a damaged chain looping for ever.
   for (int32_t r = sensor.LastRead, steps = 0; IsRead(r) && steps < MaxReads;
        r = model.Reads[r].PrevInSensor, ++steps) {
     const TReadRec& read = model.Reads[r];
-    rows.push_back({FormatDateTime(HistoryTimePattern, read.Time),
-                    std::to_string(SecondsDiff(read.Time, newer)),
+    rows.push_back({toolkit::FormatDateTime(HistoryTimePattern, read.Time),
+                    std::to_string(toolkit::SecondsDiff(read.Time, newer)),
                     RepeaterText(model, read.Repeater), EntryText(model, read.Entry)});
     newer = read.Time;
   }
@@ -54,7 +55,7 @@ std::vector<THistoryPoint> HistoryPoints(const TTrafficModel& model,
        r = model.Reads[r].NextInSensor, ++steps) {
     const TReadRec& read = model.Reads[r];
     const bool first = previous < 0;
-    points.push_back({read.Time, first ? -1 : SecondsDiff(model.Reads[previous].Time, read.Time),
+    points.push_back({read.Time, first ? -1 : toolkit::SecondsDiff(model.Reads[previous].Time, read.Time),
                       !first && isDuplicate && isDuplicate(previous, r)});
     previous = r;
   }

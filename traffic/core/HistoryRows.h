@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "glbTraf.h"
+#include "toolkit/DateTime.h"
 
 constexpr uint8_t RepeaterIIKind = 23;  // the only kind that reports a locator
 
@@ -27,7 +28,7 @@ struct THistoryRow {
 
 // One reception of the plot, oldest first.
 struct THistoryPoint {
-  TDateTime Time;
+  toolkit::DateTime Time;
   int32_t GapBefore;  // whole seconds since the previous held reception; -1 for the first
   bool Duplicate;
 };
@@ -37,7 +38,7 @@ using TDuplicatePredicate = std::function<bool(int32_t older, int32_t newer)>;
 
 THistoryHeader HistoryHeader(const TSensorRec& sensor);
 std::vector<THistoryRow> HistoryRows(const TTrafficModel& model, const TSensorRec& sensor,
-                                     TDateTime now);
+                                     toolkit::DateTime now);
 // An empty predicate marks nothing.
 std::vector<THistoryPoint> HistoryPoints(const TTrafficModel& model,
                                          const TSensorRec& sensor,

@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include "CsvText.h"
-#include "untFile.h"
-#include "untUtils.h"
+#include "toolkit/FdWrite.h"
+#include "toolkit/Text.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Paths.h"
 
 namespace {
 
@@ -23,17 +25,17 @@ constexpr mode_t NewFileMode = 0666;  // narrowed by the umask
 // characters that begin five places before its last one (Traffic_07.LOG -> "07").
 constexpr std::size_t RunNumberFromEnd = 6;
 constexpr std::size_t RunNumberWidth = 2;
-constexpr double MsPerDay = SecondsPerDay * 1000.0;
+constexpr double MsPerDay = toolkit::SecondsPerDay * 1000.0;
 // Beyond this the millisecond count no longer fits a 64-bit integer safely.
 constexpr double MaxAgeMs = 9.0e18;
 
 std::string DirPart(const std::string& path) {
-  const auto slash = path.rfind(PathDelim);
+  const auto slash = path.rfind(toolkit::PathSeparator);
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 std::string NamePart(const std::string& path) {
-  const auto slash = path.rfind(PathDelim);
+  const auto slash = path.rfind(toolkit::PathSeparator);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -45,7 +47,7 @@ bool Matches(const std::string& name, const std::string& prefix, const std::stri
 // Run number of a listed name; false when its two characters are no integer.
 bool RunNumberOf(const std::string& name, int32_t& number) {
   if (name.size() < RunNumberFromEnd) return false;
-  return TryStrToInt(name.substr(name.size() - RunNumberFromEnd, RunNumberWidth), number);
+  return toolkit::TryStrToInt(name.substr(name.size() - RunNumberFromEnd, RunNumberWidth), number);
 }
 
 // "%3.1f" without the C locale: Qt sets the user's locale, which may use a comma.
@@ -63,7 +65,7 @@ std::string KindName(uint8_t kind) { return kind < KindCount ? KindNames[kind] :
 }  // namespace
 
 std::string LogBaseName(const std::string& programPath) {
-  return ChangeFileExt(programPath, LogExt);
+  return toolkit::ReplaceExtension(programPath, LogExt);
 }
 
 std::string MakeLogFileName(const std::string& base) {
@@ -94,7 +96,7 @@ std::string MakeLogFileName(const std::string& base) {
   return dir + prefix + run + ext;
 }
 
-int64_t LogAgeSeconds(TDateTime lastTime, TDateTime tickTime) {
+int64_t LogAgeSeconds(toolkit::DateTime lastTime, toolkit::DateTime tickTime) {
   // Whole milliseconds first, so that a reception exactly 60 s back is not 59 s
   // through the rounding of the day fraction; then truncated toward zero.
   const double ms = std::round((tickTime - lastTime) * MsPerDay);
@@ -104,12 +106,12 @@ int64_t LogAgeSeconds(TDateTime lastTime, TDateTime tickTime) {
 }
 
 // Time,"Serial No","Name","Kind",Age,Total Count,Dup Count,Run Avg Age,Max Gap,Min Gap
-std::string LogRow(const TSensorRec& sensor, TDateTime tickTime) {
+std::string LogRow(const TSensorRec& sensor, toolkit::DateTime tickTime) {
   const TSensorStats& st = sensor.Stats;
   const unsigned minGap = st.MinGap == NoGap ? 0u : st.MinGap;
-  std::string row = FormatDateTime(TimePattern, tickTime);
+  std::string row = toolkit::FormatDateTime(TimePattern, tickTime);
   row += ',' + CsvQuote(SerNoText(sensor.SerNo));
-  row += ',' + CsvQuote(FieldText(sensor.Name, NameLength));
+  row += ',' + CsvQuote(toolkit::FieldText(sensor.Name, NameLength));
   row += ',' + CsvQuote(KindName(sensor.Kind));
   row += ',' + std::to_string(LogAgeSeconds(st.LastTime, tickTime));
   row += ',' + std::to_string(st.Count);
@@ -141,7 +143,7 @@ bool TLogTraf::OpenFile(const std::string& fileName, bool& created) {
 bool TLogTraf::Append(const std::string& text) {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return false;
-  if (WriteAllFd(fd_, text)) return true;
+  if (toolkit::WriteAll(fd_, text)) return true;
   // A short write (full disk, size limit) would leave half a row for the next
   // block to continue: cut the file back to what it was.
   if (::ftruncate(fd_, st.st_size) != 0) { /* nothing more to do */ }
@@ -176,7 +178,7 @@ int TLogTraf::Close() {
 }
 
 int TLogTraf::WriteLog(const std::string& fileName, const TTrafficModel& model,
-                       TDateTime tickTime) {
+                       toolkit::DateTime tickTime) {
   TLogTraf log;
   bool created = false;
   if (!log.OpenFile(fileName, created)) return 0;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "glbTraf.h"
-#include "untTime.h"
+#include "toolkit/DateTime.h"
 
 constexpr const char* LogHeaderText =
     "\"Time\",\"Serial No\",\"Name\",\"Kind\",\"Age\",\"Total Count\",\"Dup Count\","
@@ -17,9 +17,9 @@ std::string MakeLogFileName(const std::string& base);
 std::string LogBaseName(const std::string& programPath);
 
 // One row of a sensor at tickTime, without line end.
-std::string LogRow(const TSensorRec& sensor, TDateTime tickTime);
+std::string LogRow(const TSensorRec& sensor, toolkit::DateTime tickTime);
 // Whole seconds from lastTime to tickTime, truncated toward zero.
-int64_t LogAgeSeconds(TDateTime lastTime, TDateTime tickTime);
+int64_t LogAgeSeconds(toolkit::DateTime lastTime, toolkit::DateTime tickTime);
 
 // Short-lived writer of one block of rows.
 class TLogTraf {
@@ -43,7 +43,7 @@ class TLogTraf {
   // the file cannot be opened or the block cannot be written whole, in which case
   // the file is left as it was and the next tick tries again.
   static int WriteLog(const std::string& fileName, const TTrafficModel& model,
-                      TDateTime tickTime);
+                      toolkit::DateTime tickTime);
 
  private:
   // Opens fileName for appending; created tells whether it did not exist before.

@@ -1,6 +1,7 @@
 #include "NodeCaptions.h"
 
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/DateTime.h"
 
 const char* const EntryRootCaption = "Entry Points";
 const char* const RepeaterRootCaption = "Repeaters";
@@ -28,9 +29,9 @@ TFourCaptions InitialTotalsCaptions() {
 TFourCaptions InitialStatsCaptions() { return {"Count", "Duplicates", "Max Gap", "Min Gap"}; }
 
 TFourCaptions TotalsCaptions(const TNodeTotals& totals) {
-  const std::string last = totals.LastTime == NeverTime
+  const std::string last = totals.LastTime == toolkit::NeverTime
                                ? std::string(NoneText)
-                               : FormatDateTime(TotalsTimePattern, totals.LastTime);
+                               : toolkit::FormatDateTime(TotalsTimePattern, totals.LastTime);
   return {LastActivityLabel + last, Last5Label + std::to_string(totals.Last5Count),
           Last10Label + std::to_string(totals.Last10Count),
           TotalLabel + std::to_string(totals.TotalCount)};
@@ -45,6 +46,6 @@ TFourCaptions StatsCaptions(const TSensorStats& stats) {
           "Max Gap: " + maxGap, "Min Gap: " + minGap};
 }
 
-std::string EntryCaption(const TEntryRec& entry) { return FieldText(entry.Name, NameLength); }
+std::string EntryCaption(const TEntryRec& entry) { return toolkit::FieldText(entry.Name, NameLength); }
 
 std::string RepeaterCaption(const TRepeatRec& repeater) { return std::string(1, repeater.Id); }

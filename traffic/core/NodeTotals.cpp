@@ -1,19 +1,19 @@
 #include "NodeTotals.h"
 
-#include "untConst.h"
+#include "toolkit/DateTime.h"
 
 namespace {
 constexpr uint8_t NoSlot = 255;  // IndexOfId: id not among the slots
 constexpr std::array<int32_t, 2> WindowSec{Last5Sec, Last10Sec};
 
 // Oldest time still counted in a window of `seconds`: whole seconds rounded half up, as
-// SecondsDiff counts them, turned into one cutoff so the walk does no arithmetic per step.
-TDateTime WindowStart(TDateTime now, int32_t seconds) {
-  return now - (seconds + 0.5) / SecondsPerDay;
+// toolkit::SecondsDiff counts them, turned into one cutoff so the walk does no arithmetic per step.
+toolkit::DateTime WindowStart(toolkit::DateTime now, int32_t seconds) {
+  return now - (seconds + 0.5) / toolkit::SecondsPerDay;
 }
 
 // Receptions newer than start, walking back from i until the first older one.
-int32_t CountBack(const TReadRec* reads, int32_t i, int32_t TReadRec::*prev, TDateTime start) {
+int32_t CountBack(const TReadRec* reads, int32_t i, int32_t TReadRec::*prev, toolkit::DateTime start) {
   int32_t n = 0;
   while (i != NoRead && reads[i].Time > start) {
     ++n;
@@ -23,10 +23,10 @@ int32_t CountBack(const TReadRec* reads, int32_t i, int32_t TReadRec::*prev, TDa
 }
 
 // Held receptions at most 5 and 10 minutes old, walking back from the newest one.
-void CountRecent(const TReadRec* reads, int32_t newest, int32_t TReadRec::*prev, TDateTime now,
+void CountRecent(const TReadRec* reads, int32_t newest, int32_t TReadRec::*prev, toolkit::DateTime now,
                  TNodeTotals& totals) {
-  const TDateTime start5 = WindowStart(now, Last5Sec);
-  const TDateTime start10 = WindowStart(now, Last10Sec);
+  const toolkit::DateTime start5 = WindowStart(now, Last5Sec);
+  const toolkit::DateTime start10 = WindowStart(now, Last10Sec);
   int32_t i = newest;
   totals.Last5Count = 0;
   while (i != NoRead && reads[i].Time > start5) {
@@ -56,21 +56,21 @@ int32_t SumSlotCounts(const TTrafficModel& m, TChainKind kind, uint8_t id) {
 }
 
 TNodeTotals WalkTotals(const TTrafficModel& m, TChainKind kind, uint8_t id, int32_t newest,
-                       int32_t TReadRec::*prev, TDateTime now) {
-  TNodeTotals totals{NeverTime, 0, 0, SumSlotCounts(m, kind, id)};
+                       int32_t TReadRec::*prev, toolkit::DateTime now) {
+  TNodeTotals totals{toolkit::NeverTime, 0, 0, SumSlotCounts(m, kind, id)};
   if (newest != NoRead) totals.LastTime = m.Reads[newest].Time;
   CountRecent(m.Reads, newest, prev, now, totals);
   return totals;
 }
 }  // namespace
 
-TNodeTotals EntryTotalsByWalk(const TTrafficModel& model, uint8_t e, TDateTime now) {
+TNodeTotals EntryTotalsByWalk(const TTrafficModel& model, uint8_t e, toolkit::DateTime now) {
   const TEntryRec& entry = model.Entries[e];
   return WalkTotals(model, TChainKind::Entry, entry.Id, entry.LastRead, &TReadRec::PrevInEntry,
                     now);
 }
 
-TNodeTotals RepeaterTotalsByWalk(const TTrafficModel& model, uint8_t r, TDateTime now) {
+TNodeTotals RepeaterTotalsByWalk(const TTrafficModel& model, uint8_t r, toolkit::DateTime now) {
   const TRepeatRec& repeater = model.Repeats[r];
   return WalkTotals(model, TChainKind::Repeater, static_cast<uint8_t>(repeater.Id),
                     repeater.LastRead, &TReadRec::PrevInRepeater, now);
@@ -101,9 +101,9 @@ void TNodeTotalsCache::Started(uint8_t n) {
   node.WindowsKnown = true;  // an empty chain holds for any time
   node.Id = ends.Id;
   node.First = node.Last = node.RunStart = NoRead;
-  node.At = NeverTime;
+  node.At = toolkit::NeverTime;
   for (std::size_t k = 0; k < WindowSec.size(); ++k) {
-    node.Windows[k] = TWindow{WindowStart(NeverTime, WindowSec[k]), NoRead, 0};
+    node.Windows[k] = TWindow{WindowStart(toolkit::NeverTime, WindowSec[k]), NoRead, 0};
   }
 }
 
@@ -114,7 +114,7 @@ void TNodeTotalsCache::Appending(uint8_t n, int32_t x) {
     node.Known = false;
     return;
   }
-  const TDateTime t = Time(x);
+  const toolkit::DateTime t = Time(x);
   // A reception older than the newest (the clock went back) starts a new run.
   const bool newRun = node.Last == NoRead || t < Time(node.Last);
   if (newRun) node.RunStart = x;
@@ -153,7 +153,7 @@ void TNodeTotalsCache::SlotCounted(uint8_t n) {
   if (nodes_[n].Known) ++nodes_[n].Total;
 }
 
-TNodeTotals TNodeTotalsCache::Totals(uint8_t n, TDateTime now) {
+TNodeTotals TNodeTotalsCache::Totals(uint8_t n, toolkit::DateTime now) {
   if (n >= InUse()) {  // a record given back or cleared: whatever the walk finds there
     return kind_ == TChainKind::Entry ? EntryTotalsByWalk(model_, n, now)
                                       : RepeaterTotalsByWalk(model_, n, now);
@@ -167,7 +167,7 @@ TNodeTotals TNodeTotalsCache::Totals(uint8_t n, TDateTime now) {
   if (!node.Known || !Follows(node, ends)) Rebuild(node, ends);
   MoveWindows(node, now);
 
-  TNodeTotals totals{NeverTime, 0, 0, node.Total};
+  TNodeTotals totals{toolkit::NeverTime, 0, 0, node.Total};
   if (ends.Last != NoRead) totals.LastTime = Time(ends.Last);
   totals.Last5Count = Counted(node, node.Windows[0]);
   totals.Last10Count = Counted(node, node.Windows[1]);
@@ -214,7 +214,7 @@ int32_t TNodeTotalsCache::FindRunStart(int32_t last) const {
   return i;
 }
 
-void TNodeTotalsCache::MoveWindows(TNode& node, TDateTime now) {
+void TNodeTotalsCache::MoveWindows(TNode& node, toolkit::DateTime now) {
   // Time going back (or never seen) may bring receptions back inside: count afresh.
   if (!node.WindowsKnown || !(now >= node.At)) {
     if (node.WindowsKnown) ++rebuilds_;  // not counted twice after a Rebuild
@@ -233,7 +233,7 @@ void TNodeTotalsCache::MoveWindows(TNode& node, TDateTime now) {
   }
 }
 
-void TNodeTotalsCache::RebuildWindows(TNode& node, TDateTime now) {
+void TNodeTotalsCache::RebuildWindows(TNode& node, toolkit::DateTime now) {
   node.At = now;
   node.WindowsKnown = true;
   for (std::size_t k = 0; k < WindowSec.size(); ++k) {

@@ -9,13 +9,14 @@
 
 #include "TrafficView.h"
 #include "glbTraf.h"
+#include "toolkit/DateTime.h"
 
 constexpr int32_t Last5Sec = 300;   // window of "Last 5 min. Count"
 constexpr int32_t Last10Sec = 600;  // window of "Last 10 min. Count"
 
 // The reference: scan every sensor's slots, walk back from the newest reception.
-TNodeTotals EntryTotalsByWalk(const TTrafficModel& model, uint8_t e, TDateTime now);
-TNodeTotals RepeaterTotalsByWalk(const TTrafficModel& model, uint8_t r, TDateTime now);
+TNodeTotals EntryTotalsByWalk(const TTrafficModel& model, uint8_t e, toolkit::DateTime now);
+TNodeTotals RepeaterTotalsByWalk(const TTrafficModel& model, uint8_t r, toolkit::DateTime now);
 
 enum class TChainKind { Entry, Repeater };
 
@@ -38,7 +39,7 @@ class TNodeTotalsCache {
   // A sensor slot of record n has counted one more reception.
   void SlotCounted(uint8_t n);
 
-  TNodeTotals Totals(uint8_t n, TDateTime now);
+  TNodeTotals Totals(uint8_t n, toolkit::DateTime now);
 
   // How often a record was counted afresh by a walk (a change it did not follow, or time
   // going back): stays 0 while every change was followed and time ran forward.
@@ -48,7 +49,7 @@ class TNodeTotalsCache {
   // One window of one chain, as of the node's At: the oldest reception of the newest
   // rising run that is still inside (NoRead = none) and the receptions from it on.
   struct TWindow {
-    TDateTime Start;  // receptions newer than this are inside
+    toolkit::DateTime Start;  // receptions newer than this are inside
     int32_t Oldest;
     int32_t Count;
   };
@@ -61,7 +62,7 @@ class TNodeTotalsCache {
     // (by a walk) while the whole run is inside a window, i.e. after the clock went back.
     int32_t RunStart;
     int32_t Total;
-    TDateTime At;
+    toolkit::DateTime At;
     std::array<TWindow, 2> Windows;  // 5 and 10 minutes
   };
   struct TEnds {
@@ -75,12 +76,12 @@ class TNodeTotalsCache {
   void Rebuild(TNode& node, const TEnds& ends);
   int32_t FindRunStart(int32_t last) const;
   int32_t SumSlots(uint8_t id) const;
-  void MoveWindows(TNode& node, TDateTime now);
-  void RebuildWindows(TNode& node, TDateTime now);
+  void MoveWindows(TNode& node, toolkit::DateTime now);
+  void RebuildWindows(TNode& node, toolkit::DateTime now);
   int32_t Counted(const TNode& node, const TWindow& w) const;
   int32_t Next(int32_t i) const { return model_.Reads[i].*next_; }
   int32_t Prev(int32_t i) const { return model_.Reads[i].*prev_; }
-  TDateTime Time(int32_t i) const { return model_.Reads[i].Time; }
+  toolkit::DateTime Time(int32_t i) const { return model_.Reads[i].Time; }
 
   const TTrafficModel& model_;
   TChainKind kind_;

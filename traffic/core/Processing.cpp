@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "untConst.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Clock.h"
 
 namespace {
 constexpr uint16_t GapCap = 65535;  // gaps are stored in 16 bits
@@ -49,9 +50,9 @@ void StoreText(char* field, std::size_t width, const std::string& text, std::siz
   if (n < width) field[n] = '\0';
 }
 
-void AddToBlock(TSensorStats& block, TGapRing& ring, TDateTime t, bool duplicate) {
+void AddToBlock(TSensorStats& block, TGapRing& ring, toolkit::DateTime t, bool duplicate) {
   if (block.Count != 0 && !duplicate) {
-    int32_t seconds = SecondsDiff(block.LastTime, t);
+    int32_t seconds = toolkit::SecondsDiff(block.LastTime, t);
     // A clock set back must not turn into a huge unsigned gap.
     seconds = std::clamp<int32_t>(seconds, 0, GapCap);
     const uint16_t gap = static_cast<uint16_t>(seconds);
@@ -92,14 +93,14 @@ uint8_t TakeSlot(uint8_t id, uint8_t* ids, uint8_t& count, TLinkStats* stats, in
   return count++;
 }
 
-void CountSlot(TLinkStats& slot, TDateTime t) {
+void CountSlot(TLinkStats& slot, toolkit::DateTime t) {
   ++slot.Count;
   slot.LastTime = t;
 }
 }  // namespace
 
 void ResetStats(TSensorStats& stats) {
-  stats.LastTime = NeverTime;
+  stats.LastTime = toolkit::NeverTime;
   stats.Count = 0;
   stats.Dups = 0;
   stats.AvgGap = 0.0f;
@@ -115,7 +116,7 @@ float MeanGap(const uint16_t* gaps, int n) {
   return sum / static_cast<float>(n);
 }
 
-TTrafficCore::TTrafficCore(TTrafficModel& model, TTrafficView& view, const TClock& clock)
+TTrafficCore::TTrafficCore(TTrafficModel& model, TTrafficView& view, const toolkit::Clock& clock)
     : model_(model), view_(view), clock_(clock) {}
 
 // ---- Applying a reading ----
@@ -236,7 +237,7 @@ void TTrafficCore::AppendRead(uint8_t e, uint8_t r, uint16_t s, uint16_t crc) {
   view_.SetCountCaption(m.ReadCount);
 }
 
-void TTrafficCore::StoreEntrySlot(TSensorRec& s, uint16_t sensor, uint8_t e, TDateTime t) {
+void TTrafficCore::StoreEntrySlot(TSensorRec& s, uint16_t sensor, uint8_t e, toolkit::DateTime t) {
   bool added = false;
   const uint8_t k = TakeSlot(model_.Entries[e].Id, s.EntryIds, s.EntryCnt, s.EntryStats, EntrySlots, added);
   if (k == 255) {
@@ -248,7 +249,7 @@ void TTrafficCore::StoreEntrySlot(TSensorRec& s, uint16_t sensor, uint8_t e, TDa
   entryTotals_.SlotCounted(e);
 }
 
-void TTrafficCore::StoreRepeaterSlot(TSensorRec& s, uint16_t sensor, uint8_t r, TDateTime t) {
+void TTrafficCore::StoreRepeaterSlot(TSensorRec& s, uint16_t sensor, uint8_t r, toolkit::DateTime t) {
   bool added = false;
   const uint8_t k = TakeSlot(static_cast<uint8_t>(model_.Repeats[r].Id), reinterpret_cast<uint8_t*>(s.RepIds),
                              s.RepCnt, s.RepStats, RepeaterSlots, added);
@@ -288,7 +289,7 @@ bool TTrafficCore::IsDuplicate(int32_t a, int32_t b) const {
   const TReadRec& ra = model_.Reads[a];
   const TReadRec& rb = model_.Reads[b];
   if (DuplicateCRCCheck && ra.Crc != rb.Crc) return false;
-  return SecondsDiff(ra.Time, rb.Time) <= DuplicateTimeSec;
+  return toolkit::SecondsDiff(ra.Time, rb.Time) <= DuplicateTimeSec;
 }
 
 void TTrafficCore::RecomputeSensor(uint16_t s, uint8_t r, uint8_t e, TLinkStats& repStats,
@@ -327,24 +328,24 @@ void TTrafficCore::ShowSensor(uint16_t s, uint8_t r, uint8_t e) {
   show.Repeater = r;
   show.Entry = e;
   RecomputeSensor(s, r, e, show.RepeaterStats, show.EntryStats);
-  show.RepeaterTotals = r != NoRepeater ? RepeaterTotals(r) : TNodeTotals{NeverTime, 0, 0, 0};
-  show.EntryTotals = e != NoEntry ? EntryTotals(e) : TNodeTotals{NeverTime, 0, 0, 0};
-  const TDateTime last = model_.Sensors[s].Stats.LastTime;
-  show.Age = last == NeverTime ? -1 : SecondsDiff(last, clock_.Now());
+  show.RepeaterTotals = r != NoRepeater ? RepeaterTotals(r) : TNodeTotals{toolkit::NeverTime, 0, 0, 0};
+  show.EntryTotals = e != NoEntry ? EntryTotals(e) : TNodeTotals{toolkit::NeverTime, 0, 0, 0};
+  const toolkit::DateTime last = model_.Sensors[s].Stats.LastTime;
+  show.Age = last == toolkit::NeverTime ? -1 : toolkit::SecondsDiff(last, clock_.Now());
   view_.ShowSensor(show);
 }
 
 // ---- Expiry timer ----
 
 void TTrafficCore::ExpiryTick() {
-  const TDateTime now = clock_.Now();
+  const toolkit::DateTime now = clock_.Now();
   ExpireOldReads(now);
   AgeSensors(now);
 }
 
-void TTrafficCore::ExpireOldReads(TDateTime now) {
+void TTrafficCore::ExpireOldReads(toolkit::DateTime now) {
   TTrafficModel& m = model_;
-  while (m.ReadCount > 0 && SecondsDiff(m.Reads[m.ReadTail].Time, now) > ExpiryAgeSec) {
+  while (m.ReadCount > 0 && toolkit::SecondsDiff(m.Reads[m.ReadTail].Time, now) > ExpiryAgeSec) {
     const bool equal = m.ReadTail == m.ReadHead;
     const bool wrap = m.ReadTail == MaxReads - 1;
     uint32_t next = m.ReadTail + 1;
@@ -368,12 +369,12 @@ float TTrafficCore::AgedRunAvg(const TSensorStats& stats, int32_t age) const {
   return ((weight - 1.0f) * stats.AvgGap + static_cast<float>(age)) / weight;
 }
 
-void TTrafficCore::AgeSensors(TDateTime now) {
+void TTrafficCore::AgeSensors(toolkit::DateTime now) {
   view_.BeginAgeing();
   for (uint16_t s = 0; s < model_.SensorCount; ++s) {
     TSensorStats& stats = model_.Sensors[s].Stats;
     if (stats.Count <= 0) continue;
-    const int32_t age = SecondsDiff(stats.LastTime, now);
+    const int32_t age = toolkit::SecondsDiff(stats.LastTime, now);
     const bool changed = static_cast<float>(age) > stats.AvgGap;
     if (changed) stats.RunAvg = AgedRunAvg(stats, age);
     view_.ShowAge(s, age, changed);

@@ -10,7 +10,8 @@
 #include "NodeTotals.h"
 #include "TrafficView.h"
 #include "glbTraf.h"
-#include "untTime.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Clock.h"
 
 constexpr int32_t ExpiryAgeSec = 1800;      // receptions older than this are dropped
 constexpr int GapRingSize = 8;              // AvgGap is the mean of the last 8 gaps
@@ -24,7 +25,7 @@ float MeanGap(const uint16_t* gaps, int n);
 
 class TTrafficCore : public TReadingSink {
  public:
-  TTrafficCore(TTrafficModel& model, TTrafficView& view, const TClock& clock);
+  TTrafficCore(TTrafficModel& model, TTrafficView& view, const toolkit::Clock& clock);
 
   // Settings, read once at start-up.
   int32_t DuplicateTimeSec = 9;
@@ -63,15 +64,15 @@ class TTrafficCore : public TReadingSink {
   bool FindOrAddRepeater(char letter, uint8_t& index, bool& added);
   bool FindOrAddSensor(const TReading& reading, uint16_t& index, bool& added);
   void NoteEntryName(const std::string& name);
-  void StoreEntrySlot(TSensorRec& s, uint16_t sensor, uint8_t e, TDateTime t);
-  void StoreRepeaterSlot(TSensorRec& s, uint16_t sensor, uint8_t r, TDateTime t);
-  void ExpireOldReads(TDateTime now);
-  void AgeSensors(TDateTime now);
+  void StoreEntrySlot(TSensorRec& s, uint16_t sensor, uint8_t e, toolkit::DateTime t);
+  void StoreRepeaterSlot(TSensorRec& s, uint16_t sensor, uint8_t r, toolkit::DateTime t);
+  void ExpireOldReads(toolkit::DateTime now);
+  void AgeSensors(toolkit::DateTime now);
   float AgedRunAvg(const TSensorStats& stats, int32_t age) const;
 
   TTrafficModel& model_;
   TTrafficView& view_;
-  const TClock& clock_;
+  const toolkit::Clock& clock_;
   std::vector<std::string> entryNames_;
   TNodeTotalsCache entryTotals_{model_, TChainKind::Entry};
   TNodeTotalsCache repeaterTotals_{model_, TChainKind::Repeater};

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "untUtils.h"
+#include "toolkit/Text.h"
+#include "toolkit/DateTime.h"
 
 const std::array<bool, SensorColumnCount> DefaultReverse = {false, false, false,
                                                             false, true,  true};
@@ -49,7 +50,7 @@ TSensorRow ShownSensorRow(const TSensorRec& sensor, uint16_t index, int32_t age)
                std::to_string(row.Count),
                std::to_string(row.Dups),
                RunAvgText(row.RunAvg),
-               sensor.Stats.LastTime == NeverTime ? "" : AgeText(age)};
+               sensor.Stats.LastTime == toolkit::NeverTime ? "" : AgeText(age)};
   return row;
 }
 
@@ -94,8 +95,8 @@ void TSortState::ColumnClick(int column) {
 
 int NaturalCompare(int column, const TSensorRow& a, const TSensorRow& b) {
   switch (column) {
-    case ColSensor: return CompareTextAscii(a.Caption, b.Caption);
-    case ColKind: return CompareTextAscii(a.Kind, b.Kind);
+    case ColSensor: return toolkit::CompareTextAscii(a.Caption, b.Caption);
+    case ColKind: return toolkit::CompareTextAscii(a.Kind, b.Kind);
     case ColCount: return b.Count - a.Count;
     case ColDuplicates: return b.Dups - a.Dups;
     case ColRunAvg: return Sign(b.RunAvg - a.RunAvg);  // single precision, as stored

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "glbTraf.h"
+#include "toolkit/DateTime.h"
 
 constexpr int SensorColumnCount = 6;
 enum TSensorColumn { ColSensor = 0, ColKind, ColCount, ColDuplicates, ColRunAvg, ColAge };
@@ -19,7 +20,7 @@ struct TSensorRow {
   int32_t Count = 0;
   int32_t Dups = 0;
   float RunAvg = 0;
-  TDateTime LastTime = NeverTime;
+  toolkit::DateTime LastTime = toolkit::NeverTime;
   std::array<std::string, SensorColumnCount> Texts;  // the cells as shown
 };
 

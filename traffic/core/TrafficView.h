@@ -5,10 +5,11 @@
 #include <string>
 
 #include "glbTraf.h"
+#include "toolkit/DateTime.h"
 
 // Figures of one entry point or repeater shown in its tree node.
 struct TNodeTotals {
-  TDateTime LastTime;
+  toolkit::DateTime LastTime;
   int32_t Last5Count;
   int32_t Last10Count;
   int32_t TotalCount;
@@ -23,7 +24,7 @@ struct TSensorShow {
   TLinkStats EntryStats;     // ... and through Entry
   TNodeTotals RepeaterTotals;  // valid when Repeater != 255
   TNodeTotals EntryTotals;     // valid when Entry != 255
-  int32_t Age;               // seconds since Stats.LastTime; -1 when NeverTime
+  int32_t Age;               // seconds since Stats.LastTime; -1 when toolkit::NeverTime
 };
 
 class TTrafficView {

@@ -1,4 +1,6 @@
 #include "glbTraf.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/OrderedTree.h"
 
 #include <cstring>
 
@@ -11,7 +13,7 @@ TTrafficModel::TTrafficModel() {
   std::memset(Sensors, 0, sizeof Sensors);
   std::memset(Reads, 0, sizeof Reads);
   for (int i = 0; i < MaxSensors; ++i) {
-    NdSerNo[i] = TNdSerNoRec{nullptr, i + 1 < MaxSensors ? &NdSerNo[i + 1] : nullptr, nullptr,
+    NdSerNo[i] = toolkit::TreeNode{nullptr, i + 1 < MaxSensors ? &NdSerNo[i + 1] : nullptr, nullptr,
                              nullptr};
   }
   SerNoIndex.SetNodePool(&NdSerNo[0]);
@@ -76,7 +78,7 @@ bool TTrafficModel::AddRepeater(char letter, uint8_t& index) {
 }
 
 bool TTrafficModel::FindSensor(int64_t serNo, uint16_t& index) const {
-  const TTreeNode* node = SerNoIndex.Find(&serNo);
+  const toolkit::TreeNode* node = SerNoIndex.Find(&serNo);
   if (node == nullptr) {
     index = NoSensor;
     return false;
@@ -94,7 +96,7 @@ bool TTrafficModel::AddSensor(uint8_t kind, int64_t serNo, uint16_t& index) {
   std::memset(s.Name, 0, sizeof s.Name);
   s.Mark = 0;
   std::memset(s.Payload, 0, sizeof s.Payload);
-  s.Stats = TSensorStats{NeverTime, 0, 0, 0.0f, 0.0f, 0, 0};
+  s.Stats = TSensorStats{toolkit::NeverTime, 0, 0, 0.0f, 0.0f, 0, 0};
   s.Item = 0;
   s.Node = 0;
   s.LastRead = NoRead;

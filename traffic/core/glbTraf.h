@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "untConst.h"
-#include "untTime.h"
-#include "untTree.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/OrderedTree.h"
+
+constexpr uint8_t NoEntry = 255;      // entry-point index / entry number meaning none
+constexpr uint8_t NoRepeater = 255;   // repeater index meaning none
+constexpr uint16_t NoSensor = 65535;  // sensor index meaning none
+constexpr int32_t NoRead = -1;        // reception index / chain link meaning none
 
 constexpr int MaxEntries = 32;
 constexpr int MaxRepeats = 64;
@@ -25,7 +29,7 @@ constexpr uint16_t NoGap = 65535;    // MinGap before any gap was measured
 using TViewHandle = uint32_t;
 
 struct TSensorStats {
-  TDateTime LastTime;
+  toolkit::DateTime LastTime;
   int32_t Count;
   int32_t Dups;
   float AvgGap;
@@ -75,7 +79,7 @@ struct TSensorRec {
 };
 
 struct TReadRec {
-  TDateTime Time;
+  toolkit::DateTime Time;
   uint16_t Crc;
   uint8_t Entry;
   int32_t NextInEntry;
@@ -97,7 +101,7 @@ struct TTrafficModel {
   TEntryRec Entries[MaxEntries];
   TRepeatRec Repeats[MaxRepeats];
   TSensorRec Sensors[MaxSensors];
-  TNdSerNoRec NdSerNo[MaxSensors];
+  toolkit::TreeNode NdSerNo[MaxSensors];
   TReadRec Reads[MaxReads];
   uint8_t EntryCount = 0;
   uint8_t RepeatCount = 0;
@@ -105,7 +109,7 @@ struct TTrafficModel {
   uint32_t ReadCount = 0;
   uint32_t ReadHead = 0;
   uint32_t ReadTail = 0;
-  TTree SerNoIndex;
+  toolkit::OrderedTree SerNoIndex;
 
   TTrafficModel();
   TTrafficModel(const TTrafficModel&) = delete;

@@ -1,18 +1,20 @@
-#include "untToken.h"
+#include "toolkit/Tokenizer.h"
 
 #include <cstdio>
 
+namespace toolkit {
+
 namespace {
 
-ETokenError SeparatorError(int code) {
+TokenError SeparatorError(int code) {
   char msg[64];
   std::snprintf(msg, sizeof msg, "Invalid token separator specified [#%d].", code);
-  return ETokenError(msg);
+  return TokenError(msg);
 }
 
 }  // namespace
 
-TStringList& Tokenize(const std::string& text, const std::string& separator, TStringList& target) {
+StringList& Tokenize(const std::string& text, const std::string& separator, StringList& target) {
   // The length check is made before target is touched: on error it keeps its fields.
   if (separator.size() != 1) throw SeparatorError(0);
   const char sep = separator[0];
@@ -32,19 +34,21 @@ TStringList& Tokenize(const std::string& text, const std::string& separator, TSt
   return target;
 }
 
-TToken::TToken(const std::string& text, char separator) {
+Tokenizer::Tokenizer(const std::string& text, char separator) {
   SetSeparator(separator);
   SetText(text);
 }
 
-std::string TToken::Token(int index) const {
+std::string Tokenizer::Token(int index) const {
   if (index < 1 || index > Count()) return {};
   return fields_[static_cast<std::size_t>(index - 1)];
 }
 
-void TToken::SetSeparator(char separator) {
+void Tokenizer::SetSeparator(char separator) {
   if (separator == '\0') throw SeparatorError(static_cast<unsigned char>(separator));
   separator_ = separator;
 }
 
-void TToken::SetText(const std::string& text) { Tokenize(text, std::string(1, separator_), fields_); }
+void Tokenizer::SetText(const std::string& text) { Tokenize(text, std::string(1, separator_), fields_); }
+
+}  // namespace toolkit

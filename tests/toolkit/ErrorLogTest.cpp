@@ -5,8 +5,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "ErrorLog.h"
-#include "IniFile.h"
+#include "toolkit/ErrorLog.h"
+#include "toolkit/IniFile.h"
+#include "toolkit/Paths.h"
+
+using namespace toolkit;
 
 namespace {
 
@@ -34,7 +37,7 @@ class ErrorLogFile : public ::testing::Test {
 }  // namespace
 
 TEST(ErrorLogLine, DateTimeLabelsAndCrLf) {
-  const TDateTime t = EncodeDateTime(2008, 3, 14, 13, 5, 9, 120);
+  const DateTime t = EncodeDateTime(2008, 3, 14, 13, 5, 9, 120);
   EXPECT_EQ(FormatErrorLogLine(t, "EIniFileException", "Unable to write to x.INI"),
             "03/14/08, 13:05:09:120,  Error Class: EIniFileException,"
             "  Error Message: Unable to write to x.INI\r\n");
@@ -45,7 +48,7 @@ TEST(ErrorLogLine, DateTimeLabelsAndCrLf) {
 
 TEST(ErrorLogDescribe, ClassNamesOfCaughtErrors) {
   std::string cls, msg;
-  DescribeError(std::make_exception_ptr(EIniFileException("bad ini")), cls, msg);
+  DescribeError(std::make_exception_ptr(IniFileError("bad ini")), cls, msg);
   EXPECT_EQ(cls, "EIniFileException");
   EXPECT_EQ(msg, "bad ini");
   DescribeError(std::make_exception_ptr(std::out_of_range("index 7")), cls, msg);
@@ -62,8 +65,8 @@ TEST_F(ErrorLogFile, AppendsAndNeverTruncates) {
     std::ofstream old(file_, std::ios::binary);
     old << "earlier line\r\n";
   }
-  TManualClock clock(EncodeDateTime(2008, 3, 14, 13, 5, 9, 120));
-  TErrorLog log(file_, &clock);
+  ManualClock clock(EncodeDateTime(2008, 3, 14, 13, 5, 9, 120));
+  ErrorLog log(file_, &clock);
   ASSERT_TRUE(log.Append("Exception", "first"));
   clock.AdvanceSeconds(1.5);
   ASSERT_TRUE(log.Append(std::make_exception_ptr(std::runtime_error("second"))));
@@ -74,18 +77,18 @@ TEST_F(ErrorLogFile, AppendsAndNeverTruncates) {
 }
 
 TEST_F(ErrorLogFile, CreatesMissingFileAndReportsUnwritable) {
-  TErrorLog log(file_);
+  ErrorLog log(file_);
   EXPECT_TRUE(log.Append("Exception", "x"));
   EXPECT_TRUE(std::filesystem::exists(file_));
-  TErrorLog nowhere((dir_ / "no_such_dir" / "x.err").string());
+  ErrorLog nowhere((dir_ / "no_such_dir" / "x.err").string());
   EXPECT_FALSE(nowhere.Append("Exception", "lost"));
 }
 
 TEST_F(ErrorLogFile, DeliveryErrorsAreLoggedAndSwallowed) {
-  TManualClock clock(EncodeDateTime(2026, 12, 16, 9, 0, 0, 0));
-  TErrorLog log(file_, &clock);
+  ManualClock clock(EncodeDateTime(2026, 12, 16, 9, 0, 0, 0));
+  ErrorLog log(file_, &clock);
   EXPECT_TRUE(DeliverLogged([] { return true; }, log));
-  EXPECT_FALSE(DeliverLogged([]() -> bool { throw EIniFileException("disk full"); }, log));
+  EXPECT_FALSE(DeliverLogged([]() -> bool { throw IniFileError("disk full"); }, log));
   EXPECT_FALSE(DeliverLogged([]() -> bool { throw std::logic_error("bad state"); }, log));
   EXPECT_EQ(ReadAll(file_),
             "12/16/26, 09:00:00:000,  Error Class: EIniFileException,  Error Message: disk full\r\n"
@@ -93,5 +96,5 @@ TEST_F(ErrorLogFile, DeliveryErrorsAreLoggedAndSwallowed) {
 }
 
 TEST(ErrorLogName, DefaultsToProgramPathWithErrExtension) {
-  EXPECT_EQ(TErrorLog().FileName(), ChangeFileExt(ProgramPath(), ".err"));
+  EXPECT_EQ(ErrorLog().FileName(), ReplaceExtension(ProgramPath(), ".err"));
 }

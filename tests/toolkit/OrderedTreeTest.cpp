@@ -5,8 +5,10 @@
 #include <set>
 #include <vector>
 
-#include "untTree.h"
-#include "untUtils.h"
+#include "toolkit/OrderedTree.h"
+#include "toolkit/Error.h"
+
+using namespace toolkit;
 
 namespace {
 
@@ -18,14 +20,14 @@ int CompareInts(const void* a, const void* b) {
   return (x > y) - (x < y);
 }
 
-int Value(const TTreeNode* n) { return *static_cast<const int*>(n->data); }
+int Value(const TreeNode* n) { return *static_cast<const int*>(n->data); }
 
 // A tree over its own chained pool, ordering ints; items live in `values`.
 struct TIntTree {
-  std::array<TTreeNode, PoolSize> pool{};
+  std::array<TreeNode, PoolSize> pool{};
   std::array<int, PoolSize + 1> values{};
   int used = 0;
-  TTree tree;
+  OrderedTree tree;
 
   TIntTree() {
     for (int i = 0; i < PoolSize - 1; ++i) pool[i].right = &pool[i + 1];
@@ -39,23 +41,23 @@ struct TIntTree {
     return &values[used++];
   }
   bool Insert(int v) { return tree.Insert(Item(v)); }
-  TTreeNode* Find(int v) const { return tree.Find(&v); }
+  TreeNode* Find(int v) const { return tree.Find(&v); }
 
   std::vector<int> InOrder() const {
     std::vector<int> out;
     if (tree.Root == nullptr) return out;
-    for (TTreeNode* n = TTree::Minimum(tree.Root); n != nullptr; n = TTree::Successor(n)) out.push_back(Value(n));
+    for (TreeNode* n = OrderedTree::Minimum(tree.Root); n != nullptr; n = OrderedTree::Successor(n)) out.push_back(Value(n));
     return out;
   }
   int FreeChainLength() const {
     int n = 0;
-    for (TTreeNode* at = tree.FreeList; at != nullptr; at = at->right) ++n;
+    for (TreeNode* at = tree.FreeList; at != nullptr; at = at->right) ++n;
     return n;
   }
 };
 
 // Parent links agree with child links and the ordering rule holds at every node.
-void CheckShape(const TTreeNode* node, const TTreeNode* parent, int& count) {
+void CheckShape(const TreeNode* node, const TreeNode* parent, int& count) {
   if (node == nullptr) return;
   ++count;
   ASSERT_EQ(node->parent, parent);
@@ -77,7 +79,7 @@ void CheckTree(const TIntTree& t) {
   EXPECT_EQ(t.tree.NodeCount + t.tree.FreeCount, PoolSize);
 }
 
-TEST(TTree, EmptyTree) {
+TEST(OrderedTree, EmptyTree) {
   TIntTree t;
   EXPECT_EQ(t.tree.FreeCount, PoolSize);
   EXPECT_EQ(t.tree.NodeCount, 0);
@@ -88,12 +90,12 @@ TEST(TTree, EmptyTree) {
   EXPECT_EQ(t.tree.Root, nullptr);
 }
 
-TEST(TTree, PoolLimitsInsertsAndClearReturnsEveryNode) {
+TEST(OrderedTree, PoolLimitsInsertsAndClearReturnsEveryNode) {
   TIntTree t;
   std::mt19937 rng(7);
   for (int i = 0; i < PoolSize; ++i) ASSERT_TRUE(t.Insert(static_cast<int>(rng() % 500))) << i;
   EXPECT_EQ(t.tree.FreeList, nullptr);
-  TTreeNode* const rootBefore = t.tree.Root;
+  TreeNode* const rootBefore = t.tree.Root;
   EXPECT_FALSE(t.Insert(1));
   EXPECT_EQ(t.tree.NodeCount, PoolSize);
   EXPECT_EQ(t.tree.FreeCount, 0);
@@ -108,11 +110,11 @@ TEST(TTree, PoolLimitsInsertsAndClearReturnsEveryNode) {
   EXPECT_TRUE(t.Insert(3));
 }
 
-TEST(TTree, EqualKeysGoRightAndFindReturnsTheFirst) {
+TEST(OrderedTree, EqualKeysGoRightAndFindReturnsTheFirst) {
   TIntTree t;
   for (int v : {5, 3, 8, 3}) ASSERT_TRUE(t.Insert(v));
   EXPECT_EQ(t.tree.NodeCount, 4);
-  TTreeNode* first3 = t.tree.Root->left;
+  TreeNode* first3 = t.tree.Root->left;
   ASSERT_NE(first3, nullptr);
   EXPECT_EQ(first3->data, &t.values[1]);
   ASSERT_NE(first3->right, nullptr);
@@ -122,11 +124,11 @@ TEST(TTree, EqualKeysGoRightAndFindReturnsTheFirst) {
   EXPECT_EQ(t.InOrder(), (std::vector<int>{3, 3, 5, 8}));
 }
 
-TEST(TTree, DeleteWithTwoChildrenKeepsNodeWithSuccessorData) {
+TEST(OrderedTree, DeleteWithTwoChildrenKeepsNodeWithSuccessorData) {
   TIntTree t;
   for (int v : {5, 3, 8, 7, 9}) ASSERT_TRUE(t.Insert(v));
-  TTreeNode* root = t.tree.Root;
-  TTreeNode* node7 = t.Find(7);
+  TreeNode* root = t.tree.Root;
+  TreeNode* node7 = t.Find(7);
   t.tree.Delete(root);
   EXPECT_EQ(t.tree.Root, root) << "the node handed in stays";
   EXPECT_EQ(Value(root), 7);
@@ -147,7 +149,7 @@ TEST(TTree, DeleteWithTwoChildrenKeepsNodeWithSuccessorData) {
   CheckTree(t);
 }
 
-TEST(TTree, FindFromStartsBelowTheRoot) {
+TEST(OrderedTree, FindFromStartsBelowTheRoot) {
   TIntTree t;
   for (int v : {5, 3, 8}) ASSERT_TRUE(t.Insert(v));
   int key = 8;
@@ -156,7 +158,7 @@ TEST(TTree, FindFromStartsBelowTheRoot) {
   EXPECT_EQ(t.tree.FindFrom(nullptr, &key), nullptr);
 }
 
-TEST(TTree, RandomInsertsAndDeletesMatchAMultiset) {
+TEST(OrderedTree, RandomInsertsAndDeletesMatchAMultiset) {
   TIntTree t;
   std::array<int, 300> keys{};  // a small range: many equal keys share one item
   for (int i = 0; i < static_cast<int>(keys.size()); ++i) keys[i] = i;
@@ -170,7 +172,7 @@ TEST(TTree, RandomInsertsAndDeletesMatchAMultiset) {
       EXPECT_EQ(ok, model.size() < PoolSize);
       if (ok) model.insert(v);
     } else {
-      TTreeNode* n = t.Find(v);
+      TreeNode* n = t.Find(v);
       EXPECT_EQ(n != nullptr, model.count(v) > 0) << v;
       if (n == nullptr) continue;
       t.tree.Delete(n);
@@ -182,19 +184,19 @@ TEST(TTree, RandomInsertsAndDeletesMatchAMultiset) {
   CheckTree(t);
 }
 
-TEST(TTree, MissingCallbacksRaiseEvenWithAnEmptyPool) {
-  TTree tree;  // no pool at all
+TEST(OrderedTree, MissingCallbacksRaiseEvenWithAnEmptyPool) {
+  OrderedTree tree;  // no pool at all
   int key = 1;
   try {
     tree.Insert(&key);
     FAIL();
-  } catch (const Exception& e) {
+  } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "Tree CompareDD function not assigned.");
   }
   try {
     tree.Find(&key);
     FAIL();
-  } catch (const Exception& e) {
+  } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "Tree CompareKD function not assigned.");
   }
   EXPECT_EQ(tree.NodeCount, 0);

@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "toolkit/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using namespace toolkit;
 
 namespace fs = std::filesystem;
 
@@ -43,7 +45,7 @@ class IniFileTest : public ::testing::Test {
 };
 
 TEST_F(IniFileTest, MissingFileReadsAsEmptyAndComesIntoBeingWithFirstWrite) {
-  TIniFile ini(path_);
+  IniFile ini(path_);
   EXPECT_EQ(ini.ReadString("Settings", "LogRateSec", "def"), "def");
   EXPECT_EQ(ini.ReadInteger("Settings", "LogRateSec", 9), 9);
   EXPECT_TRUE(ini.ReadBool("Settings", "DuplicateCRCCheck", true));
@@ -69,7 +71,7 @@ TEST_F(IniFileTest, NamesIgnoreCaseKeysKeepFileOrderFirstEqualsSplits) {
       "0=c|0\n"
       "[Settings]\n"
       "LogRateSec=60\n");
-  TIniFile ini(path_);
+  IniFile ini(path_);
   EXPECT_EQ(ini.ReadString("IP ADDRESSES", "1", ""), "a=b|1");
   EXPECT_EQ(ini.ReadString("Ip Addresses", "2", ""), "b|2") << "blanks around = are trimmed";
   EXPECT_EQ(ini.ReadString("IP Addresses", "bare line", "none"), "none");
@@ -90,7 +92,7 @@ TEST_F(IniFileTest, IntegersAndBooleansFallBackToTheDefault) {
       {"-5", -5, true},      {"yes", 7, true},        {"", 7, true},
       {"12abc", 7, true},    {"99999999999", 7, true}, {"2147483647", 2147483647, true},
   };
-  TIniFile ini(path_);
+  IniFile ini(path_);
   for (const auto& c : cases) {
     Put(std::string("[S]\nK=") + c.value + "\n");
     EXPECT_EQ(ini.ReadInteger("S", "K", 7), c.integer) << c.value;
@@ -109,7 +111,7 @@ TEST_F(IniFileTest, DuplicatesGarbageAndStrayLinesNeverCrashAndFirstOccurrenceWi
       "[unclosed\n"
       "  [ Spaced ]  trailing\n"
       "K=spaced\n");
-  TIniFile ini(path_);
+  IniFile ini(path_);
   EXPECT_EQ(ini.ReadString("S", "K", ""), "first");
   EXPECT_EQ(ini.ReadString("S", "L", "absent"), "absent") << "only the first copy is read";
   EXPECT_EQ(ini.ReadString("Spaced", "K", ""), "spaced");
@@ -140,7 +142,7 @@ TEST_F(IniFileTest, HandEditedCrLfFileKeepsEverythingButTheChangedLines) {
       "[IP Addresses]\r\n"
       "1=a|1";  // last line without a line end
   Put(before);
-  TIniFile ini(path_);
+  IniFile ini(path_);
   ini.WriteString("settings", "logratesec", "30");
   ini.WriteString("Settings", "Points2Average", "4");
   ini.WriteString("IP Addresses", "2", "b|2");
@@ -169,7 +171,7 @@ TEST_F(IniFileTest, HandEditedCrLfFileKeepsEverythingButTheChangedLines) {
 TEST_F(IniFileTest, ByteOrderMarkNeitherHidesTheFirstSectionNorIsLost) {
   const std::string bom = "\xEF\xBB\xBF";
   Put(bom + "[Settings]\r\nLogRateSec=60\r\n");
-  TIniFile ini(path_);
+  IniFile ini(path_);
   EXPECT_EQ(ini.ReadInteger("Settings", "LogRateSec", 0), 60);
   EXPECT_EQ(ini.ReadSectionLines("Settings"), (std::vector<std::string>{"LogRateSec=60"}));
   ini.WriteString("Settings", "Points2Average", "4");
@@ -190,7 +192,7 @@ TEST_F(IniFileTest, EraseAndReplaceSectionKeepTheNeighbours) {
       "[ip addresses]\n"
       "3=c|3\n";
   Put(before);
-  TIniFile ini(path_);
+  IniFile ini(path_);
   ini.EraseSection("IP ADDRESSES");
   EXPECT_EQ(Get(), "\n; serial devices\n[Serial Ports]\n1=/dev/ttyUSB0\n");
   EXPECT_FALSE(ini.SectionExists("IP Addresses"));
@@ -207,20 +209,20 @@ TEST_F(IniFileTest, EraseAndReplaceSectionKeepTheNeighbours) {
 TEST_F(IniFileTest, ReadOnlyFileRaisesUnableToWriteAndStaysUnchanged) {
   Put("[S]\nK=1\n");
   chmod(path_.c_str(), 0444);
-  TIniFile ini(path_);
+  IniFile ini(path_);
   try {
     ini.WriteString("S", "K", "2");
     FAIL() << "a read-only file must refuse the write";
-  } catch (const EIniFileException& e) {
+  } catch (const IniFileError& e) {
     EXPECT_STREQ(e.what(), ("Unable to write to " + path_).c_str());
     EXPECT_STREQ(e.ClassName(), "EIniFileException");
   }
-  EXPECT_THROW(ini.EraseSection("S"), EIniFileException);
+  EXPECT_THROW(ini.EraseSection("S"), IniFileError);
   EXPECT_EQ(Get(), "[S]\nK=1\n");
   EXPECT_EQ(EntriesInDir(), 1u);
 
-  TIniFile nowhere(dir_ + "/missing/folder/Traffic.INI");
-  EXPECT_THROW(nowhere.WriteString("S", "K", "1"), EIniFileException);
+  IniFile nowhere(dir_ + "/missing/folder/Traffic.INI");
+  EXPECT_THROW(nowhere.WriteString("S", "K", "1"), IniFileError);
 }
 
 TEST_F(IniFileTest, PermissionsAndSymbolicLinksSurviveTheReplace) {
@@ -228,7 +230,7 @@ TEST_F(IniFileTest, PermissionsAndSymbolicLinksSurviveTheReplace) {
   chmod(path_.c_str(), 0640);
   const std::string link = dir_ + "/Link.INI";
   fs::create_symlink(path_, link);
-  TIniFile ini(link);
+  IniFile ini(link);
   ini.WriteString("S", "K", "2");
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(Get(), "[S]\nK=2\n");
@@ -238,10 +240,10 @@ TEST_F(IniFileTest, PermissionsAndSymbolicLinksSurviveTheReplace) {
 }
 
 TEST_F(IniFileTest, LineBreaksInNamesOrValuesAreRefused) {
-  TIniFile ini(path_);
-  EXPECT_THROW(ini.WriteString("S", "K", "a\n[Evil]"), EIniFileException);
-  EXPECT_THROW(ini.WriteString("S", "a=b", "v"), EIniFileException);
-  EXPECT_THROW(ini.WriteString("S]", "K", "v"), EIniFileException);
+  IniFile ini(path_);
+  EXPECT_THROW(ini.WriteString("S", "K", "a\n[Evil]"), IniFileError);
+  EXPECT_THROW(ini.WriteString("S", "a=b", "v"), IniFileError);
+  EXPECT_THROW(ini.WriteString("S]", "K", "v"), IniFileError);
   EXPECT_FALSE(fs::exists(path_));
 }
 
@@ -256,10 +258,10 @@ TEST_F(IniFileTest, FullDiskLeavesTheOldFileWhole) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{64, 64};
     setrlimit(RLIMIT_FSIZE, &limit);
-    TIniFile ini(path_);
+    IniFile ini(path_);
     try {
       ini.WriteString("S", "K", std::string(500, 'x'));
-    } catch (const EIniFileException& e) {
+    } catch (const IniFileError& e) {
       _exit(std::string(e.what()) == "Unable to write to " + path_ ? 0 : 2);
     }
     _exit(1);

@@ -4,12 +4,14 @@
 #include <ctime>
 #include <limits>
 
-#include "untConst.h"
-#include "untTime.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Clock.h"
+
+using namespace toolkit;
 
 namespace {
 
-constexpr TDateTime Base = 45000.0;  // 2023-03-15, a typical run's date
+constexpr DateTime Base = 45000.0;  // 2023-03-15, a typical run's date
 constexpr double Sec = 1.0 / 86400.0;
 
 TEST(SecondsDiff, RoundsHalvesUpAndTruncatesTowardZero) {
@@ -53,7 +55,7 @@ std::ostream& operator<<(std::ostream& os, const TStamp& t) {
   return os << t.y << '-' << t.mo << '-' << t.d << ' ' << t.h << ':' << t.mi << ':' << t.s << '.' << t.ms;
 }
 
-TStamp Decode(TDateTime t) {
+TStamp Decode(DateTime t) {
   TStamp s{};
   DecodeDateTime(t, s.y, s.mo, s.d, s.h, s.mi, s.s, s.ms);
   return s;
@@ -62,7 +64,7 @@ TStamp Decode(TDateTime t) {
 TEST(DateTime, EncodeDecodeKnownValues) {
   struct {
     TStamp stamp;
-    TDateTime value;
+    DateTime value;
   } const cases[] = {
       {{1899, 12, 30, 0, 0, 0, 0}, 0.0},
       {{1899, 12, 30, 12, 0, 0, 0}, 0.5},
@@ -83,7 +85,7 @@ TEST(DateTime, EncodeDecodeKnownValues) {
 }
 
 TEST(DateTime, DecodeRoundsOnceToMilliseconds) {
-  const TDateTime midnight = EncodeDateTime(2024, 12, 31, 23, 59, 59);
+  const DateTime midnight = EncodeDateTime(2024, 12, 31, 23, 59, 59);
   EXPECT_EQ(Decode(midnight + 0.9994 * Sec), (TStamp{2024, 12, 31, 23, 59, 59, 999}));
   EXPECT_EQ(Decode(midnight + 0.9996 * Sec), (TStamp{2025, 1, 1, 0, 0, 0, 0}));
   // Round trip of every millisecond of one awkward second.
@@ -102,10 +104,10 @@ TEST(DateTime, ValuesOutsideTheCalendarDecodeAsDayZero) {
 }
 
 TEST(FormatDateTime, Patterns) {
-  const TDateTime t = EncodeDateTime(2024, 2, 9, 7, 5, 3, 42);
+  const DateTime t = EncodeDateTime(2024, 2, 9, 7, 5, 3, 42);
   struct {
     const char* pattern;
-    TDateTime value;
+    DateTime value;
     const char* text;
   } const cases[] = {
       {"hh:nn:ss", t, "07:05:03"},
@@ -130,15 +132,15 @@ TEST(LocalNow, FollowsTheLocalWallClock) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const TDateTime expected = EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+  const DateTime expected = EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                             local.tm_hour, local.tm_min, local.tm_sec);
   EXPECT_LE(std::abs(SecondsDiff(expected, LocalNow())), 2);
-  TLocalClock clock;
+  LocalClock clock;
   EXPECT_LE(std::abs(SecondsDiff(expected, clock.Now())), 2);
 }
 
 TEST(Clock, ManualClockAdvancesInSeconds) {
-  TManualClock clock(Base);
+  ManualClock clock(Base);
   clock.AdvanceSeconds(90);
   EXPECT_EQ(SecondsDiff(Base, clock.Now()), 90);
   clock.Set(NeverTime);

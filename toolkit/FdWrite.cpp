@@ -1,9 +1,11 @@
-#include "untFile.h"
+#include "toolkit/FdWrite.h"
 
 #include <cerrno>
 #include <unistd.h>
 
-bool WriteAllFd(int fd, const std::string& data) {
+namespace toolkit {
+
+bool WriteAll(int fd, const std::string& data) {
   std::size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -13,3 +15,5 @@ bool WriteAllFd(int fd, const std::string& data) {
   }
   return true;
 }
+
+}  // namespace toolkit

@@ -2,6 +2,10 @@
 // Plain descriptor writes shared by the settings file and the traffic log.
 #include <string>
 
+namespace toolkit {
+
 // Writes all of data to fd, going on after partial writes and interrupted calls.
 // False on the first error (errno tells which) or when nothing more is taken.
-bool WriteAllFd(int fd, const std::string& data);
+bool WriteAll(int fd, const std::string& data);
+
+}  // namespace toolkit

@@ -1,20 +1,22 @@
 #include <gtest/gtest.h>
 
-#include "untToken.h"
+#include "toolkit/Tokenizer.h"
+
+using namespace toolkit;
 
 namespace {
 
 struct TSplitCase {
   std::string text;
   char separator;
-  TStringList fields;
+  StringList fields;
 };
 
 class TokenSplit : public testing::TestWithParam<TSplitCase> {};
 
 TEST_P(TokenSplit, FieldsAndCount) {
   const TSplitCase& c = GetParam();
-  TToken t(c.text, c.separator);
+  Tokenizer t(c.text, c.separator);
   ASSERT_EQ(t.Count(), static_cast<int>(c.fields.size()));
   for (int i = 1; i <= t.Count(); ++i) EXPECT_EQ(t.Token(i), c.fields[static_cast<std::size_t>(i - 1)]) << "field " << i;
   // Outside 1..Count there is nothing, never an error.
@@ -22,7 +24,7 @@ TEST_P(TokenSplit, FieldsAndCount) {
   EXPECT_EQ(t.Token(-1), "");
   EXPECT_EQ(t.Token(t.Count() + 1), "");
 
-  TStringList list{"stale"};
+  StringList list{"stale"};
   EXPECT_EQ(&Tokenize(c.text, std::string(1, c.separator), list), &list);
   EXPECT_EQ(list, c.fields);
 }
@@ -42,29 +44,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Tokenize, BadSeparatorLengthRaisesAndKeepsTarget) {
   for (const std::string& sep : {std::string(), std::string(",,"), std::string("ab")}) {
-    TStringList target{"kept", "too"};
+    StringList target{"kept", "too"};
     try {
       Tokenize("a,b", sep, target);
       FAIL() << "no error for separator of length " << sep.size();
-    } catch (const ETokenError& e) {
+    } catch (const TokenError& e) {
       EXPECT_STREQ(e.what(), "Invalid token separator specified [#0].");
       EXPECT_STREQ(e.ClassName(), "ETokenError");
     }
-    EXPECT_EQ(target, (TStringList{"kept", "too"}));
+    EXPECT_EQ(target, (StringList{"kept", "too"}));
   }
 }
 
-TEST(TToken, NulSeparatorRaisesInConstructor) {
+TEST(Tokenizer, NulSeparatorRaisesInConstructor) {
   try {
-    TToken t("a,b", '\0');
+    Tokenizer t("a,b", '\0');
     FAIL() << "constructed with NUL separator";
-  } catch (const ETokenError& e) {
+  } catch (const TokenError& e) {
     EXPECT_STREQ(e.what(), "Invalid token separator specified [#0].");
   }
 }
 
-TEST(TToken, SetSeparatorTakesEffectAtNextText) {
-  TToken t("a,b c", ',');
+TEST(Tokenizer, SetSeparatorTakesEffectAtNextText) {
+  Tokenizer t("a,b c", ',');
   t.SetSeparator(' ');
   EXPECT_EQ(t.Count(), 2);
   EXPECT_EQ(t.Token(2), "b c");
@@ -72,13 +74,13 @@ TEST(TToken, SetSeparatorTakesEffectAtNextText) {
   EXPECT_EQ(t.Count(), 2);
   EXPECT_EQ(t.Token(1), "a,b");
 
-  EXPECT_THROW(t.SetSeparator('\0'), ETokenError);
+  EXPECT_THROW(t.SetSeparator('\0'), TokenError);
   t.SetText("p q");  // still splits at the blank
   EXPECT_EQ(t.Token(2), "q");
 }
 
-TEST(TToken, SetTextReplacesFields) {
-  TToken t("a,b,c", ',');
+TEST(Tokenizer, SetTextReplacesFields) {
+  Tokenizer t("a,b,c", ',');
   t.SetText("");
   EXPECT_EQ(t.Count(), 0);
   EXPECT_EQ(t.Token(1), "");

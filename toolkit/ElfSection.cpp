@@ -1,4 +1,4 @@
-#include "untElf.h"
+#include "toolkit/ElfSection.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+namespace toolkit {
 
 namespace {
 
@@ -219,3 +221,5 @@ bool ReadElfSectionFromImage(const std::string& image, const std::string& name, 
   TImageSource src(image);
   return TElfReader(src).Find(name, maxSize, contents);
 }
+
+}  // namespace toolkit

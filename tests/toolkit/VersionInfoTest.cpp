@@ -5,9 +5,12 @@
 #include <iterator>
 #include <random>
 
-#include "untElf.h"
-#include "untUtils.h"
-#include "untVersion.h"
+#include "toolkit/ElfSection.h"
+#include "toolkit/Paths.h"
+#include "toolkit/Text.h"
+#include "toolkit/VersionInfo.h"
+
+using namespace toolkit;
 
 SNT_VERSION_INFO("CompanyName\0Sensor Net\0"
                  "FileVersion\0" "1.4.0\0"
@@ -161,6 +164,20 @@ TEST(ReadElfSection, SurvivesTruncationAndCorruption) {
       bad[at] = static_cast<char>(rng());
     }
     ReadElfSectionFromImage(bad, ".sntversion", 1 << 16, out);
+  }
+}
+
+TEST(VersionTable, KeysAndCaptions) {
+  const std::pair<const char*, const char*> expected[VersionItemCount] = {
+      {"CompanyName", "Company Name"},       {"FileDescription", "Description"},
+      {"FileVersion", "File Version"},       {"InternalName", "Internal Name"},
+      {"LegalCopyright", "Copyright"},       {"LegalTradeMarks", "TradeMarks"},
+      {"OriginalFilename", "Original File Name"}, {"ProductName", "Product Name"},
+      {"ProductVersion", "Product Version"}, {"Comments", "Comments"},
+      {"Author", "Author"}};
+  for (int i = 0; i < VersionItemCount; ++i) {
+    EXPECT_STREQ(VersionItems[i].Key, expected[i].first) << i;
+    EXPECT_STREQ(VersionItems[i].Caption, expected[i].second) << i;
   }
 }
 

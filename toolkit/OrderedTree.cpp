@@ -1,26 +1,28 @@
-#include "untTree.h"
+#include "toolkit/OrderedTree.h"
 
-#include "untUtils.h"
+#include "toolkit/Error.h"
 
-void TTree::SetNodePool(TTreeNode* first) {
+namespace toolkit {
+
+void OrderedTree::SetNodePool(TreeNode* first) {
   FreeList = first;
   FreeCount = 0;
-  for (TTreeNode* n = first; n != nullptr; n = n->right) ++FreeCount;
+  for (TreeNode* n = first; n != nullptr; n = n->right) ++FreeCount;
 }
 
-bool TTree::Insert(void* data) {
-  if (CompareDD == nullptr) throw Exception("Tree CompareDD function not assigned.");
+bool OrderedTree::Insert(void* data) {
+  if (CompareDD == nullptr) throw Error("Tree CompareDD function not assigned.");
   if (FreeList == nullptr) return false;
 
-  TTreeNode* node = FreeList;
+  TreeNode* node = FreeList;
   FreeList = node->right;
-  *node = TTreeNode{nullptr, nullptr, nullptr, data};
+  *node = TreeNode{nullptr, nullptr, nullptr, data};
   ++NodeCount;
   --FreeCount;
 
   // Equal items go right: the earliest of equals stays nearest the root.
-  TTreeNode* parent = nullptr;
-  for (TTreeNode* at = Root; at != nullptr;) {
+  TreeNode* parent = nullptr;
+  for (TreeNode* at = Root; at != nullptr;) {
     parent = at;
     at = CompareDD(data, at->data) < 0 ? at->left : at->right;
   }
@@ -31,13 +33,13 @@ bool TTree::Insert(void* data) {
   return true;
 }
 
-TTreeNode* TTree::Find(const void* key) const {
-  if (CompareKD == nullptr) throw Exception("Tree CompareKD function not assigned.");
+TreeNode* OrderedTree::Find(const void* key) const {
+  if (CompareKD == nullptr) throw Error("Tree CompareKD function not assigned.");
   return FindFrom(Root, key);
 }
 
-TTreeNode* TTree::FindFrom(TTreeNode* start, const void* key) const {
-  for (TTreeNode* at = start; at != nullptr;) {
+TreeNode* OrderedTree::FindFrom(TreeNode* start, const void* key) const {
+  for (TreeNode* at = start; at != nullptr;) {
     const int r = CompareKD(key, at->data);
     if (r == 0) return at;
     at = r < 0 ? at->left : at->right;
@@ -45,14 +47,14 @@ TTreeNode* TTree::FindFrom(TTreeNode* start, const void* key) const {
   return nullptr;
 }
 
-TTreeNode* TTree::Minimum(TTreeNode* node) {
+TreeNode* OrderedTree::Minimum(TreeNode* node) {
   while (node->left != nullptr) node = node->left;
   return node;
 }
 
-TTreeNode* TTree::Successor(TTreeNode* node) {
+TreeNode* OrderedTree::Successor(TreeNode* node) {
   if (node->right != nullptr) return Minimum(node->right);
-  TTreeNode* parent = node->parent;
+  TreeNode* parent = node->parent;
   while (parent != nullptr && node == parent->right) {
     node = parent;
     parent = parent->parent;
@@ -60,12 +62,12 @@ TTreeNode* TTree::Successor(TTreeNode* node) {
   return parent;
 }
 
-void TTree::Delete(TTreeNode* node) {
+void OrderedTree::Delete(TreeNode* node) {
   if (node == nullptr) return;
   // With two children the successor (which has no left child) is unlinked instead,
   // and node keeps the successor's data.
-  TTreeNode* unlinked = (node->left == nullptr || node->right == nullptr) ? node : Successor(node);
-  TTreeNode* child = unlinked->left != nullptr ? unlinked->left : unlinked->right;
+  TreeNode* unlinked = (node->left == nullptr || node->right == nullptr) ? node : Successor(node);
+  TreeNode* child = unlinked->left != nullptr ? unlinked->left : unlinked->right;
   if (child != nullptr) child->parent = unlinked->parent;
   if (unlinked->parent == nullptr) Root = child;
   else if (unlinked == unlinked->parent->left) unlinked->parent->left = child;
@@ -78,6 +80,8 @@ void TTree::Delete(TTreeNode* node) {
   ++FreeCount;
 }
 
-void TTree::Clear() {
+void OrderedTree::Clear() {
   while (Root != nullptr) Delete(Root);
 }
+
+}  // namespace toolkit

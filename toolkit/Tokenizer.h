@@ -3,22 +3,24 @@
 #include <string>
 #include <vector>
 
-#include "untUtils.h"
+#include "toolkit/Error.h"
 
-class ETokenError : public Exception {
+namespace toolkit {
+
+class TokenError : public Error {
  public:
-  using Exception::Exception;
+  using Error::Error;
   const char* ClassName() const override { return "ETokenError"; }
 };
 
-using TStringList = std::vector<std::string>;
+using StringList = std::vector<std::string>;
 
 // Clears target and fills it with the fields of text; separator must be one character.
-TStringList& Tokenize(const std::string& text, const std::string& separator, TStringList& target);
+StringList& Tokenize(const std::string& text, const std::string& separator, StringList& target);
 
-class TToken {
+class Tokenizer {
  public:
-  TToken(const std::string& text, char separator);
+  Tokenizer(const std::string& text, char separator);
   int Count() const { return static_cast<int>(fields_.size()); }
   // Field index (1-based); "" outside 1..Count.
   std::string Token(int index) const;
@@ -27,5 +29,7 @@ class TToken {
 
  private:
   char separator_ = ',';
-  TStringList fields_;
+  StringList fields_;
 };
+
+}  // namespace toolkit

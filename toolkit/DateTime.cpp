@@ -1,9 +1,10 @@
-#include "untTime.h"
+#include "toolkit/DateTime.h"
 
 #include <cmath>
 #include <ctime>
 
-#include "untConst.h"
+
+namespace toolkit {
 
 namespace {
 
@@ -54,7 +55,7 @@ bool StartsWithNoCase(const std::string& s, std::size_t at, const char* token) {
 
 }  // namespace
 
-int32_t SecondsDiff(TDateTime a, TDateTime b) {
+int32_t SecondsDiff(DateTime a, DateTime b) {
   const double d = b - a;
   constexpr double Limit = 2147483647.0 / 86400.0;  // longest span whose seconds fit 32 bits
   if (std::isnan(d) || std::fabs(d) >= Limit) return MaxSecondsDiff;
@@ -66,13 +67,13 @@ int32_t SecondsDiff(TDateTime a, TDateTime b) {
 
 // Dates before 1899-12-30 are negative; their fraction is still the time of day, as
 // its absolute value (-1.25 is 1899-12-29 06:00).
-TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
+DateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
   const double date = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - EpochOffset);
   const double time = (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / static_cast<double>(MSecsPerDay);
   return date < 0 ? date - time : date + time;
 }
 
-void DecodeDateTime(TDateTime t, int& year, int& month, int& day, int& hour, int& minute, int& second,
+void DecodeDateTime(DateTime t, int& year, int& month, int& day, int& hour, int& minute, int& second,
                     int& msec) {
   // Values outside the calendar (or not numbers) decode as day 0 rather than garbage.
   if (!std::isfinite(t) || t < static_cast<double>(FirstDay) - 1 || t > static_cast<double>(LastDay) + 1) t = 0;
@@ -95,7 +96,7 @@ void DecodeDateTime(TDateTime t, int& year, int& month, int& day, int& hour, int
   msec = static_cast<int>(ms % 1000);
 }
 
-std::string FormatDateTime(const std::string& pattern, TDateTime t) {
+std::string FormatDateTime(const std::string& pattern, DateTime t) {
   int y, mo, d, h, mi, s, ms;
   DecodeDateTime(t, y, mo, d, h, mi, s, ms);
   // Longest tokens first: "yyyy" before "yy".
@@ -122,7 +123,7 @@ std::string FormatDateTime(const std::string& pattern, TDateTime t) {
   return out;
 }
 
-TDateTime LocalNow() {
+DateTime LocalNow() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   tm local{};
@@ -130,3 +131,5 @@ TDateTime LocalNow() {
   return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                         local.tm_sec, static_cast<int>(ts.tv_nsec / 1000000));
 }
+
+}  // namespace toolkit
