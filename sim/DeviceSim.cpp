@@ -153,22 +153,23 @@ bool ParseRun(const QCoreApplication& app, SimRun& run) {
       "Answers Discover's requests as a network device does: C3 3C 00 01 and a DISC XML text,\n"
       "sent to the requester's address at the discovery port.");
   parser.addHelpOption();
-  parser.addOptions({
+  QList<QCommandLineOption> options = {
       {"address", "Address to listen on: any of 127.0.0.0/8 (0.0.0.0 only in a test namespace).", "ip",
        DefaultAddress},
       {"port", "Discovery port to listen on (0: any free port, printed at start).", "n",
        QString::number(DefaultPort)},
-      {"reply-port", "Port the replies go to (default: the discovery port).", "n", "0"},
+      {"reply-port", "Port the replies go to. Default: the discovery port.", "n"},
       {"id", "Device name (ID).", "text", QString::fromStdString(defaults.Id)},
       {"type", "Device type: KM, TM, APP, ER, DV or any other text.", "text",
        QString::fromStdString(defaults.Type)},
       {"sensors", "Number of sensors (NoSens).", "n", QString::number(defaults.Sensors)},
-      {"reported-ip", "Address the device reports (IP); default its own, differ to play a misconfigured device.",
+      {"reported-ip",
+       "Address the device reports (IP); another than its own plays a misconfigured device. Default: its own.",
        "text"},
       {"cmd-port", "Command port (CmdP).", "n", QString::number(defaults.CmdPort)},
       {"http-port", "HTTP port (HP).", "n", QString::number(defaults.HttpPort)},
-      {"udp-port", "The device's UDP port (UDPP); default the discovery port.", "n"},
-      {"mac", "Serial number (Mac); default made from the address, 02-00-7F-00-00-02.", "text"},
+      {"udp-port", "The device's UDP port (UDPP). Default: the discovery port.", "n"},
+      {"mac", "Serial number (Mac). Default: made from the address, as 02-00-7F-00-00-02.", "text"},
       {"loc", "Repeater (Loc).", "text", QString::fromStdString(defaults.Loc)},
       {"version", "Firmware version (Ver).", "text", QString::fromStdString(defaults.Version)},
       {"count", "Exit after answering this many requests (0: never).", "n", "0"},
@@ -178,12 +179,15 @@ bool ParseRun(const QCoreApplication& app, SimRun& run) {
       {"garbage", "Reply with a text that is no XML."},
       {"oversize", "Pad the reply to 8192 bytes."},
       {"shell-metachar", "Report texts full of shell syntax ($(...), backquotes, ; | and quotes)."},
-  });
+  };
+  for (QCommandLineOption& o : options)
+    if (!o.defaultValues().isEmpty()) o.setDescription(o.description() + " Default: " + o.defaultValues()[0] + ".");
+  parser.addOptions(options);
   parser.process(app);
 
   sim::DeviceInfo& d = run.Device;
   const bool ok = ReadAddress(parser, run.Address) && ReadInt(parser, "port", 0, 65535, run.Port) &&
-                  ReadInt(parser, "reply-port", 0, 65535, run.ReplyPort) &&
+                  (!parser.isSet("reply-port") || ReadInt(parser, "reply-port", 1, 65535, run.ReplyPort)) &&
                   ReadInt(parser, "sensors", IntMin, IntMax, d.Sensors) &&
                   ReadInt(parser, "cmd-port", IntMin, IntMax, d.CmdPort) &&
                   ReadInt(parser, "http-port", IntMin, IntMax, d.HttpPort) &&
