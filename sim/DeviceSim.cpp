@@ -59,11 +59,7 @@ class DeviceSim : public QObject {
       return false;
     }
     const int port = socket_.localPort();
-    if (run_.ReplyPort == 0) run_.ReplyPort = port;
-    const QHostAddress own = OwnAddress(run_.Address);
-    if (!run_.ReportedIpGiven) run_.Device.Ip = own.toString().toStdString();
-    if (!run_.UdpPortGiven) run_.Device.UdpPort = port;
-    if (!run_.MacGiven) run_.Device.Mac = sim::MacFromAddress(own.toIPv4Address());
+    FillDefaults(port);
     reply_ = QByteArray::fromStdString(sim::BuildReply(run_.Device, run_.Faults));
     connect(&socket_, &QUdpSocket::readyRead, this, &DeviceSim::Drain);
     std::printf("DeviceSim listening on %s:%d\n", qPrintable(run_.Address.toString()), port);
@@ -72,6 +68,15 @@ class DeviceSim : public QObject {
   }
 
  private:
+  // What the options left open follows from the address and the port bound.
+  void FillDefaults(int port) {
+    if (run_.ReplyPort == 0) run_.ReplyPort = port;
+    const QHostAddress own = OwnAddress(run_.Address);
+    if (!run_.ReportedIpGiven) run_.Device.Ip = own.toString().toStdString();
+    if (!run_.UdpPortGiven) run_.Device.UdpPort = port;
+    if (!run_.MacGiven) run_.Device.Mac = sim::MacFromAddress(own.toIPv4Address());
+  }
+
   void Drain() {
     while (socket_.hasPendingDatagrams()) {
       const QNetworkDatagram datagram = socket_.receiveDatagram();
