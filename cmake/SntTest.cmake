@@ -4,6 +4,7 @@
 function(snt_add_test)
   cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  snt_warnings(${T_NAME})
   if(T_GUI)
     target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/gui_test_main.cpp)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test)
