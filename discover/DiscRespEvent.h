@@ -4,13 +4,17 @@
 // parameter is a global memory block. Each listener gets its own copy.
 #include <QEvent>
 
-#include "DiscProtocol.h"
+#include "discover/core/DiscoveryProtocol.h"
+
+namespace discover {
 
 // Registered once per process, like a registered window message.
 inline const QEvent::Type WM_UDPDISCRESP = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 class TUDPDiscRespEvent : public QEvent {
  public:
-  TUDPDiscRespEvent(QEvent::Type type, const TDeviceRec& rec) : QEvent(type), Rec(rec) {}
-  const TDeviceRec Rec;
+  TUDPDiscRespEvent(QEvent::Type type, const DeviceRecord& rec) : QEvent(type), Rec(rec) {}
+  const DeviceRecord Rec;
 };
+
+}  // namespace discover

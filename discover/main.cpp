@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "fmMain.h"
-#include "untApp.h"
-#include "untListing.h"
+#include "discover/DeviceListWindow.h"
+#include "discover/DiscoverApplication.h"
+#include "discover/DeviceLister.h"
 #include "toolkit/VersionInfo.h"
+
+using namespace discover;
 
 SNT_VERSION_INFO(
     "CompanyName\0Sensor Net\0"
@@ -20,7 +22,7 @@ SNT_VERSION_INFO(
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const TListOptions listing = ParseListOptions(args);
+  const ListingOptions listing = ParseListingOptions(args);
   if (listing.List) return RunListing(argc, argv, args, listing);
 
   TApp app(argc, argv);

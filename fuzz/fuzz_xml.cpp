@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "untXml.h"
+#include "discover/core/XmlParser.h"
+
+using discover::XmlElement;
+using discover::XmlParser;
 
 namespace {
 
@@ -17,26 +20,26 @@ bool PlainTagText(const std::string& s) {
 
 // Names and attribute lines come from tags, which never hold control bytes,
 // bytes from 0x80 up or '>'. Walked without recursion, like the tree itself.
-void CheckTree(const TXmlElm& root) {
-  std::vector<const TXmlElm*> pending{&root};
+void CheckTree(const XmlElement& root) {
+  std::vector<const XmlElement*> pending{&root};
   while (!pending.empty()) {
-    const TXmlElm* elm = pending.back();
+    const XmlElement* element = pending.back();
     pending.pop_back();
-    if (!PlainTagText(elm->Name)) __builtin_trap();
-    for (const auto& a : elm->Attributes)
+    if (!PlainTagText(element->Name)) __builtin_trap();
+    for (const auto& a : element->Attributes)
       if (!PlainTagText(a) || a.find('=') == std::string::npos || a[0] == '=') __builtin_trap();
-    for (const auto& c : elm->Children) pending.push_back(c.get());
+    for (const auto& c : element->Children) pending.push_back(c.get());
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TParserXml parser;  // reused like the pass reuses its reader
+  static XmlParser parser;  // reused like the pass reuses its reader
   const std::string text(reinterpret_cast<const char*>(data), size);
   const bool ok = parser.Parse(text);
-  if (!ok && parser.DocElement()) __builtin_trap();
-  if (parser.Root->ChildCount() > 1) __builtin_trap();  // only the first top-level element
-  CheckTree(*parser.Root);
+  if (!ok && parser.DocumentElement()) __builtin_trap();
+  if (parser.Root().ChildCount() > 1) __builtin_trap();  // only the first top-level element
+  CheckTree(parser.Root());
   return 0;
 }

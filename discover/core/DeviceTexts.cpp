@@ -1,8 +1,19 @@
-#include "DeviceTexts.h"
+#include "discover/core/DeviceTexts.h"
 
 #include "toolkit/Text.h"
 
+namespace discover {
+
 namespace {
+
+const char* const TypeAbbreviations[DeviceTypeCount] = {"???", "KM", "TM", "App", "EKR", "DV"};
+const char* const TypeNames[DeviceTypeCount] = {"Unknown",     "Krelo Manager",           "Tessar Manager",
+                                                "Application", "Ethernet Krelo Repeater", "Dovrane"};
+
+int TypeIndex(DeviceType type) {
+  const int code = static_cast<int>(type);
+  return code < DeviceTypeCount ? code : static_cast<int>(DeviceType::Unknown);
+}
 
 const char* const ListingColumns[PropertyCount] = {
     "Type",     "Name",          "Serial No",         "IP Address", "Remote IP Address",
@@ -11,11 +22,6 @@ const char* const ListingColumns[PropertyCount] = {
 
 const char* const Blank = " ";
 const char* const NotApplicable = "na";
-
-// Device types whose ports and sensor count the properties show differently.
-constexpr uint8_t DevTypeApplication = 3;
-constexpr uint8_t DevTypeRepeater = 4;
-constexpr uint8_t DevTypeDovrane = 5;
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
 
@@ -39,45 +45,50 @@ std::string JoinCsv(const std::array<std::string, PropertyCount>& texts) {
 
 }  // namespace
 
+const char* TypeAbbreviation(DeviceType type) { return TypeAbbreviations[TypeIndex(type)]; }
+
+const char* TypeName(DeviceType type) { return TypeNames[TypeIndex(type)]; }
+
 const char* const PropertyLabels[PropertyCount] = {
     "Type:",         "Name:",      "Id:",       "IP Address:",     "Remote IP Address:",
     "Command Port:", "Http Port:", "UDP Port:", "Remote UDP Port:", "Number of Sensors:",
     "Repeater:",     "Version:"};
 
-std::array<std::string, DeviceColumnCount> DeviceRowTexts(const TDeviceRec& rec) {
-  return {DevTypeAbbrevOf(rec.DevType), toolkit::FieldText(rec.ID, IDWidth), toolkit::FieldText(rec.Mac, MacWidth),
-          toolkit::FieldText(rec.IP, IPWidth)};
+std::array<std::string, DeviceColumnCount> DeviceRowTexts(const DeviceRecord& record) {
+  return {TypeAbbreviation(record.Type), toolkit::FieldText(record.Name, NameWidth),
+          toolkit::FieldText(record.MacAddress, MacAddressWidth), toolkit::FieldText(record.IpAddress, AddressWidth)};
 }
 
-std::array<std::string, PropertyCount> PropertyTexts(const TDeviceRec& rec) {
-  std::string cmdPort = std::to_string(rec.CmdP);
-  std::string httpPort = std::to_string(rec.HP);
-  std::string noSens = std::to_string(rec.NoSens);
-  switch (rec.DevType) {
-    case DevTypeApplication:
-      cmdPort = httpPort = noSens = Blank;
+std::array<std::string, PropertyCount> PropertyTexts(const DeviceRecord& record) {
+  std::string commandPort = std::to_string(record.CommandPort);
+  std::string httpPort = std::to_string(record.HttpPort);
+  std::string sensorCount = std::to_string(record.SensorCount);
+  // Applications, repeaters and Dovranes show some of these differently.
+  switch (record.Type) {
+    case DeviceType::Application:
+      commandPort = httpPort = sensorCount = Blank;
       break;
-    case DevTypeRepeater:
-      httpPort = noSens = NotApplicable;
+    case DeviceType::EthernetKreloRepeater:
+      httpPort = sensorCount = NotApplicable;
       break;
-    case DevTypeDovrane:
-      noSens = NotApplicable;
+    case DeviceType::Dovrane:
+      sensorCount = NotApplicable;
       break;
     default:
       break;
   }
-  return {DevTypeNameOf(rec.DevType),
-          toolkit::FieldText(rec.ID, IDWidth),
-          toolkit::FieldText(rec.Mac, MacWidth),
-          toolkit::FieldText(rec.IP, IPWidth),
-          toolkit::FieldText(rec.RemoteIP, IPWidth),
-          cmdPort,
+  return {TypeName(record.Type),
+          toolkit::FieldText(record.Name, NameWidth),
+          toolkit::FieldText(record.MacAddress, MacAddressWidth),
+          toolkit::FieldText(record.IpAddress, AddressWidth),
+          toolkit::FieldText(record.RemoteIpAddress, AddressWidth),
+          commandPort,
           httpPort,
-          std::to_string(rec.UDPP),
-          std::to_string(rec.RemoteUDPPort),
-          noSens,
-          std::string(1, rec.Loc),
-          toolkit::FieldText(rec.Ver, VerWidth)};
+          std::to_string(record.UdpPort),
+          std::to_string(record.RemoteUdpPort),
+          sensorCount,
+          std::string(1, record.Location),
+          toolkit::FieldText(record.Version, VersionWidth)};
 }
 
 std::string CsvField(const std::string& latin1) {
@@ -101,18 +112,6 @@ std::string ListingHeader() {
   return JoinCsv(names);
 }
 
-std::string ListingLine(const TDeviceRec& rec) { return JoinCsv(PropertyTexts(rec)); }
+std::string ListingLine(const DeviceRecord& record) { return JoinCsv(PropertyTexts(record)); }
 
-TAddResult TDeviceList::Add(const TDeviceRec& rec, int filterIndex, std::size_t& index) {
-  if (filterIndex != 0 && filterIndex != rec.DevType) return TAddResult::Ignored;
-  const std::string mac = toolkit::FieldText(rec.Mac, MacWidth);
-  for (std::size_t i = 0; i < recs_.size(); ++i) {
-    if (toolkit::FieldText(recs_[i].Mac, MacWidth) != mac) continue;
-    recs_[i] = rec;
-    index = i;
-    return TAddResult::Merged;
-  }
-  recs_.push_back(rec);
-  index = recs_.size() - 1;
-  return TAddResult::Added;
-}
+}  // namespace discover

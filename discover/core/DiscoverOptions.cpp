@@ -1,0 +1,97 @@
+#include "discover/core/DiscoverOptions.h"
+
+#include "discover/core/DiscoverSettings.h"
+#include "toolkit/Text.h"
+
+namespace discover {
+
+namespace {
+
+const char* const PortOption = "/P";
+const char* const SubnetOption = "/S";
+const char* const MulticastOption = "/M";
+const char* const ListOption = "--list";
+const char* const SecondsOption = "--seconds";
+
+uint16_t LowSixteenBits(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu); }
+
+bool ReadSeconds(const std::string& text, ListingOptions& options) {
+  int32_t seconds = 0;
+  if (!toolkit::TryStrToInt(text, seconds) || seconds < 0 || seconds > ListingSecondsMax) {
+    options.Error = "Bad value \"" + text + "\" for --seconds: give a whole number of seconds from 0 to " +
+                    std::to_string(ListingSecondsMax) + ".";
+    return false;
+  }
+  options.Seconds = seconds;
+  return true;
+}
+
+}  // namespace
+
+DiscoveryMode ModeFromName(const std::string& text) {
+  const std::string wanted = toolkit::UpperAscii(text);
+  for (int code = 0; code < DiscoveryModeCount; ++code) {
+    const auto mode = static_cast<DiscoveryMode>(code);
+    if (wanted == toolkit::UpperAscii(ModeName(mode))) return mode;
+  }
+  return DiscoveryMode::Broadcast;
+}
+
+AddressRange NormalizedRange(AddressRange range) {
+  if (range.Start == 0 || range.End == 0 || range.Start > range.End) return {};
+  return range;
+}
+
+DiscoverySetup ApplyCommandLine(DiscoverySetup setup, const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    const std::string upper = toolkit::UpperAscii(arg);
+    const std::size_t at = upper.find(PortOption);
+    if (at != std::string::npos) {
+      const uint16_t port = LowSixteenBits(toolkit::StrToIntDef(upper.substr(at + 2), 0));
+      if (port != 0) {
+        setup.Port = port;
+        return setup;
+      }
+    } else if (upper == SubnetOption) {
+      setup.Mode = DiscoveryMode::ScanSubnet;
+    } else if (upper == MulticastOption) {
+      setup.Mode = DiscoveryMode::Multicast;
+    }
+  }
+  return setup;
+}
+
+DiscoverySetup ResolveSetup(const DiscoverSettings& settings, const std::vector<std::string>& args) {
+  DiscoverySetup setup;
+  setup.Port = LowSixteenBits(settings.ReadIpPort());
+  setup.Mode = ModeFromName(settings.ReadDiscoverMode());
+  setup = ApplyCommandLine(setup, args);
+  if (setup.Mode != DiscoveryMode::ScanRange) return setup;
+  setup.Range = NormalizedRange({.Start = settings.ReadStartIpRange(), .End = settings.ReadEndIpRange()});
+  return setup;
+}
+
+ListingOptions ParseListingOptions(const std::vector<std::string>& args) {
+  ListingOptions options;
+  // Known first, so that a bad option before "--list" is reported instead of opening a window.
+  for (const std::string& arg : args)
+    if (arg == ListOption) options.List = true;
+  const std::string secondsEq = std::string(SecondsOption) + "=";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == ListOption) {
+      continue;
+    } else if (arg == SecondsOption) {
+      if (i + 1 >= args.size()) {
+        options.Error = "--seconds needs a number of seconds, for example --seconds 10.";
+        return options;
+      }
+      if (!ReadSeconds(args[++i], options)) return options;
+    } else if (arg.rfind(secondsEq, 0) == 0) {
+      if (!ReadSeconds(arg.substr(secondsEq.size()), options)) return options;
+    }
+  }
+  return options;
+}
+
+}  // namespace discover

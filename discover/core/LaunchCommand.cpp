@@ -1,0 +1,78 @@
+#include "discover/core/LaunchCommand.h"
+
+#include "toolkit/Text.h"
+
+namespace discover {
+
+namespace {
+
+const char* const IpPlaceholder = "%IP%";
+const char* const PortPlaceholder = "%PORT%";
+
+std::string RemoteAddressText(const DeviceRecord& record) {
+  return toolkit::FieldText(record.RemoteIpAddress, AddressWidth);
+}
+
+// One pass from left to right: a placeholder inside the replacement is left as it is.
+std::string Substitute(const std::string& element, const std::string& ip, const std::string& port) {
+  const std::string ipMark = IpPlaceholder, portMark = PortPlaceholder;
+  std::string out;
+  std::size_t i = 0;
+  while (i < element.size()) {
+    if (element.compare(i, ipMark.size(), ipMark) == 0) {
+      out += ip;
+      i += ipMark.size();
+    } else if (element.compare(i, portMark.size(), portMark) == 0) {
+      out += port;
+      i += portMark.size();
+    } else {
+      out += element[i++];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string BrowseUrl(const DeviceRecord& record) {
+  std::string url = "http://" + RemoteAddressText(record);
+  if (record.HttpPort != DefaultHttpPort) url += ":" + std::to_string(record.HttpPort);
+  return url;
+}
+
+LaunchCommand TrafficCommand(const std::string& trafficPath, const DeviceRecord& record) {
+  return {trafficPath, {"-A" + RemoteAddressText(record) + ":" + std::to_string(record.CommandPort)}};
+}
+
+std::vector<std::string> SplitCommandTemplate(const std::string& commandTemplate) {
+  std::vector<std::string> parts;
+  std::string current;
+  bool inQuotes = false, hasElement = false;
+  for (char c : commandTemplate) {
+    if (c == '"') {
+      inQuotes = !inQuotes;
+      hasElement = true;
+    } else if ((c == ' ' || c == '\t') && !inQuotes) {
+      if (hasElement) parts.push_back(current);
+      current.clear();
+      hasElement = false;
+    } else {
+      current += c;
+      hasElement = true;
+    }
+  }
+  if (hasElement) parts.push_back(current);
+  return parts;
+}
+
+LaunchCommand ToolCommand(const std::string& commandTemplate, const DeviceRecord& record) {
+  const std::string ip = RemoteAddressText(record), port = std::to_string(record.CommandPort);
+  const std::vector<std::string> parts = SplitCommandTemplate(commandTemplate);
+  LaunchCommand command;
+  if (parts.empty()) return command;
+  command.Program = Substitute(parts[0], ip, port);
+  for (std::size_t i = 1; i < parts.size(); ++i) command.Args.push_back(Substitute(parts[i], ip, port));
+  return command;
+}
+
+}  // namespace discover
