@@ -1,11 +1,17 @@
 #include "toolkit/IniFile.h"
+#include "toolkit/IniText.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <optional>
 #include <sstream>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -43,6 +49,187 @@ class IniFileTest : public ::testing::Test {
   }
   std::string dir_, path_;
 };
+
+// A settings file of exactly size bytes (at least 40): LogRateSec=60 first, [Last] K=v
+// last, comment lines between.
+std::string SizedFile(std::size_t size) {
+  const std::string head = "[Settings]\nLogRateSec=60\n";
+  const std::string tail = "[Last]\nK=v\n";
+  std::string filler;
+  filler.reserve(size);
+  const std::string comment = "; " + std::string(77, 'x') + "\n";
+  while (head.size() + filler.size() + comment.size() + tail.size() <= size) filler += comment;
+  const std::size_t rest = size - head.size() - filler.size() - tail.size();
+  if (rest > 0) filler += (rest > 1 ? ";" + std::string(rest - 2, 'y') : "") + "\n";
+  return head + filler + tail;
+}
+
+// Files above the limit are refused unread; exactly at the limit still reads.
+TEST_F(IniFileTest, FilesAboveTheSizeLimitAreRefusedUnreadAndNeverWrittenOver) {
+  struct Case {
+    std::uintmax_t size;
+    IniFileState state;
+  };
+  const Case cases[] = {
+      {MaxIniFileSize - 1, IniFileState::Ok},
+      {MaxIniFileSize, IniFileState::Ok},
+      {MaxIniFileSize + 1, IniFileState::TooLarge},
+      {2 * MaxIniFileSize, IniFileState::TooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string content = SizedFile(c.size);
+    ASSERT_EQ(content.size(), c.size);
+    Put(content);
+    IniFile ini(path_);
+    const IniSnapshot snapshot = ini.Load();
+    EXPECT_EQ(snapshot.Status().State, c.state);
+    EXPECT_EQ(snapshot.Status().Size, c.size);
+    const bool readable = c.state == IniFileState::Ok;
+    EXPECT_EQ(ini.ReadInteger("Settings", "LogRateSec", 9), readable ? 60 : 9);
+    EXPECT_EQ(ini.ReadString("Last", "K", "def"), readable ? "v" : "def");
+    EXPECT_EQ(ini.SectionExists("Last"), readable);
+    if (readable) {
+      ini.WriteString("Settings", "LogRateSec", "61");  // same size: fits
+      EXPECT_EQ(ini.ReadInteger("Settings", "LogRateSec", 9), 61);
+      const std::string written = Get();
+      // A write that takes the file over the limit would make the next read refuse it.
+      EXPECT_THROW(ini.WriteString("Settings", "Points2Average", "4"), IniFileError);
+      EXPECT_EQ(Get(), written);
+      continue;
+    }
+    EXPECT_THROW(ini.WriteString("Settings", "LogRateSec", "5"), IniFileRefusedError);
+    EXPECT_THROW(ini.EraseSection("Settings"), IniFileRefusedError);
+    EXPECT_THROW(ini.ReplaceSection("IP Addresses", {{"1", "a|1"}}), IniFileRefusedError);
+    EXPECT_TRUE(Get() == content) << "a refused file must stay byte for byte";
+    EXPECT_EQ(EntriesInDir(), 1u);
+  }
+
+  const std::string size = std::to_string(2 * MaxIniFileSize);
+  EXPECT_EQ(IniFile(path_).Load().Problem(),
+            "Unable to read " + path_ + ": " + size +
+                " bytes, more than the 1048576 a settings file may hold. Default settings are "
+                "used and the file is left as it is; move it away or put a settings file in "
+                "its place.");
+  try {
+    IniFile(path_).WriteString("IP Addresses", "1", "a|1");
+    FAIL() << "the write must be refused";
+  } catch (const IniFileRefusedError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Unable to write to " + path_ + ": " + size +
+                  " bytes, more than the 1048576 a settings file may hold; the file is left as "
+                  "it is");
+    EXPECT_STREQ(e.ClassName(), "EIniFileException");
+    EXPECT_EQ(e.Status().State, IniFileState::TooLarge);
+  }
+}
+
+struct Attempt {
+  IniFileStatus status;
+  std::string problem;
+  std::string read;
+  std::string writeError;
+};
+
+// Reads and writes path on a thread of its own: nothing but a timeout ends a read that
+// waits for a FIFO's writer. A thread that never returns is left behind; the test fails.
+std::optional<Attempt> AttemptWithin(std::chrono::seconds limit, const std::string& path) {
+  std::packaged_task<Attempt()> task([path] {
+    Attempt a;
+    IniFile ini(path);
+    const IniSnapshot snapshot = ini.Load();
+    a.status = snapshot.Status();
+    a.problem = snapshot.Problem();
+    a.read = ini.ReadString("Settings", "LogRateSec", "def");
+    try {
+      ini.WriteString("Settings", "LogRateSec", "5");
+    } catch (const IniFileRefusedError& e) {
+      a.writeError = e.what();
+    } catch (const std::exception& e) {
+      a.writeError = std::string("not refused: ") + e.what();
+    }
+    return a;
+  });
+  std::future<Attempt> result = task.get_future();
+  std::thread(std::move(task)).detach();
+  if (result.wait_for(limit) != std::future_status::ready) return std::nullopt;
+  return result.get();
+}
+
+// Whatever takes the file's place, a read gives defaults at once and a write leaves it be.
+TEST_F(IniFileTest, FifoDeviceDirectoryOrBadPathInTheFilesPlaceAreRefusedWithoutBlocking) {
+  const std::string plain = dir_ + "/plain";
+  std::ofstream(plain) << "[Settings]\nLogRateSec=60\n";
+  struct Case {
+    const char* name;
+    std::string path;
+    std::function<void(const std::string&)> make;
+    IniFileState state;
+    std::string reason;
+    std::function<bool(const std::string&)> unchanged;
+  };
+  const auto isFifo = [](const std::string& p) { return fs::is_fifo(p); };
+  const Case cases[] = {
+      {"FIFO without a writer", path_, [](const std::string& p) { mkfifo(p.c_str(), 0600); },
+       IniFileState::NotRegularFile, "a FIFO, not a file", isFifo},
+      {"directory", path_, [](const std::string& p) { fs::create_directory(p); },
+       IniFileState::NotRegularFile, "a directory, not a file",
+       [](const std::string& p) { return fs::is_directory(p) && fs::is_empty(p); }},
+      {"link to a device", path_, [](const std::string& p) { fs::create_symlink("/dev/null", p); },
+       IniFileState::NotRegularFile, "a device, not a file",
+       [](const std::string& p) { return fs::read_symlink(p) == "/dev/null"; }},
+      {"file where a folder should be", plain + "/Traffic.INI", [](const std::string&) {},
+       IniFileState::Unreadable, "Not a directory",
+       [&plain](const std::string&) { return fs::file_size(plain) == 25; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path_);
+    c.make(c.path);
+    const std::optional<Attempt> a = AttemptWithin(std::chrono::seconds(5), c.path);
+    ASSERT_TRUE(a.has_value()) << "blocked";
+    EXPECT_EQ(a->status.State, c.state);
+    EXPECT_EQ(a->status.Reason, c.reason);
+    EXPECT_EQ(a->problem.rfind("Unable to read " + c.path + ": " + c.reason + ". ", 0), 0u)
+        << a->problem;
+    EXPECT_EQ(a->read, "def");
+    EXPECT_EQ(a->writeError,
+              "Unable to write to " + c.path + ": " + c.reason + "; the file is left as it is");
+    EXPECT_TRUE(c.unchanged(c.path));
+  }
+}
+
+// A line above the limit is neither header, key nor bare line; the lines around it read,
+// and a write keeps it as it stands.
+TEST_F(IniFileTest, OverlongLinesAreSkippedCountedAndKept) {
+  const std::string atLimit = "B=" + std::string(MaxIniLineLength - 2, 'b');
+  const std::string overKey = "C=" + std::string(MaxIniLineLength - 1, 'c');
+  const std::string overHeader = "[Hidden" + std::string(MaxIniLineLength, ' ') + "]";
+  const auto file = [&](const std::string& d) {
+    return "[S]\r\nA=1\r\n" + atLimit + "\r\n" + overKey + "\r\n" + overHeader + "\r\nD=" + d +
+           "\r\n";
+  };
+  Put(file("4"));
+  IniFile ini(path_);
+  const IniSnapshot snapshot = ini.Load();
+  EXPECT_EQ(snapshot.Status().State, IniFileState::Ok);
+  EXPECT_EQ(snapshot.Status().SkippedLongLines, 2u);
+  EXPECT_EQ(snapshot.ReadString("S", "A", ""), "1");
+  EXPECT_EQ(snapshot.ReadString("S", "B", "").size(), MaxIniLineLength - 2);
+  EXPECT_EQ(snapshot.ReadString("S", "C", "absent"), "absent");
+  EXPECT_EQ(snapshot.ReadString("S", "D", ""), "4") << "the long header opens no section";
+  EXPECT_FALSE(snapshot.SectionExists("Hidden"));
+  EXPECT_EQ(snapshot.ReadSectionLines("S"), (std::vector<std::string>{"A=1", atLimit, "D=4"}));
+  EXPECT_EQ(snapshot.Problem(), "Unable to read 2 lines of " + path_ +
+                                    ": longer than 65536 bytes. Skipped, and left in the file "
+                                    "as they are.");
+
+  ini.WriteString("S", "D", "5");
+  EXPECT_TRUE(Get() == file("5"));
+  // Written, it would be skipped when read back.
+  EXPECT_THROW(ini.WriteString("S", "E", std::string(MaxIniLineLength, 'e')), IniFileError);
+  EXPECT_TRUE(Get() == file("5"));
+}
 
 TEST_F(IniFileTest, MissingFileReadsAsEmptyAndComesIntoBeingWithFirstWrite) {
   IniFile ini(path_);
