@@ -40,24 +40,24 @@ class TextEdit {
       added += line;
       added += lineEnd_;
     }
-    splices_.push_back({.from = from, .to = to, .text = std::move(added)});
+    splices_.push_back({.From = from, .To = to, .Text = std::move(added)});
   }
 
   void ReplaceText(std::size_t from, std::size_t to, std::string text) {
-    splices_.push_back({.from = from, .to = to, .text = std::move(text)});
+    splices_.push_back({.From = from, .To = to, .Text = std::move(text)});
   }
 
   [[nodiscard]] std::string Render(std::string_view head) const {
     std::size_t size = head.size() + text_.size();
-    for (const Splice& s : splices_) size += s.text.size() - (s.to - s.from);
+    for (const Splice& s : splices_) size += s.Text.size() - (s.To - s.From);
     std::string out;
     out.reserve(size);
     out += head;
     std::size_t pos = 0;
     for (const Splice& s : splices_) {
-      out += text_.substr(pos, s.from - pos);
-      out += s.text;
-      pos = s.to;
+      out += text_.substr(pos, s.From - pos);
+      out += s.Text;
+      pos = s.To;
     }
     out += text_.substr(pos);
     return out;
@@ -65,22 +65,24 @@ class TextEdit {
 
  private:
   struct Splice {
-    std::size_t from;
-    std::size_t to;
-    std::string text;
+    std::size_t From;
+    std::size_t To;
+    std::string Text;
   };
   std::string_view text_;
   std::string_view lineEnd_;
   std::vector<Splice> splices_;
 };
 
-// Removes every occurrence of the section from from on: its header and lines up to its
-// last key or bare line. Comments and blanks after that belong to what follows.
+// Removes every occurrence of the section from from on: its header and its lines up to
+// IniKeysEnd.
 void RemoveSection(std::string_view text, std::string_view section, std::size_t from,
                    TextEdit& edit) {
-  for (auto found = FindIniSection(text, section, from); found;
-       found = FindIniSection(text, section, found->KeysEnd))
-    edit.ReplaceLines(found->Header.Begin, found->KeysEnd, {});
+  for (auto header = FindIniSection(text, section, from); header;) {
+    const std::size_t keysEnd = IniKeysEnd(text, *header);
+    edit.ReplaceLines(header->Begin, keysEnd, {});
+    header = FindIniSection(text, section, keysEnd);
+  }
 }
 
 // A symbolic link stays a link: the file it names is replaced.
@@ -224,15 +226,16 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
   const IniSnapshot ini = LoadForWrite(fileName_);
   const std::string_view text = ini.Text();
   TextEdit edit(text);
-  const auto found = FindIniSection(text, section);
-  if (!found) {
+  const auto header = FindIniSection(text, section);
+  if (!header) {
     edit.ReplaceLines(text.size(), text.size(), {HeaderLine(section), KeyLine(key, value)});
-  } else if (const auto keyLine = FindIniKey(text, *found, key)) {
+  } else if (const auto keyLine = FindIniKey(text, *header, key)) {
     // keeps the file's spelling of the key
     edit.ReplaceText(keyLine->Line.Begin, keyLine->Line.TextEnd,
                      std::string(keyLine->Info.Name) + "=" + value);
   } else {
-    edit.ReplaceLines(found->KeysEnd, found->KeysEnd, {KeyLine(key, value)});
+    const std::size_t keysEnd = IniKeysEnd(text, *header);
+    edit.ReplaceLines(keysEnd, keysEnd, {KeyLine(key, value)});
   }
   Save(fileName_, ini, edit);
 }
@@ -256,10 +259,11 @@ void IniFile::ReplaceSection(const std::string& section,
   TextEdit edit(text);
   std::vector<std::string> lines;
   for (const auto& [key, value] : keys) lines.push_back(KeyLine(key, value));
-  if (const auto found = FindIniSection(text, section)) {
+  if (const auto header = FindIniSection(text, section)) {
     // Keep the first header where it stands, replace its key lines, drop every later copy.
-    edit.ReplaceLines(found->Header.End, found->KeysEnd, lines);
-    RemoveSection(text, section, found->KeysEnd, edit);
+    const std::size_t keysEnd = IniKeysEnd(text, *header);
+    edit.ReplaceLines(header->End, keysEnd, lines);
+    RemoveSection(text, section, keysEnd, edit);
   } else {
     lines.insert(lines.begin(), HeaderLine(section));
     edit.ReplaceLines(text.size(), text.size(), lines);

@@ -130,9 +130,9 @@ std::string_view IniSnapshot::Text() const {
 std::string IniSnapshot::ReadString(std::string_view section, std::string_view key,
                                     const std::string& def) const {
   const std::string_view text = Text();
-  const auto found = FindIniSection(text, section);
-  if (!found) return def;
-  const auto keyLine = FindIniKey(text, *found, key);
+  const auto header = FindIniSection(text, section);
+  if (!header) return def;
+  const auto keyLine = FindIniKey(text, *header, key);
   return keyLine ? std::string(keyLine->Info.Value) : def;
 }
 
@@ -147,18 +147,25 @@ bool IniSnapshot::ReadBool(std::string_view section, std::string_view key, bool 
   return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
+// Two passes, counting first: the list is allocated once, at its size.
 std::vector<std::string> IniSnapshot::ReadSectionLines(std::string_view section) const {
   std::vector<std::string> result;
   const std::string_view text = Text();
-  const auto found = FindIniSection(text, section);
-  if (!found) return result;
-  IniLines lines(text.substr(0, found->End), found->Header.End);
-  for (IniLine line; lines.Next(line);) {
-    const std::string_view lineText = text.substr(line.Begin, line.TextEnd - line.Begin);
-    const IniLineKind kind = ClassifyIniLine(lineText).Kind;
-    if (kind == IniLineKind::Key || kind == IniLineKind::Bare)
-      result.emplace_back(TrimIniBlanks(lineText));
-  }
+  const auto header = FindIniSection(text, section);
+  if (!header) return result;
+  const auto forEachLine = [&](auto&& take) {
+    IniLines lines(text, header->End);
+    for (IniLine line; lines.Next(line);) {
+      const std::string_view lineText = IniLineText(text, line);
+      const IniLineKind kind = ClassifyIniLine(lineText).Kind;
+      if (kind == IniLineKind::Header) return;
+      if (kind == IniLineKind::Key || kind == IniLineKind::Bare) take(lineText);
+    }
+  };
+  std::size_t count = 0;
+  forEachLine([&count](std::string_view) { ++count; });
+  result.reserve(count);
+  forEachLine([&result](std::string_view lineText) { result.emplace_back(TrimIniBlanks(lineText)); });
   return result;
 }
 

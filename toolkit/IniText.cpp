@@ -9,24 +9,6 @@ constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
 char UpperAsciiByte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string_view LineText(std::string_view text, const IniLine& line) {
-  return text.substr(line.Begin, line.TextEnd - line.Begin);
-}
-
-IniSection MeasureSection(std::string_view text, const IniLine& header) {
-  IniSection section{.Header = header, .KeysEnd = header.End, .End = text.size()};
-  IniLines lines(text, header.End);
-  for (IniLine line; lines.Next(line);) {
-    const IniLineKind kind = ClassifyIniLine(LineText(text, line)).Kind;
-    if (kind == IniLineKind::Header) {
-      section.End = line.Begin;
-      break;
-    }
-    if (kind == IniLineKind::Key || kind == IniLineKind::Bare) section.KeysEnd = line.End;
-  }
-  return section;
-}
-
 }  // namespace
 
 bool IniLines::Next(IniLine& line) {
@@ -91,22 +73,33 @@ std::string_view IniLineEndStyle(std::string_view text) {
   return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
 }
 
-std::optional<IniSection> FindIniSection(std::string_view text, std::string_view name,
-                                         std::size_t from) {
+std::optional<IniLine> FindIniSection(std::string_view text, std::string_view name,
+                                      std::size_t from) {
   IniLines lines(text, from);
   for (IniLine line; lines.Next(line);) {
-    const IniLineInfo info = ClassifyIniLine(LineText(text, line));
-    if (info.Kind == IniLineKind::Header && SameIniName(info.Name, name))
-      return MeasureSection(text, line);
+    const IniLineInfo info = ClassifyIniLine(IniLineText(text, line));
+    if (info.Kind == IniLineKind::Header && SameIniName(info.Name, name)) return line;
   }
   return std::nullopt;
 }
 
-std::optional<IniKeyLine> FindIniKey(std::string_view text, const IniSection& section,
-                                     std::string_view key) {
-  IniLines lines(text.substr(0, section.End), section.Header.End);
+std::size_t IniKeysEnd(std::string_view text, const IniLine& header) {
+  std::size_t keysEnd = header.End;
+  IniLines lines(text, header.End);
   for (IniLine line; lines.Next(line);) {
-    const IniLineInfo info = ClassifyIniLine(LineText(text, line));
+    const IniLineKind kind = ClassifyIniLine(IniLineText(text, line)).Kind;
+    if (kind == IniLineKind::Header) break;
+    if (kind == IniLineKind::Key || kind == IniLineKind::Bare) keysEnd = line.End;
+  }
+  return keysEnd;
+}
+
+std::optional<IniKeyLine> FindIniKey(std::string_view text, const IniLine& header,
+                                     std::string_view key) {
+  IniLines lines(text, header.End);
+  for (IniLine line; lines.Next(line);) {
+    const IniLineInfo info = ClassifyIniLine(IniLineText(text, line));
+    if (info.Kind == IniLineKind::Header) break;
     if (info.Kind == IniLineKind::Key && SameIniName(info.Name, key))
       return IniKeyLine{.Line = line, .Info = info};
   }

@@ -66,25 +66,26 @@ struct IniLineInfo {
 // "\r\n" when the text's first line ends so, else "\n": the style of added lines.
 [[nodiscard]] std::string_view IniLineEndStyle(std::string_view text);
 
-struct IniSection {
-  IniLine Header;
-  std::size_t KeysEnd = 0;  // after its last key or bare line; Header.End without any
-  std::size_t End = 0;      // where the next header starts, or the text's end
-};
+// The header line of the first section named name that starts at or after from.
+[[nodiscard]] std::optional<IniLine> FindIniSection(std::string_view text, std::string_view name,
+                                                    std::size_t from = 0);
 
-// The first section named name whose header starts at or after from.
-[[nodiscard]] std::optional<IniSection> FindIniSection(std::string_view text,
-                                                       std::string_view name,
-                                                       std::size_t from = 0);
+// Where the section under header stops holding keys: after its last key or bare line,
+// or header.End without any. Comments and blanks after that belong to what follows.
+[[nodiscard]] std::size_t IniKeysEnd(std::string_view text, const IniLine& header);
 
 struct IniKeyLine {
   IniLine Line;
   IniLineInfo Info;
 };
 
-// The section's first key line named key.
-[[nodiscard]] std::optional<IniKeyLine> FindIniKey(std::string_view text,
-                                                   const IniSection& section,
+// The first key line named key in the section under header.
+[[nodiscard]] std::optional<IniKeyLine> FindIniKey(std::string_view text, const IniLine& header,
                                                    std::string_view key);
+
+// The text of a line, without its end.
+[[nodiscard]] inline std::string_view IniLineText(std::string_view text, const IniLine& line) {
+  return text.substr(line.Begin, line.TextEnd - line.Begin);
+}
 
 }  // namespace toolkit
