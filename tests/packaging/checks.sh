@@ -14,6 +14,7 @@ expected_files() {
   echo bin/Traffic
   echo bin/Discover
   echo bin/ReceiverSim
+  echo bin/DeviceSim
   echo share/doc/sensornet-field-tools/copyright
   echo share/doc/sensornet-field-tools/changelog.gz
   local id size
