@@ -1,4 +1,4 @@
-#include "discover/Launcher.h"
+#include "discover/DesktopLauncher.h"
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -6,14 +6,14 @@
 
 namespace discover {
 
-QString TDesktopLauncher::OpenUrl(const QString& url) {
+QString DesktopLauncher::OpenUrl(const QString& url) {
   const QUrl address(url, QUrl::StrictMode);
   if (!address.isValid()) return "not a valid address: " + address.errorString();
   if (!QDesktopServices::openUrl(address)) return "no web browser could open it";
   return {};
 }
 
-QString TDesktopLauncher::StartProgram(const QString& program, const QStringList& arguments) {
+QString DesktopLauncher::StartProgram(const QString& program, const QStringList& arguments) {
   QProcess process;
   process.setProgram(program);
   process.setArguments(arguments);

@@ -1,5 +1,6 @@
 #include "discover/DeviceListWindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -11,16 +12,15 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 
-#include "discover/DiscRespEvent.h"
-#include "discover/PropertiesWindow.h"
-#include "discover/DiscoverApplication.h"
-#include "discover/Launcher.h"
+#include "discover/DesktopLauncher.h"
 #include "discover/DiscoveryPass.h"
-#include "toolkit/Text.h"
-#include "toolkit/ErrorLog.h"
+#include "discover/LogCategories.h"
+#include "discover/PropertiesWindow.h"
+#include "discover/core/DeviceTexts.h"
+#include "discover/core/DiscoverOptions.h"
 #include "toolkit/Paths.h"
+#include "toolkit/Text.h"
 
 namespace discover {
 
@@ -36,10 +36,9 @@ constexpr int RemovedFilterItem = 5;
 const char* const ColumnTitles[DeviceColumnCount] = {"Type", "Name", "Serial No", "IP Address"};
 constexpr int ColumnWidths[DeviceColumnCount] = {38, 150, 125, 100};
 constexpr int RecordRole = Qt::UserRole;
+const char* const LaunchErrorClass = "ELaunchError";
 
-QString Latin1(const std::string& s) {
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 
 QStringList ToQStringList(const std::vector<std::string>& items) {
   QStringList list;
@@ -48,235 +47,257 @@ QStringList ToQStringList(const std::vector<std::string>& items) {
 }
 
 // Rows compare by the clicked column's text, letters a..z folded, then by code.
-class TDeviceItem : public QTreeWidgetItem {
+class DeviceItem : public QTreeWidgetItem {
  public:
   using QTreeWidgetItem::QTreeWidgetItem;
   bool operator<(const QTreeWidgetItem& other) const override {
     const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
     return toolkit::CompareTextAscii(text(column).toLatin1().toStdString(),
-                            other.text(column).toLatin1().toStdString()) < 0;
+                                     other.text(column).toLatin1().toStdString()) < 0;
   }
 };
 
+QLabel* NamedLabel(const char* text, const char* objectName, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(objectName);
+  return label;
+}
+
+QAction* NamedAction(QMenu* menu, const char* text, const char* objectName) {
+  QAction* action = menu->addAction(text);
+  action->setObjectName(objectName);
+  return action;
+}
+
 }  // namespace
 
-TfrmMain::TfrmMain(const TMainOptions& options, QWidget* parent) : QWidget(parent), options_(options) {
-  if (!options_.Launcher) ownLauncher_ = std::make_unique<TDesktopLauncher>();
-  launcher_ = options_.Launcher ? options_.Launcher : ownLauncher_.get();
+DeviceListWindow::DeviceListWindow(const Options& options, QWidget* parent) : QWidget(parent), options_(options) {
+  if (!options_.ProgramLauncher) ownLauncher_ = std::make_unique<DesktopLauncher>();
+  launcher_ = options_.ProgramLauncher ? options_.ProgramLauncher : ownLauncher_.get();
   if (!options_.ErrorLog) ownErrorLog_ = std::make_unique<toolkit::ErrorLog>();
   errorLog_ = options_.ErrorLog ? options_.ErrorLog : ownErrorLog_.get();
   programDir_ = options_.ProgramDir.empty() ? toolkit::ProgramDir() : options_.ProgramDir;
-  BuildControls();
-  FormCreate();
+  BuildWidgets();
+  StartDiscovery();
 }
 
-TfrmMain::~TfrmMain() {
-  DeviceList_.Clear();
-  if (Pass_) {
-    Pass_->Close();
-    Pass_.reset();
-  }
-  Ini_.Close();
+DeviceListWindow::~DeviceListWindow() {
+  if (pass_) pass_->Close();
 }
 
-void TfrmMain::BuildControls() {
+void DeviceListWindow::BuildWidgets() {
   setWindowTitle(BaseCaption);
   resize(ClientWidth, ClientHeight);
 
-  GroupBox = new QGroupBox(this);
-  Label1 = new QLabel("View by Type:", GroupBox);
-  cbListBy = new QComboBox(GroupBox);
-  cbListBy->setEditable(true);
-  cbListBy->setInsertPolicy(QComboBox::NoInsert);
-  for (const char* item : FilterItems) cbListBy->addItem(item);
+  auto* deviceGroup = new QGroupBox(this);
+  deviceGroup->setObjectName("deviceGroup");
+  QLabel* filterCaption = NamedLabel("View by Type:", "typeFilterCaption", deviceGroup);
+  typeFilter_ = new QComboBox(deviceGroup);
+  typeFilter_->setObjectName("typeFilter");
+  typeFilter_->setEditable(true);
+  typeFilter_->setInsertPolicy(QComboBox::NoInsert);
+  for (const char* item : FilterItems) typeFilter_->addItem(item);
 
-  lvFound = new QTreeWidget(GroupBox);
-  lvFound->setColumnCount(DeviceColumnCount);
+  deviceList_ = new QTreeWidget(deviceGroup);
+  deviceList_->setObjectName("deviceList");
+  deviceList_->setColumnCount(DeviceColumnCount);
   QStringList titles;
-  for (const char* t : ColumnTitles) titles << t;
-  lvFound->setHeaderLabels(titles);
-  for (int c = 0; c < DeviceColumnCount; ++c) lvFound->setColumnWidth(c, ColumnWidths[c]);
-  lvFound->setRootIsDecorated(false);
-  lvFound->setUniformRowHeights(true);
-  lvFound->setSelectionMode(QAbstractItemView::SingleSelection);
-  lvFound->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvFound->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvFound->setSortingEnabled(false);
-  lvFound->header()->setSectionsClickable(true);
-  lvFound->setStyleSheet("QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }");
-  lvFound->setContextMenuPolicy(Qt::CustomContextMenu);
+  for (const char* title : ColumnTitles) titles << title;
+  deviceList_->setHeaderLabels(titles);
+  for (int c = 0; c < DeviceColumnCount; ++c) deviceList_->setColumnWidth(c, ColumnWidths[c]);
+  deviceList_->setRootIsDecorated(false);
+  deviceList_->setUniformRowHeights(true);
+  deviceList_->setSelectionMode(QAbstractItemView::SingleSelection);
+  deviceList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  deviceList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  deviceList_->setSortingEnabled(false);
+  deviceList_->header()->setSectionsClickable(true);
+  deviceList_->setStyleSheet(
+      "QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }");
+  deviceList_->setContextMenuPolicy(Qt::CustomContextMenu);
 
-  Label2 = new QLabel("Total:", GroupBox);
-  lbTotal = new QLabel("0", GroupBox);
-  btnReaquire = new QPushButton("Refresh", GroupBox);
-  Label3 = new QLabel("Supports Krelo Manager v2.6 or greater.", this);
+  QLabel* totalCaption = NamedLabel("Total:", "totalCaption", deviceGroup);
+  totalLabel_ = NamedLabel("0", "totalLabel", deviceGroup);
+  auto* refreshButton = new QPushButton("Refresh", deviceGroup);
+  refreshButton->setObjectName("refreshButton");
+  QLabel* supportNote = NamedLabel("Supports Krelo Manager v2.6 or greater.", "supportNote", this);
 
-  pmOptions = new QMenu(this);
-  pmBrowse = pmOptions->addAction("Browse");
-  pmHyperTerminal = pmOptions->addAction("HyperTerminal");
-  pmTelnet = pmOptions->addAction("Telnet");
-  pmTraffic = pmOptions->addAction("Traffic");
-  pmBrk = pmOptions->addSeparator();
-  pmProperties = pmOptions->addAction("Properties");
+  deviceMenu_ = new QMenu(this);
+  deviceMenu_->setObjectName("deviceMenu");
+  QAction* browseAction = NamedAction(deviceMenu_, "Browse", "browseAction");
+  QAction* terminalAction = NamedAction(deviceMenu_, "HyperTerminal", "hyperTerminalAction");
+  QAction* telnetAction = NamedAction(deviceMenu_, "Telnet", "telnetAction");
+  trafficAction_ = NamedAction(deviceMenu_, "Traffic", "trafficAction");
+  deviceMenu_->addSeparator();
+  QAction* propertiesAction = NamedAction(deviceMenu_, "Properties", "propertiesAction");
 
   auto* filterRow = new QHBoxLayout;
-  filterRow->addWidget(Label1);
-  filterRow->addWidget(cbListBy, 1);
+  filterRow->addWidget(filterCaption);
+  filterRow->addWidget(typeFilter_, 1);
   auto* bottomRow = new QHBoxLayout;
-  bottomRow->addWidget(Label2);
-  bottomRow->addWidget(lbTotal);
+  bottomRow->addWidget(totalCaption);
+  bottomRow->addWidget(totalLabel_);
   bottomRow->addStretch(1);
-  bottomRow->addWidget(btnReaquire);
-  auto* box = new QVBoxLayout(GroupBox);
+  bottomRow->addWidget(refreshButton);
+  auto* box = new QVBoxLayout(deviceGroup);
   box->addLayout(filterRow);
-  box->addWidget(lvFound, 1);
+  box->addWidget(deviceList_, 1);
   box->addLayout(bottomRow);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(GroupBox, 1);
-  layout->addWidget(Label3);
+  layout->addWidget(deviceGroup, 1);
+  layout->addWidget(supportNote);
 
-  connect(cbListBy, &QComboBox::currentTextChanged, this, &TfrmMain::cbListByChange);
-  connect(lvFound->header(), &QHeaderView::sectionClicked, this, &TfrmMain::lvFoundColumnClick);
-  connect(lvFound, &QTreeWidget::itemDoubleClicked, this, &TfrmMain::lvFoundDblClick);
-  connect(lvFound, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& pos) { pmOptions->popup(lvFound->viewport()->mapToGlobal(pos)); });
-  connect(btnReaquire, &QPushButton::clicked, this, &TfrmMain::btnReaquireClick);
-  connect(pmBrowse, &QAction::triggered, this, &TfrmMain::pmBrowseClick);
-  connect(pmHyperTerminal, &QAction::triggered, this, &TfrmMain::pmHyperTerminalClick);
-  connect(pmTelnet, &QAction::triggered, this, &TfrmMain::pmTelnetClick);
-  connect(pmTraffic, &QAction::triggered, this, &TfrmMain::pmTrafficClick);
-  connect(pmProperties, &QAction::triggered, this, &TfrmMain::pmPropertiesClick);
+  connect(typeFilter_, &QComboBox::currentTextChanged, this, Command(&DeviceListWindow::Refresh));
+  connect(deviceList_->header(), &QHeaderView::sectionClicked, this, &DeviceListWindow::SortByColumn);
+  connect(deviceList_, &QTreeWidget::itemDoubleClicked, this, Command(&DeviceListWindow::Browse));
+  connect(deviceList_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { deviceMenu_->popup(deviceList_->viewport()->mapToGlobal(pos)); });
+  connect(refreshButton, &QPushButton::clicked, this, Command(&DeviceListWindow::Refresh));
+  connect(browseAction, &QAction::triggered, this, Command(&DeviceListWindow::Browse));
+  connect(terminalAction, &QAction::triggered, this, Command(&DeviceListWindow::OpenTerminal));
+  connect(telnetAction, &QAction::triggered, this, Command(&DeviceListWindow::OpenTelnet));
+  connect(trafficAction_, &QAction::triggered, this, Command(&DeviceListWindow::OpenTraffic));
+  connect(propertiesAction, &QAction::triggered, this, Command(&DeviceListWindow::ShowProperties));
 }
 
-void TfrmMain::FormCreate() {
+std::function<void()> DeviceListWindow::Command(void (DeviceListWindow::*command)()) {
+  return [this, command] {
+    try {
+      (this->*command)();
+    } catch (...) {
+      ReportError(std::current_exception());
+    }
+  };
+}
+
+void DeviceListWindow::ReportError(std::exception_ptr error) const { errorLog_->Append(error); }
+
+void DeviceListWindow::StartDiscovery() {
   {
-    const QSignalBlocker quiet(cbListBy);
-    cbListBy->setCurrentIndex(0);
-    cbListBy->removeItem(RemovedFilterItem);
+    const QSignalBlocker quiet(typeFilter_);
+    typeFilter_->setCurrentIndex(0);
+    typeFilter_->removeItem(RemovedFilterItem);
   }
   const QFileInfo traffic(Latin1(toolkit::WithTrailingSeparator(programDir_) + TrafficProgramName));
-  if (!traffic.isFile() || !traffic.isExecutable()) pmTraffic->setVisible(false);
+  if (!traffic.isFile() || !traffic.isExecutable()) trafficAction_->setVisible(false);
   // An error from here on is logged and the window opens without the rest.
   try {
-    Ini_.Open(options_.SettingsFile);
-    setup_ = ResolveSetup(Ini_, options_.Args);
-    setWindowTitle(windowTitle() + " - " + ModeName(setup_.Mode));
-    StartPass();
+    settings_.Open(options_.SettingsFile);
+    const DiscoverySetup setup = ResolveSetup(settings_, options_.Args);
+    setWindowTitle(windowTitle() + " - " + ModeName(setup.Mode));
+    StartPass(setup);
   } catch (...) {
-    errorLog_->Append(std::current_exception());
+    ReportError(std::current_exception());
   }
 }
 
-void TfrmMain::StartPass() {
-  Pass_ = std::make_unique<TUDP_Disc_Pass>(setup_.Mode);
-  if (setup_.Mode == DiscoveryMode::ScanRange) Pass_->SetRange(setup_.Range.Start, setup_.Range.End);
-  Pass_->Open(setup_.Port);
-  Pass_->AddListener(this, WM_UDPDISCRESP);
-  Pass_->Start(PassInterval);
+// The window listens from the moment the pass is open: a pass that cannot be opened
+// lists nothing and sends nothing.
+void DeviceListWindow::StartPass(const DiscoverySetup& setup) {
+  pass_ = new DiscoveryPass(setup.Mode, this);
+  if (setup.Mode == DiscoveryMode::ScanRange) pass_->SetRange(setup.Range.Start, setup.Range.End);
+  pass_->Open(setup.Port);
+  connect(pass_, &DiscoveryPass::deviceFound, this,
+          [this](const DeviceRecord& record) {
+            try {
+              AddDevice(record);
+            } catch (...) {
+              ReportError(std::current_exception());
+            }
+          },
+          Qt::QueuedConnection);
+  connect(pass_, &DiscoveryPass::errorOccurred, this, &DeviceListWindow::ReportError);
+  pass_->Start(DiscoveryPass::RepeatIntervalMs);
 }
 
-void TfrmMain::customEvent(QEvent* event) {
-  if (event->type() != WM_UDPDISCRESP) {
-    QWidget::customEvent(event);
-    return;
-  }
-  qCDebug(lcApp) << "WMUDPDiscResp";
-  AddDevice(static_cast<const TUDPDiscRespEvent*>(event)->Rec);
-}
-
-void TfrmMain::closeEvent(QCloseEvent* event) {
-  if (Pass_) Pass_->Close();
+void DeviceListWindow::closeEvent(QCloseEvent* event) {
+  if (pass_) pass_->Close();
   QWidget::closeEvent(event);
 }
 
-int TfrmMain::FilterIndex() const {
+int DeviceListWindow::FilterIndex() const {
   // The item whose text the combo shows: typing or completing an item's whole text selects
-  // that item, any other text of the user's own selects none (-1).
-  return cbListBy->findText(cbListBy->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  // that item, any other text of the user's own selects none (NoType).
+  return typeFilter_->findText(typeFilter_->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
 }
 
-void TfrmMain::AddDevice(const DeviceRecord& rec) {
-  const DeviceList::Outcome added = DeviceList_.Add(rec, FilterIndex());
+void DeviceListWindow::AddDevice(const DeviceRecord& record) {
+  qCDebug(lcApp) << "WMUDPDiscResp";
+  const DeviceList::Outcome added = devices_.Add(record, FilterIndex());
   if (added.Result != DeviceList::AddResult::Added) return;
   QStringList texts;
-  for (const std::string& t : DeviceRowTexts(rec)) texts << Latin1(t);
-  auto* item = new TDeviceItem(texts);
+  for (const std::string& text : DeviceRowTexts(record)) texts << Latin1(text);
+  auto* item = new DeviceItem(texts);
   item->setData(0, RecordRole, static_cast<qulonglong>(added.Index));
-  lvFound->addTopLevelItem(item);
-  lbTotal->setText(QString::number(lvFound->topLevelItemCount()));
+  deviceList_->addTopLevelItem(item);
+  totalLabel_->setText(QString::number(deviceList_->topLevelItemCount()));
 }
 
-void TfrmMain::Reacquire() {
-  DeviceList_.Clear();
-  lvFound->clear();
-  lbTotal->setText(QString::number(lvFound->topLevelItemCount()));
-  if (Pass_) Pass_->SendRequest();
+void DeviceListWindow::Refresh() {
+  devices_.Clear();
+  deviceList_->clear();
+  totalLabel_->setText(QString::number(deviceList_->topLevelItemCount()));
+  if (pass_) pass_->SendRequest();
 }
 
-const DeviceRecord* TfrmMain::RecordOf(const QTreeWidgetItem* item) const {
+const DeviceRecord* DeviceListWindow::RecordOf(const QTreeWidgetItem* item) const {
   if (!item) return nullptr;
   bool ok = false;
   const qulonglong index = item->data(0, RecordRole).toULongLong(&ok);
-  return ok && index < DeviceList_.Count() ? &DeviceList_.At(index) : nullptr;
+  return ok && index < devices_.Count() ? &devices_.At(index) : nullptr;
 }
 
-const DeviceRecord* TfrmMain::SelectedRecord() const {
-  const QList<QTreeWidgetItem*> selected = lvFound->selectedItems();
+const DeviceRecord* DeviceListWindow::SelectedRecord() const {
+  const QList<QTreeWidgetItem*> selected = deviceList_->selectedItems();
   return selected.isEmpty() ? nullptr : RecordOf(selected.first());
 }
 
-void TfrmMain::lvFoundColumnClick(int column) {
-  SortColumn_ = column;
-  lvFound->sortItems(column, Qt::AscendingOrder);
-}
+void DeviceListWindow::SortByColumn(int column) { deviceList_->sortItems(column, Qt::AscendingOrder); }
 
-void TfrmMain::lvFoundDblClick() { pmBrowseClick(); }
-void TfrmMain::btnReaquireClick() { Reacquire(); }
-void TfrmMain::cbListByChange() { Reacquire(); }
-
-void TfrmMain::pmBrowseClick() {
-  const DeviceRecord* rec = SelectedRecord();
-  if (!rec) return;
-  const QString url = Latin1(BrowseUrl(*rec));
+void DeviceListWindow::Browse() {
+  const DeviceRecord* record = SelectedRecord();
+  if (!record) return;
+  const QString url = Latin1(BrowseUrl(*record));
   const QString failure = launcher_->OpenUrl(url);
   if (!failure.isEmpty())
-    LogError("ELaunchError", "Unable to open " + url.toStdString() + ": " + failure.toStdString());
+    LogError(LaunchErrorClass, "Unable to open " + url.toStdString() + ": " + failure.toStdString());
 }
 
-void TfrmMain::pmHyperTerminalClick() { StartTool(ToolHyperTerminal); }
-void TfrmMain::pmTelnetClick() { StartTool(ToolTelnet); }
+void DeviceListWindow::OpenTerminal() { StartTool(ToolHyperTerminal); }
 
-void TfrmMain::pmTrafficClick() {
-  const DeviceRecord* rec = SelectedRecord();
-  if (!rec) return;
-  Launch(TrafficCommand(toolkit::WithTrailingSeparator(programDir_) + TrafficProgramName, *rec));
+void DeviceListWindow::OpenTelnet() { StartTool(ToolTelnet); }
+
+void DeviceListWindow::OpenTraffic() {
+  const DeviceRecord* record = SelectedRecord();
+  if (!record) return;
+  Launch(TrafficCommand(toolkit::WithTrailingSeparator(programDir_) + TrafficProgramName, *record));
 }
 
-void TfrmMain::pmPropertiesClick() {
-  const DeviceRecord* rec = SelectedRecord();
-  if (!rec) return;
-  ShowDeviceProperties(*rec, this);
+void DeviceListWindow::ShowProperties() {
+  const DeviceRecord* record = SelectedRecord();
+  if (!record) return;
+  PropertiesWindow::ShowModal(*record, this);
 }
 
-void TfrmMain::StartTool(const char* tool) {
-  const DeviceRecord* rec = SelectedRecord();
-  if (!rec) return;
-  const LaunchCommand cmd = ToolCommand(Ini_.ReadToolCommand(tool), *rec);
-  if (cmd.Program.empty()) {
-    LogError("ELaunchError", std::string("No program to start for ") + tool +
-                                 ": set one in the [Tools] section of the settings file");
+void DeviceListWindow::StartTool(const char* tool) {
+  const DeviceRecord* record = SelectedRecord();
+  if (!record) return;
+  const LaunchCommand command = ToolCommand(settings_.ReadToolCommand(tool), *record);
+  if (command.Program.empty()) {
+    LogError(LaunchErrorClass, std::string("No program to start for ") + tool +
+                                   ": set one in the [Tools] section of the settings file");
     return;
   }
-  Launch(cmd);
+  Launch(command);
 }
 
-void TfrmMain::Launch(const LaunchCommand& cmd) {
-  const QString failure = launcher_->StartProgram(Latin1(cmd.Program), ToQStringList(cmd.Args));
+void DeviceListWindow::Launch(const LaunchCommand& command) {
+  const QString failure = launcher_->StartProgram(Latin1(command.Program), ToQStringList(command.Args));
   if (failure.isEmpty()) return;
-  LogError("ELaunchError", "Unable to start " + cmd.Program + ": " + failure.toStdString());
+  LogError(LaunchErrorClass, "Unable to start " + command.Program + ": " + failure.toStdString());
 }
 
-void TfrmMain::LogError(const std::string& className, const std::string& message) const {
+void DeviceListWindow::LogError(const std::string& className, const std::string& message) const {
   errorLog_->Append(className, message);
 }
 

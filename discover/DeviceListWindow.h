@@ -4,108 +4,91 @@
 // filters and sorts the rows, and starts the browser, a terminal, telnet or Traffic
 // against the device of the selected row.
 #include <QWidget>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "discover/core/DiscoverSettings.h"
 #include "discover/core/DeviceList.h"
-#include "discover/core/DeviceTexts.h"
-#include "discover/core/DiscoverOptions.h"
-#include "toolkit/ErrorLog.h"
+#include "discover/core/DiscoverSettings.h"
 #include "discover/core/LaunchCommand.h"
+#include "toolkit/ErrorLog.h"
 
 class QAction;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QMenu;
-class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace discover {
 
-class TLauncher;
-class TUDP_Disc_Pass;
+class DiscoveryPass;
+class Launcher;
+struct DiscoverySetup;
 
-struct TMainOptions {
-  std::vector<std::string> Args;       // command line after the program name
-  std::string SettingsFile;            // empty: "<program>.INI"
-  std::string ProgramDir;              // where Traffic is looked for; empty: Discover's folder
-  TLauncher* Launcher = nullptr;       // empty: the desktop's browser and detached processes
-  const toolkit::ErrorLog* ErrorLog = nullptr; // empty: "<program>.err"
-};
-
-class TfrmMain : public QWidget {
+class DeviceListWindow : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int PassInterval = 5000;
+  struct Options {
+    std::vector<std::string> Args;              // command line after the program name
+    std::string SettingsFile;                   // empty: "<program>.INI"
+    std::string ProgramDir;                     // where Traffic is looked for; empty: Discover's folder
+    Launcher* ProgramLauncher = nullptr;        // empty: the desktop's browser and detached processes
+    const toolkit::ErrorLog* ErrorLog = nullptr;  // empty: "<program>.err"
+  };
 
-  explicit TfrmMain(const TMainOptions& options, QWidget* parent = nullptr);
-  ~TfrmMain() override;
+  explicit DeviceListWindow(const Options& options, QWidget* parent = nullptr);
+  ~DeviceListWindow() override;
 
-  void AddDevice(const DeviceRecord& rec);
-  void Reacquire();
-
-  const DiscoverySetup& Setup() const { return setup_; }
-  TUDP_Disc_Pass* Pass() const { return Pass_.get(); }
-  const DeviceList& Devices() const { return DeviceList_; }
-  int SortColumn() const { return SortColumn_; }
-  // Record bound to a row; null for a row without one.
-  const DeviceRecord* RecordOf(const QTreeWidgetItem* item) const;
-  const DeviceRecord* SelectedRecord() const;
-
-  QGroupBox* GroupBox = nullptr;
-  QLabel* Label1 = nullptr;
-  QComboBox* cbListBy = nullptr;
-  QTreeWidget* lvFound = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* lbTotal = nullptr;
-  QPushButton* btnReaquire = nullptr;
-  QLabel* Label3 = nullptr;
-  QMenu* pmOptions = nullptr;
-  QAction* pmBrowse = nullptr;
-  QAction* pmHyperTerminal = nullptr;
-  QAction* pmTelnet = nullptr;
-  QAction* pmTraffic = nullptr;
-  QAction* pmBrk = nullptr;
-  QAction* pmProperties = nullptr;
-
-  void lvFoundColumnClick(int column);
-  void lvFoundDblClick();
-  void btnReaquireClick();
-  void cbListByChange();
-  void pmBrowseClick();
-  void pmHyperTerminalClick();
-  void pmTelnetClick();
-  void pmTrafficClick();
-  void pmPropertiesClick();
+  // The pass the window runs; null when the settings could not even give it a mode.
+  DiscoveryPass* Pass() const { return pass_; }
 
  protected:
-  void customEvent(QEvent* event) override;   // WM_UDPDISCRESP
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void BuildControls();
-  void FormCreate();
-  void StartPass();
+  void BuildWidgets();
+  void StartDiscovery();
+  void StartPass(const DiscoverySetup& setup);
+  // A slot for a command: what the command fails with goes to the error log.
+  std::function<void()> Command(void (DeviceListWindow::*command)());
+  void ReportError(std::exception_ptr error) const;
+
+  // Commands.
+  void Refresh();
+  void Browse();
+  void OpenTerminal();
+  void OpenTelnet();
+  void OpenTraffic();
+  void ShowProperties();
+  void SortByColumn(int column);
+  void AddDevice(const DeviceRecord& record);
+
   int FilterIndex() const;
+  // Record bound to a row; null for a row without one.
+  const DeviceRecord* RecordOf(const QTreeWidgetItem* item) const;
+  const DeviceRecord* SelectedRecord() const;
   void StartTool(const char* tool);
-  void Launch(const LaunchCommand& cmd);
+  void Launch(const LaunchCommand& command);
   void LogError(const std::string& className, const std::string& message) const;
 
-  TMainOptions options_;
-  std::unique_ptr<TLauncher> ownLauncher_;
+  Options options_;
+  std::unique_ptr<Launcher> ownLauncher_;
   std::unique_ptr<toolkit::ErrorLog> ownErrorLog_;
-  TLauncher* launcher_ = nullptr;
+  Launcher* launcher_ = nullptr;
   const toolkit::ErrorLog* errorLog_ = nullptr;
   std::string programDir_;
-  DiscoverSettings Ini_;
-  DiscoverySetup setup_;
-  std::unique_ptr<TUDP_Disc_Pass> Pass_;
-  DeviceList DeviceList_;
-  int SortColumn_ = 0;
+  DiscoverSettings settings_;
+  DiscoveryPass* pass_ = nullptr;  // a child
+  DeviceList devices_;
+
+  QComboBox* typeFilter_ = nullptr;
+  QTreeWidget* deviceList_ = nullptr;
+  QLabel* totalLabel_ = nullptr;
+  QMenu* deviceMenu_ = nullptr;
+  QAction* trafficAction_ = nullptr;
 };
 
 }  // namespace discover

@@ -4,17 +4,15 @@
 #include <cstdio>
 #include <exception>
 
-#include "discover/core/DiscoverSettings.h"
-#include "discover/DiscRespEvent.h"
-#include "discover/DiscoverApplication.h"
+#include "discover/ConsoleApplication.h"
 #include "discover/DiscoveryPass.h"
-#include "toolkit/Error.h"
+#include "discover/core/DeviceTexts.h"
+#include "discover/core/DiscoverSettings.h"
 
 namespace discover {
 
 namespace {
 
-constexpr int PassInterval = 5000;
 constexpr int MsPerSecond = 1000;
 
 void WriteOut(std::FILE* f, const std::string& text) {
@@ -24,57 +22,61 @@ void WriteOut(std::FILE* f, const std::string& text) {
 
 }  // namespace
 
-TDeviceLister::TDeviceLister(const DiscoverySetup& setup, QObject* parent)
-    : QObject(parent), setup_(setup) {}
+DeviceLister::DeviceLister(const DiscoverySetup& setup, const toolkit::ErrorLog& errorLog, QObject* parent)
+    : QObject(parent), setup_(setup), errorLog_(errorLog) {}
 
-TDeviceLister::~TDeviceLister() {
+DeviceLister::~DeviceLister() {
   if (pass_) pass_->Close();
 }
 
-bool TDeviceLister::Start(std::string& error) {
+std::optional<std::string> DeviceLister::Start() {
   try {
-    pass_ = std::make_unique<TUDP_Disc_Pass>(setup_.Mode);
+    pass_ = new DiscoveryPass(setup_.Mode, this);
     if (setup_.Mode == DiscoveryMode::ScanRange) pass_->SetRange(setup_.Range.Start, setup_.Range.End);
-    if (pass_->Open(setup_.Port) <= 0)
-      throw toolkit::Error("Cannot open the discovery port " + std::to_string(setup_.Port) +
-                      ": choose another port with /P<port> or IPPort in Discover.INI.");
-    pass_->AddListener(this, WM_UDPDISCRESP);
-    pass_->Start(PassInterval);
+    pass_->Open(setup_.Port);
+    connect(pass_, &DiscoveryPass::deviceFound, this,
+            [this](const DeviceRecord& record) {
+              try {
+                devices_.Add(record);
+              } catch (...) {
+                errorLog_.Append(std::current_exception());
+              }
+            },
+            Qt::QueuedConnection);
+    connect(pass_, &DiscoveryPass::errorOccurred, this,
+            [this](std::exception_ptr error) { errorLog_.Append(error); });
+    pass_->Start(DiscoveryPass::RepeatIntervalMs);
   } catch (const std::exception& e) {
-    error = std::string("Discover: ") + e.what();
-    return false;
+    return std::string("Discover: ") + e.what();
   }
-  return true;
+  return std::nullopt;
 }
 
-void TDeviceLister::customEvent(QEvent* event) {
-  if (event->type() != WM_UDPDISCRESP) return QObject::customEvent(event);
-  devices_.Add(static_cast<const TUDPDiscRespEvent*>(event)->Rec);
-}
-
-std::string TDeviceLister::Csv() const {
+std::string DeviceLister::Csv() const {
   std::string csv = ListingHeader();
   for (std::size_t i = 0; i < devices_.Count(); ++i) csv += ListingLine(devices_.At(i));
   return csv;
 }
 
-int RunListing(int& argc, char** argv, const std::vector<std::string>& args,
-               const ListingOptions& options) {
+int RunListing(int& argc, char** argv, const std::vector<std::string>& args, const ListingOptions& options) {
   if (!options.Error.empty()) {
     WriteOut(stderr, "Discover: " + options.Error + "\n");
     return ListingExitUsage;
   }
-  TConsoleApp app(argc, argv);
-  DiscoverSettings ini;
-  ini.Open();
-  TDeviceLister lister(ResolveSetup(ini, args));
-  std::string error;
-  if (!lister.Start(error)) {
-    WriteOut(stderr, error + "\n");
+  ConsoleApplication app(argc, argv);
+  DiscoverSettings settings;
+  settings.Open();
+  DeviceLister lister(ResolveSetup(settings, args), app.ErrorLog());
+  if (const std::optional<std::string> error = lister.Start()) {
+    WriteOut(stderr, *error + "\n");
     return ListingExitPort;
   }
-  QTimer::singleShot(options.Seconds * MsPerSecond, &app, [&lister] {
-    WriteOut(stdout, lister.Csv());
+  QTimer::singleShot(options.Seconds * MsPerSecond, &app, [&app, &lister] {
+    try {
+      WriteOut(stdout, lister.Csv());
+    } catch (...) {
+      app.ErrorLog().Append(std::current_exception());
+    }
     QCoreApplication::quit();
   });
   return app.exec();

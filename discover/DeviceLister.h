@@ -2,46 +2,42 @@
 // The window-less listing mode: "Discover --list [--seconds N]" runs the same discovery
 // as the window for N seconds, then prints the devices as CSV on standard output.
 #include <QObject>
-#include <QString>
-#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "discover/core/DeviceList.h"
-#include "discover/core/DeviceTexts.h"
 #include "discover/core/DiscoverOptions.h"
+#include "toolkit/ErrorLog.h"
 
 namespace discover {
 
-class TUDP_Disc_Pass;
+class DiscoveryPass;
 
 constexpr int ListingExitOk = 0;
 constexpr int ListingExitUsage = 1;
 constexpr int ListingExitPort = 2;
 
-class TDeviceLister : public QObject {
+class DeviceLister : public QObject {
   Q_OBJECT
  public:
-  explicit TDeviceLister(const DiscoverySetup& setup, QObject* parent = nullptr);
-  ~TDeviceLister() override;
+  // Errors of the running pass go to errorLog.
+  DeviceLister(const DiscoverySetup& setup, const toolkit::ErrorLog& errorLog, QObject* parent = nullptr);
+  ~DeviceLister() override;
 
-  // Creates, opens and starts the pass; false with the reason when the port cannot be
-  // opened.
-  bool Start(std::string& error);
+  // Creates, opens and starts the pass; the reason when the port cannot be opened.
+  [[nodiscard]] std::optional<std::string> Start();
   // Header and one line per device, merged by Mac, in order of arrival.
   std::string Csv() const;
-  const DeviceList& Devices() const { return devices_; }
-
- protected:
-  void customEvent(QEvent* event) override;  // WM_UDPDISCRESP
 
  private:
   DiscoverySetup setup_;
-  std::unique_ptr<TUDP_Disc_Pass> pass_;
+  const toolkit::ErrorLog& errorLog_;
+  DiscoveryPass* pass_ = nullptr;  // a child
   DeviceList devices_;
 };
 
 // The whole listing run, from the command line after the program name; the exit code.
-int RunListing(int& argc, char** argv, const std::vector<std::string>& args,
-               const ListingOptions& options);
+int RunListing(int& argc, char** argv, const std::vector<std::string>& args, const ListingOptions& options);
 
 }  // namespace discover

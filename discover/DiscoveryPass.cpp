@@ -1,161 +1,156 @@
 #include "discover/DiscoveryPass.h"
 
-#include <QCoreApplication>
+#include <optional>
+#include <span>
 
-#include "discover/DiscRespEvent.h"
+#include "discover/LogCategories.h"
+#include "discover/MulticastTransport.h"
+#include "discover/UdpTransport.h"
 
 namespace discover {
-
-Q_LOGGING_CATEGORY(lcDiscPass, "discover.pass")
 
 namespace {
 
 // Replies from this address are never listed (a fixed address of the maker's own test setup).
-constexpr char DefaultIgnoreIP[] = "192.168.1.51";
+constexpr char DefaultIgnoreAddress[] = "192.168.1.51";
 constexpr uint32_t HostOctetMask = 0xFF;
 
-std::unique_ptr<TUDPMediaAbs> MakeTransport(DiscoveryMode mode) {
-  if (mode == DiscoveryMode::Multicast) return std::make_unique<TUDPMulticast>();
-  return std::make_unique<TUDPNorm>();
+DatagramTransport* MakeTransport(DiscoveryMode mode, QObject* parent) {
+  if (mode == DiscoveryMode::Multicast) return new MulticastTransport(parent);
+  return new UdpTransport(parent);
 }
 
 bool IsSweepMode(DiscoveryMode mode) { return mode == DiscoveryMode::ScanSubnet || mode == DiscoveryMode::ScanRange; }
 
+bool IsRepeatMode(DiscoveryMode mode) { return mode == DiscoveryMode::Broadcast || mode == DiscoveryMode::Multicast; }
+
 }  // namespace
 
-TUDP_Disc_Pass::TUDP_Disc_Pass(DiscoveryMode mode, QObject* parent)
-    : QObject(parent), IgnoreIP_(DefaultIgnoreIP), Transport_(MakeTransport(mode)), Mode_(mode) {
-  connect(&Timer_, &QTimer::timeout, this, &TUDP_Disc_Pass::TimerTick);
-  Transport_->OnRead = [this](TUDPMediaAbs* sender, const QByteArray& data, const std::string& ip, int port) {
-    UDPRead(sender, data, ip, port);
-  };
+DiscoveryPass::DiscoveryPass(DiscoveryMode mode, QObject* parent)
+    : QObject(parent), ignoreAddress_(DefaultIgnoreAddress), transport_(MakeTransport(mode, this)), mode_(mode) {
+  qRegisterMetaType<DeviceRecord>();
+  connect(&timer_, &QTimer::timeout, this, &DiscoveryPass::OnTimerTick);
+  connect(transport_, &DatagramTransport::datagramReceived, this, &DiscoveryPass::OnDatagram);
 }
 
-TUDP_Disc_Pass::~TUDP_Disc_Pass() {
-  Timer_.stop();
-  Transport_->OnRead = nullptr;
+DiscoveryPass::~DiscoveryPass() { timer_.stop(); }
+
+void DiscoveryPass::Open(uint16_t port) {
+  transport_->SetPort(port);
+  transport_->Open();
+  open_ = true;
 }
 
-int TUDP_Disc_Pass::Open(uint16_t port) {
-  Transport_->SetPort(port);
-  const int result = Transport_->Open();
-  if (result > 0) IsOpen_ = true;
-  return result;
+void DiscoveryPass::Close() {
+  transport_->Close();
+  open_ = false;
 }
 
-int TUDP_Disc_Pass::Close() {
-  const int result = Transport_->Close();
-  IsOpen_ = false;
-  return result;
+void DiscoveryPass::SetRange(uint32_t first, uint32_t last) {
+  rangeStart_ = first;
+  rangeEnd_ = last;
+  rangeNext_ = first;
 }
 
-void TUDP_Disc_Pass::SetRange(uint32_t first, uint32_t last) {
-  RangeStart_ = first;
-  RangeEnd_ = last;
-  RangeNext_ = first;
-}
-
-int TUDP_Disc_Pass::AddListener(QObject* window, QEvent::Type message) {
-  if (!IsOpen_) return NotOpen;
-  if (ListenerCount_ >= MaxListeners) return ListenersFull;
-  Listeners_[ListenerCount_++] = TListener{window, message};
-  return 1;
-}
-
-void TUDP_Disc_Pass::Start(int interval) {
-  Interval_ = interval;
+void DiscoveryPass::Start(int interval) {
+  interval_ = interval;
   if (interval <= 0) {
     SetTimerEnabled(false);
     SetTimerInterval(0);
     return;
   }
   SetTimerEnabled(true);
-  if (Mode_ == DiscoveryMode::Broadcast || Mode_ == DiscoveryMode::Multicast) {
-    SetTimerInterval(Interval_);
+  if (IsRepeatMode(mode_)) {
+    SetTimerInterval(interval_);
     SendRequest();
-  } else if (IsSweepMode(Mode_)) {
+  } else if (IsSweepMode(mode_)) {
     SetTimerInterval(SweepTickMs);
-    RangeNext_ = RangeStart_;
-  } else if (Mode_ == DiscoveryMode::ScanList) {
+    rangeNext_ = rangeStart_;
+  } else if (mode_ == DiscoveryMode::ScanList) {
     // One request now; the timer keeps its interval (0 on a new pass: it never fires).
     SendRequest();
   }
 }
 
-int TUDP_Disc_Pass::SendRequest() {
-  if (!IsOpen_) return NotOpen;
-  const DiscoveryRequest request = MakeRequest(SeqNo_);
-  ++SeqNo_;  // 16 bits: wraps from 65535 to 0
-  Transport_->Send(QByteArray(reinterpret_cast<const char*>(request.data()), static_cast<qsizetype>(request.size())));
-  return 1;
+bool DiscoveryPass::SendRequest() {
+  if (!open_) return false;
+  const DiscoveryRequest request = MakeRequest(seqNo_);
+  ++seqNo_;  // 16 bits: wraps from 65535 to 0
+  transport_->Send(QByteArray(reinterpret_cast<const char*>(request.data()), static_cast<qsizetype>(request.size())));
+  return true;
 }
 
-void TUDP_Disc_Pass::TimerTick() {
-  if (IsSweepMode(Mode_)) {
-    SweepTick();
-  } else if (Mode_ == DiscoveryMode::Broadcast || Mode_ == DiscoveryMode::Multicast || Mode_ == DiscoveryMode::ScanList) {
-    SendRequest();
+void DiscoveryPass::OnTimerTick() {
+  try {
+    if (IsSweepMode(mode_)) {
+      SweepTick();
+    } else if (IsRepeatMode(mode_) || mode_ == DiscoveryMode::ScanList) {
+      SendRequest();
+    }
+  } catch (...) {
+    emit errorOccurred(std::current_exception());
   }
 }
 
 // One probe per tick from RangeStart on; host number 0 is skipped and the end
 // mark itself is never probed. A pass over the top of the address space ends
 // the sweep too, instead of wrapping round to 0.0.0.1.
-void TUDP_Disc_Pass::SweepTick() {
-  Transport_->SetAddress(Ipv4ToText(RangeNext_));
-  const uint32_t probed = RangeNext_;
-  ++RangeNext_;
-  if ((RangeNext_ & HostOctetMask) == 0) ++RangeNext_;
-  const bool wrapped = RangeNext_ <= probed;
-  if (RangeNext_ > RangeEnd_ || wrapped) {
-    SetTimerInterval(Interval_);
-    RangeNext_ = RangeStart_;
+void DiscoveryPass::SweepTick() {
+  transport_->SetAddress(Ipv4ToText(rangeNext_));
+  const uint32_t probed = rangeNext_;
+  ++rangeNext_;
+  if ((rangeNext_ & HostOctetMask) == 0) ++rangeNext_;
+  const bool wrapped = rangeNext_ <= probed;
+  if (rangeNext_ > rangeEnd_ || wrapped) {
+    SetTimerInterval(interval_);
+    rangeNext_ = rangeStart_;
     return;
   }
   SetTimerInterval(SweepTickMs);
   SendRequest();
 }
 
-void TUDP_Disc_Pass::UDPRead(TUDPMediaAbs*, const QByteArray& data, const std::string& peerIP, int peerPort) {
-  if (peerIP == IgnoreIP_) return;
-  const std::span<const uint8_t> datagram(reinterpret_cast<const uint8_t*>(data.constData()),
-                                          static_cast<std::size_t>(data.size()));
-  if (!IsReply(datagram)) return;
-  ParsePostDiscXML(ReplyText(datagram), peerIP, peerPort);
-}
-
-void TUDP_Disc_Pass::ParsePostDiscXML(const std::string& text, const std::string& address, int port) {
-  if (ListenerCount_ == 0) return;
-  qCDebug(lcDiscPass).noquote() << " ParsePostDiscXML = " + QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-  const std::optional<DeviceRecord> rec = ParseReply(Xml_, text, address, port);
-  if (!rec) return;
-  qCDebug(lcDiscPass).noquote() << "Sucessfully Parsed XML";
-  for (int i = 0; i < ListenerCount_; ++i) {
-    const TListener& listener = Listeners_[i];
-    // A listener window that is gone gets nothing.
-    if (!listener.Window) continue;
-    QCoreApplication::postEvent(listener.Window, new TUDPDiscRespEvent(listener.Message, *rec));
+void DiscoveryPass::OnDatagram(const QByteArray& datagram, const QString& senderAddress, int senderPort) {
+  try {
+    const std::string address = senderAddress.toStdString();
+    if (address == ignoreAddress_) return;
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(datagram.constData()),
+                                         static_cast<std::size_t>(datagram.size()));
+    if (!IsReply(bytes)) return;
+    AnnounceReply(ReplyText(bytes), address, senderPort);
+  } catch (...) {
+    emit errorOccurred(std::current_exception());
   }
 }
 
-void TUDP_Disc_Pass::SetTimerEnabled(bool enabled) {
-  if (TimerEnabled_ == enabled) return;
-  TimerEnabled_ = enabled;
+void DiscoveryPass::AnnounceReply(const std::string& text, const std::string& address, int port) {
+  // Nobody listens: not even worth parsing.
+  if (!isSignalConnected(QMetaMethod::fromSignal(&DiscoveryPass::deviceFound))) return;
+  qCDebug(lcPass).noquote() << " ParsePostDiscXML = " + QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  const std::optional<DeviceRecord> record = ParseReply(xml_, text, address, port);
+  if (!record) return;
+  qCDebug(lcPass).noquote() << "Sucessfully Parsed XML";
+  emit deviceFound(*record);
+}
+
+void DiscoveryPass::SetTimerEnabled(bool enabled) {
+  if (timerEnabled_ == enabled) return;
+  timerEnabled_ = enabled;
   ApplyTimer();
 }
 
 // Like a window timer, setting the interval it already has does not restart it.
-void TUDP_Disc_Pass::SetTimerInterval(int interval) {
-  if (TimerInterval_ == interval) return;
-  TimerInterval_ = interval;
+void DiscoveryPass::SetTimerInterval(int interval) {
+  if (timerInterval_ == interval) return;
+  timerInterval_ = interval;
   ApplyTimer();
 }
 
-void TUDP_Disc_Pass::ApplyTimer() {
-  if (TimerEnabled_ && TimerInterval_ > 0) {
-    Timer_.start(TimerInterval_);
+void DiscoveryPass::ApplyTimer() {
+  if (timerEnabled_ && timerInterval_ > 0) {
+    timer_.start(timerInterval_);
   } else {
-    Timer_.stop();
+    timer_.stop();
   }
 }
 

@@ -1,92 +1,88 @@
 #pragma once
-// One discovery pass: sends requests on a timer (repeated to one broadcast or
-// multicast address, or as a sweep over a unicast range), filters the replies,
-// parses them into DeviceRecord and posts a copy to every listener.
-#include <QEvent>
-#include <QLoggingCategory>
+// One discovery pass: sends requests on a timer (repeated to one broadcast or multicast
+// address, or as a sweep over a unicast range), filters the replies, parses them into
+// device records and announces each one with deviceFound.
+#include <QByteArray>
+#include <QMetaMethod>
+#include <QMetaType>
 #include <QObject>
-#include <QPointer>
+#include <QString>
 #include <QTimer>
-#include <array>
 #include <cstdint>
-#include <memory>
+#include <exception>
 #include <string>
 
-#include "discover/core/DiscoveryProtocol.h"
 #include "discover/DatagramTransport.h"
+#include "discover/core/DeviceRecord.h"
+#include "discover/core/DiscoveryProtocol.h"
 #include "discover/core/XmlParser.h"
+
+// Records travel to their listeners through the event loop, as copies.
+Q_DECLARE_METATYPE(discover::DeviceRecord)
 
 namespace discover {
 
-Q_DECLARE_LOGGING_CATEGORY(lcDiscPass)
-
-class TUDP_Disc_Pass : public QObject {
+class DiscoveryPass : public QObject {
   Q_OBJECT
  public:
-  static constexpr int MaxListeners = 10;
-  static constexpr int SweepTickMs = 10;  // gap between two probes of a sweep
-  static constexpr int NotOpen = -1;
-  static constexpr int ListenersFull = -2;
+  static constexpr int RepeatIntervalMs = 5000;  // what the window and the listing start with
+  static constexpr int SweepTickMs = 10;         // gap between two probes of a sweep
 
-  // mode: a DiscoveryMode code; 1 uses multicast, every other mode plain UDP.
-  explicit TUDP_Disc_Pass(DiscoveryMode mode, QObject* parent = nullptr);
-  ~TUDP_Disc_Pass() override;
+  // Multicast uses a multicast transport, every other mode plain UDP.
+  explicit DiscoveryPass(DiscoveryMode mode, QObject* parent = nullptr);
+  ~DiscoveryPass() override;
 
-  // The transport's result (1); IsOpen after a result above 0. Bind errors raise EUDPError.
-  int Open(uint16_t port);
-  int Close();
+  // Binds the transport to port; one that cannot be bound raises UdpError.
+  void Open(uint16_t port);
+  void Close();
   void SetRange(uint32_t first, uint32_t last);
-  // 1 when added; NotOpen, or ListenersFull at MaxListeners.
-  int AddListener(QObject* window, QEvent::Type message);
-  // interval 0 stops the timer.
+  // interval 0 stops the timer. A request that Start sends at once can raise UdpError.
   void Start(int interval);
-  // 1 when sent; NotOpen (nothing sent). A refused send raises EUDPError.
-  int SendRequest();
-  void TimerTick();
-  // The transport's read handler.
-  void UDPRead(TUDPMediaAbs* sender, const QByteArray& data, const std::string& peerIP, int peerPort);
-  void ParsePostDiscXML(const std::string& text, const std::string& address, int port);
+  // False (nothing sent) while closed. A refused send raises UdpError.
+  bool SendRequest();
+  // The timer's handler; what it fails with is announced with errorOccurred.
+  void OnTimerTick();
 
-  const std::string& IgnoreIP() const { return IgnoreIP_; }
-  bool IsOpen() const { return IsOpen_; }
-  uint16_t SeqNo() const { return SeqNo_; }
-  DiscoveryMode Mode() const { return Mode_; }
-  int Interval() const { return Interval_; }
-  uint32_t RangeStart() const { return RangeStart_; }
-  uint32_t RangeEnd() const { return RangeEnd_; }
-  uint32_t RangeNext() const { return RangeNext_; }
-  int ListenerCount() const { return ListenerCount_; }
-  bool TimerEnabled() const { return TimerEnabled_; }
-  int TimerInterval() const { return TimerInterval_; }
-  TUDPMediaAbs& Transport() { return *Transport_; }
+  const std::string& IgnoreAddress() const { return ignoreAddress_; }
+  bool IsOpen() const { return open_; }
+  uint16_t SeqNo() const { return seqNo_; }
+  DiscoveryMode Mode() const { return mode_; }
+  int Interval() const { return interval_; }
+  uint32_t RangeStart() const { return rangeStart_; }
+  uint32_t RangeEnd() const { return rangeEnd_; }
+  uint32_t RangeNext() const { return rangeNext_; }
+  bool TimerEnabled() const { return timerEnabled_; }
+  int TimerInterval() const { return timerInterval_; }
+  DatagramTransport& Transport() { return *transport_; }
+
+ signals:
+  // Connect with Qt::QueuedConnection: the record then reaches its listener through
+  // the event loop, after the datagram's handler is done.
+  void deviceFound(const discover::DeviceRecord& record);
+  void errorOccurred(std::exception_ptr error);
 
  private:
-  struct TListener {
-    QPointer<QObject> Window;
-    QEvent::Type Message = QEvent::None;
-  };
-
+  void OnDatagram(const QByteArray& datagram, const QString& senderAddress, int senderPort);
+  void AnnounceReply(const std::string& text, const std::string& address, int port);
   void SweepTick();
   void SetTimerEnabled(bool enabled);
   void SetTimerInterval(int interval);
-  // A window timer fires only while enabled with a positive interval.
+  // Like a window timer: it fires only while enabled with a positive interval.
   void ApplyTimer();
 
-  std::string IgnoreIP_;
-  std::array<TListener, MaxListeners> Listeners_;
-  int ListenerCount_ = 0;
-  XmlParser Xml_;
-  std::unique_ptr<TUDPMediaAbs> Transport_;
-  QTimer Timer_;
-  bool TimerEnabled_ = false;
-  int TimerInterval_ = 0;
-  bool IsOpen_ = false;
-  uint16_t SeqNo_ = 0;
-  DiscoveryMode Mode_ = DiscoveryMode::Broadcast;
-  int Interval_ = 0;
-  uint32_t RangeStart_ = 0;
-  uint32_t RangeEnd_ = 0;
-  uint32_t RangeNext_ = 0;
+  std::string ignoreAddress_;
+  XmlParser xml_;
+  DatagramTransport* transport_;  // a child
+  QTimer timer_;
+  bool timerEnabled_ = false;
+  int timerInterval_ = 0;
+  bool open_ = false;
+  uint16_t seqNo_ = 0;
+  DiscoveryMode mode_ = DiscoveryMode::Broadcast;
+  int interval_ = 0;
+  uint32_t rangeStart_ = 0;
+  uint32_t rangeEnd_ = 0;
+  uint32_t rangeNext_ = 0;
 };
 
 }  // namespace discover

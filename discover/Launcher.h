@@ -7,19 +7,12 @@
 
 namespace discover {
 
-class TLauncher {
+class Launcher {
  public:
-  virtual ~TLauncher() = default;
+  virtual ~Launcher() = default;
   // Empty when started, else why not.
   virtual QString OpenUrl(const QString& url) = 0;
   virtual QString StartProgram(const QString& program, const QStringList& arguments) = 0;
-};
-
-// QDesktopServices for addresses, a detached QProcess for programs.
-class TDesktopLauncher : public TLauncher {
- public:
-  QString OpenUrl(const QString& url) override;
-  QString StartProgram(const QString& program, const QStringList& arguments) override;
 };
 
 }  // namespace discover

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "discover/core/DeviceTexts.h"
+
 namespace discover {
 
 namespace {
@@ -15,14 +17,20 @@ constexpr int ClientWidth = 288;
 constexpr int ClientHeight = 397;
 // Widths of the twelve edits, top to bottom: long texts, addresses, ports, short values.
 constexpr int EditWidths[PropertyCount] = {121, 121, 121, 89, 89, 48, 48, 48, 48, 33, 33, 40};
+const char* const EditNames[PropertyCount] = {
+    "typeEdit",    "nameEdit",    "idEdit",           "ipAddressEdit",   "remoteIpAddressEdit", "commandPortEdit",
+    "httpPortEdit", "udpPortEdit", "remoteUdpPortEdit", "sensorCountEdit", "locationEdit",       "versionEdit"};
 
-QLineEdit* AddRow(QGridLayout* grid, int row) {
+QLineEdit* AddRow(QGridLayout* grid, int row, const std::string& text) {
   auto* label = new QLabel(PropertyLabels[row]);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   auto* edit = new QLineEdit;
+  edit->setObjectName(EditNames[row]);
   edit->setReadOnly(true);
   edit->setFrame(false);
   edit->setFixedWidth(EditWidths[row]);
+  edit->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  edit->setCursorPosition(0);
   label->setBuddy(edit);
   grid->addWidget(label, row, 0);
   grid->addWidget(edit, row, 1, Qt::AlignLeft);
@@ -31,44 +39,33 @@ QLineEdit* AddRow(QGridLayout* grid, int row) {
 
 }  // namespace
 
-TfrmProperties::TfrmProperties(QWidget* parent) : QDialog(parent) {
+PropertiesWindow::PropertiesWindow(const DeviceRecord& record, QWidget* parent)
+    : QDialog(parent), record_(record) {
   setWindowTitle("Properties");
   resize(ClientWidth, ClientHeight);
-  GroupBox = new QGroupBox(this);
-  auto* grid = new QGridLayout(GroupBox);
-  QLineEdit** edits[PropertyCount] = {&edType,    &edName,    &edId,           &edIPAddr,
-                                      &edRemoteIPAddr, &edCmdPort, &edHttpPort, &edUDPPort,
-                                      &edRemoteUDPPort, &edNoSens, &edLocation, &edVersion};
-  for (int row = 0; row < PropertyCount; ++row) *edits[row] = AddRow(grid, row);
-  btnOk = new QPushButton("OK", this);
-  btnOk->setDefault(true);
-  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  auto* propertyGroup = new QGroupBox(this);
+  propertyGroup->setObjectName("propertyGroup");
+  auto* grid = new QGridLayout(propertyGroup);
+  const auto texts = PropertyTexts(record_);
+  QWidget* previous = nullptr;
+  for (int row = 0; row < PropertyCount; ++row) {
+    QLineEdit* edit = AddRow(grid, row, texts[row]);
+    if (previous) setTabOrder(previous, edit);
+    previous = edit;
+  }
+  auto* okButton = new QPushButton("OK", this);
+  okButton->setObjectName("okButton");
+  okButton->setDefault(true);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  setTabOrder(previous, okButton);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(GroupBox);
-  layout->addWidget(btnOk, 0, Qt::AlignHCenter);
-  for (int row = 1; row < PropertyCount; ++row) setTabOrder(*edits[row - 1], *edits[row]);
-  setTabOrder(edVersion, btnOk);
+  layout->addWidget(propertyGroup);
+  layout->addWidget(okButton, 0, Qt::AlignHCenter);
 }
 
-std::array<QLineEdit*, PropertyCount> TfrmProperties::Edits() const {
-  return {edType,     edName,    edId,       edIPAddr,  edRemoteIPAddr, edCmdPort,
-          edHttpPort, edUDPPort, edRemoteUDPPort, edNoSens, edLocation, edVersion};
-}
-
-void FillProperties(TfrmProperties& window, const DeviceRecord& rec) {
-  window.rec_ = rec;
-  const auto texts = PropertyTexts(rec);
-  const auto edits = window.Edits();
-  for (int row = 0; row < PropertyCount; ++row) {
-    edits[row]->setText(QString::fromLatin1(texts[row].data(), static_cast<qsizetype>(texts[row].size())));
-    edits[row]->setCursorPosition(0);
-  }
-}
-
-void ShowDeviceProperties(const DeviceRecord& rec, const QWidget* centreOn) {
-  TfrmProperties window;
-  FillProperties(window, rec);
+void PropertiesWindow::ShowModal(const DeviceRecord& record, const QWidget* centreOn) {
+  PropertiesWindow window(record);
   if (centreOn) {
     QRect frame = window.frameGeometry();
     frame.moveCenter(centreOn->frameGeometry().center());

@@ -1,50 +1,25 @@
 #pragma once
 // The properties window: every field of one device record as read-only text.
 #include <QDialog>
-#include <array>
 
-#include "discover/core/DeviceTexts.h"
-
-class QLineEdit;
-class QPushButton;
-class QGroupBox;
+#include "discover/core/DeviceRecord.h"
 
 namespace discover {
 
-class TfrmProperties : public QDialog {
+class PropertiesWindow : public QDialog {
   Q_OBJECT
  public:
-  explicit TfrmProperties(QWidget* parent = nullptr);
+  // Shows a copy of record in twelve rows, one read-only edit each.
+  explicit PropertiesWindow(const DeviceRecord& record, QWidget* parent = nullptr);
 
-  QGroupBox* GroupBox = nullptr;
-  QLineEdit* edType = nullptr;
-  QLineEdit* edName = nullptr;
-  QLineEdit* edId = nullptr;
-  QLineEdit* edIPAddr = nullptr;
-  QLineEdit* edRemoteIPAddr = nullptr;
-  QLineEdit* edCmdPort = nullptr;
-  QLineEdit* edHttpPort = nullptr;
-  QLineEdit* edUDPPort = nullptr;
-  QLineEdit* edRemoteUDPPort = nullptr;
-  QLineEdit* edNoSens = nullptr;
-  QLineEdit* edLocation = nullptr;
-  QLineEdit* edVersion = nullptr;
-  QPushButton* btnOk = nullptr;
+  const DeviceRecord& Record() const { return record_; }
 
-  // The twelve edits, top to bottom (also the tab order).
-  std::array<QLineEdit*, PropertyCount> Edits() const;
-  // The record shown, copied by FillProperties.
-  const DeviceRecord& Record() const { return rec_; }
+  // Shows record in a modal window without an owner, centred on centreOn (the screen when
+  // null), and destroys the window when it closes.
+  static void ShowModal(const DeviceRecord& record, const QWidget* centreOn);
 
  private:
-  friend void FillProperties(TfrmProperties& window, const DeviceRecord& rec);
-  DeviceRecord rec_;
+  DeviceRecord record_;
 };
-
-void FillProperties(TfrmProperties& window, const DeviceRecord& rec);
-
-// Copies the record, shows it in a modal window without an owner, centred on centreOn
-// (the screen when null), and destroys the window when it closes.
-void ShowDeviceProperties(const DeviceRecord& rec, const QWidget* centreOn);
 
 }  // namespace discover

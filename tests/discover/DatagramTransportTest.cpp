@@ -1,43 +1,46 @@
-// Plain UDP transport over loopback: unicast send, delivery with the sender's
-// address and port, Close dropping datagrams, and the errors it raises.
-// Broadcast and multicast are tested in test_netns_discovery.cpp only.
+// The transports over loopback: unicast send, announcing datagrams with the sender's
+// address and port, Close dropping datagrams, and the errors they raise.
+// Broadcast and multicast are sent in NetnsDiscoveryTest.cpp only.
 #include <gtest/gtest.h>
 
 #include <QThread>
 #include <QTimer>
 
 #include "DiscoveryFixtures.h"
-#include "discover/DatagramTransport.h"
+#include "discover/MulticastTransport.h"
+#include "discover/UdpError.h"
+#include "discover/UdpTransport.h"
 
 using namespace discover;
 
 namespace {
 
-struct TRead {
+struct Read {
   QByteArray Data;
-  std::string IP;
+  QString Address;
   int Port;
 };
 
-class UdpNorm : public ::testing::Test {
+class UdpTransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Device.Listen("127.0.0.2"));
-    Media.OnRead = [this](TUDPMediaAbs*, const QByteArray& data, const std::string& ip, int port) {
-      Reads.push_back({data, ip, port});
-    };
-    Media.SetAddress("127.0.0.2");
-    Media.SetPort(Port);
+    QObject::connect(&Transport, &DatagramTransport::datagramReceived,
+                     [this](const QByteArray& data, const QString& address, int port) {
+                       Reads.push_back({data, address, port});
+                     });
+    Transport.SetAddress("127.0.0.2");
+    Transport.SetPort(Port);
   }
 
   const quint16 Port = FreeUdpPort();
-  TResponder Device{Port};
-  TUDPNorm Media;
-  std::vector<TRead> Reads;
+  DeviceResponder Device{Port};
+  UdpTransport Transport;
+  std::vector<Read> Reads;
 };
 
-TEST(UdpNormAddress, BroadcastOnlyForLimitedBroadcastText) {
-  TUDPNorm media;
+TEST(UdpTransportAddress, BroadcastOnlyForLimitedBroadcastText) {
+  UdpTransport media;
   EXPECT_EQ(media.Address(), "255.255.255.255");
   EXPECT_TRUE(media.Broadcast());
   media.SetAddress("192.168.1.7");
@@ -48,41 +51,43 @@ TEST(UdpNormAddress, BroadcastOnlyForLimitedBroadcastText) {
   EXPECT_TRUE(media.Broadcast());
 }
 
-TEST_F(UdpNorm, SendsOneDatagramAndDeliversTheAnswer) {
-  ASSERT_EQ(Media.Open(), 1);
+TEST_F(UdpTransportTest, SendsOneDatagramAndDeliversTheAnswer) {
+  ASSERT_NO_THROW(Transport.Open());
   Device.Reply = ReplyDatagram("<DISC/>");
   const QByteArray request = Bytes({0xC3, 0x3C, 0x00, 0x00, 0x12, 0x34});
-  Media.Send(request);
+  Transport.Send(request);
   ASSERT_TRUE(Device.WaitForCount(1));
-  EXPECT_EQ(Device.Received[0].Data, request);
+  EXPECT_EQ(Device.Requests[0].Data, request);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Reads.empty(); }, 3000));
   EXPECT_EQ(Reads[0].Data, Device.Reply);
-  EXPECT_EQ(Reads[0].IP, "127.0.0.2");
+  EXPECT_EQ(Reads[0].Address, "127.0.0.2");
   EXPECT_EQ(Reads[0].Port, Port);
 }
 
-TEST_F(UdpNorm, DrainsEveryPendingDatagram) {
-  ASSERT_EQ(Media.Open(), 1);
+TEST_F(UdpTransportTest, DrainsEveryPendingDatagram) {
+  ASSERT_NO_THROW(Transport.Open());
   Device.Reply = ReplyDatagram("<DISC/>");
   constexpr int Count = 50;
-  for (int i = 0; i < Count; ++i) Media.Send(Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, static_cast<uint8_t>(i)}));
+  for (int i = 0; i < Count; ++i) Transport.Send(Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, static_cast<uint8_t>(i)}));
   EXPECT_TRUE(QTest::qWaitFor([&] { return Reads.size() == Count; }, 5000)) << Reads.size();
 }
 
 // A flood must not hold the window thread: other events get their turn
 // between batches of datagrams, and every datagram is still delivered.
-TEST_F(UdpNorm, PendingDatagramsLeaveRoomForOtherEvents) {
-  ASSERT_EQ(Media.Open(), 1);
+TEST_F(UdpTransportTest, PendingDatagramsLeaveRoomForOtherEvents) {
+  ASSERT_NO_THROW(Transport.Open());
   constexpr std::size_t Count = 120;
   std::size_t seenByTimer = 0;
   bool timerFired = false;
-  Media.OnRead = [&](TUDPMediaAbs*, const QByteArray& data, const std::string& ip, int port) {
-    if (Reads.empty()) QTimer::singleShot(0, [&] {
+  bool scheduled = false;
+  QObject::connect(&Transport, &DatagramTransport::datagramReceived, [&] {
+    if (scheduled) return;
+    scheduled = true;
+    QTimer::singleShot(0, [&] {
       seenByTimer = Reads.size();
       timerFired = true;
     });
-    Reads.push_back({data, ip, port});
-  };
+  });
   QUdpSocket device;
   for (std::size_t i = 0; i < Count; ++i)
     device.writeDatagram(Bytes({0xC3, 0x3C, 0x00, 0x01, static_cast<uint8_t>(i)}), QHostAddress::LocalHost, Port);
@@ -92,73 +97,73 @@ TEST_F(UdpNorm, PendingDatagramsLeaveRoomForOtherEvents) {
   EXPECT_LT(seenByTimer, Count);  // the timer ran before the last datagram
 }
 
-TEST_F(UdpNorm, ClosedTransportDropsDatagramsAndReopens) {
-  ASSERT_EQ(Media.Open(), 1);
-  ASSERT_EQ(Media.Close(), 1);
-  EXPECT_EQ(Media.Close(), 1);  // closing twice is harmless
+TEST_F(UdpTransportTest, ClosedTransportDropsDatagramsAndReopens) {
+  ASSERT_NO_THROW(Transport.Open());
+  ASSERT_NO_THROW(Transport.Close());
+  EXPECT_NO_THROW(Transport.Close());  // closing twice is harmless
   QUdpSocket device;
   ASSERT_TRUE(device.bind(QHostAddress("127.0.0.3"), 0));
   device.writeDatagram(ReplyDatagram("<DISC/>"), QHostAddress::LocalHost, Port);
   QTest::qWait(200);
   EXPECT_TRUE(Reads.empty());
 
-  ASSERT_EQ(Media.Open(), 1);
+  ASSERT_NO_THROW(Transport.Open());
   device.writeDatagram(ReplyDatagram("<DISC/>"), QHostAddress::LocalHost, Port);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Reads.empty(); }, 3000));
-  EXPECT_EQ(Reads[0].IP, "127.0.0.3");
+  EXPECT_EQ(Reads[0].Address, "127.0.0.3");
   EXPECT_EQ(Reads[0].Port, device.localPort());
 }
 
-TEST(UdpNormErrors, PortInUseNamesThePort) {
+TEST(UdpTransportErrors, PortInUseNamesThePort) {
   QUdpSocket holder;  // exclusive: no address sharing
   ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, 0, QUdpSocket::DontShareAddress));
-  TUDPNorm media;
+  UdpTransport media;
   media.SetPort(holder.localPort());
   try {
     media.Open();
     FAIL() << "Open on a port in use succeeded";
-  } catch (const EUDPError& e) {
+  } catch (const UdpError& e) {
     EXPECT_NE(std::string(e.what()).find("UDP port " + std::to_string(holder.localPort()) + ":"), std::string::npos)
         << e.what();
     EXPECT_STREQ(e.ClassName(), "EUDPError");
   }
 }
 
-TEST(UdpNormErrors, PortZeroOpensWithoutReceiver) {
-  TUDPNorm media;
+TEST(UdpTransportErrors, PortZeroOpensWithoutReceiver) {
+  UdpTransport media;
   media.SetPort(0);
-  EXPECT_EQ(media.Open(), 1);
+  EXPECT_NO_THROW(media.Open());
 }
 
-TEST(UdpNormErrors, SendToTextThatIsNoAddressRaises) {
-  TUDPNorm media;
+TEST(UdpTransportErrors, SendToTextThatIsNoAddressRaises) {
+  UdpTransport media;
   media.SetPort(FreeUdpPort());
   media.Open();
   media.SetAddress("device.local");
-  EXPECT_THROW(media.Send(Bytes({1})), EUDPError);
+  EXPECT_THROW(media.Send(Bytes({1})), UdpError);
 }
 
 // A port outside 1..65535 must not wrap round to another port (Port + 65536 would
 // reach the device at Port): the send is refused and nothing arrives.
-TEST_F(UdpNorm, SendToPortOutOfRangeRaisesAndSendsNothing) {
+TEST_F(UdpTransportTest, SendToPortOutOfRangeRaisesAndSendsNothing) {
   for (const int port : {Port + 65536, Port - 65536}) {
-    Media.SetPort(port);
-    EXPECT_THROW(Media.Send(Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, 0x01})), EUDPError) << port;
+    Transport.SetPort(port);
+    EXPECT_THROW(Transport.Send(Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, 0x01})), UdpError) << port;
   }
   QTest::qWait(100);
-  EXPECT_TRUE(Device.Received.empty());
+  EXPECT_TRUE(Device.Requests.empty());
 }
 
 // Opening binds no socket to a port below 1: the sender is activated first,
 // then the receiver refuses. Nothing is sent, so this runs outside a namespace.
-TEST(UdpMulticastErrors, PortZeroRaisesNoBindings) {
-  TUDPMulticast media;
+TEST(MulticastTransportErrors, PortZeroRaisesNoBindings) {
+  MulticastTransport media;
   EXPECT_EQ(media.Address(), "224.255.255.255");
   media.SetPort(0);
   try {
     media.Open();
     FAIL() << "Open with port 0 succeeded";
-  } catch (const EUDPError& e) {
+  } catch (const UdpError& e) {
     EXPECT_STREQ(e.what(), "No bindings specified.");
   }
 }

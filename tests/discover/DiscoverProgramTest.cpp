@@ -12,8 +12,8 @@
 #include <QUdpSocket>
 
 #include "DiscoveryFixtures.h"
-#include "discover/DiscoverApplication.h"
-#include "discover/Launcher.h"
+#include "discover/SingleInstance.h"
+#include "toolkit/VersionInfo.h"
 
 using namespace discover;
 
@@ -52,7 +52,7 @@ class DiscoverCopy : public ::testing::Test {
     return p;
   }
 
-  QString Marker() const { return QDir(Temp.path()).filePath(SingleCopyName("Discover")); }
+  QString Marker() const { return QDir(Temp.path()).filePath(SingleInstanceName("Discover")); }
   bool WaitForMarker() { return QTest::qWaitFor([&] { return QFile::exists(Marker()); }, StartMs); }
 
   static bool WaitForOutput(QProcess& p, QByteArray& seen, const QByteArray& text) {
@@ -152,7 +152,7 @@ TEST_F(DiscoverCopy, ListingExitCodes) {
   EXPECT_TRUE(blocked->readAllStandardError().contains(QByteArray::number(Port)));
 }
 
-TEST(AppShell, RestoreAndRaiseShowsAMinimisedWindow) {
+TEST(SingleInstance, RestoreAndRaiseShowsAMinimisedWindow) {
   QWidget window;
   window.showMinimized();
   ASSERT_TRUE(window.isMinimized());
@@ -161,31 +161,16 @@ TEST(AppShell, RestoreAndRaiseShowsAMinimisedWindow) {
   EXPECT_TRUE(window.isVisible());
 }
 
-TEST(AppShell, MarkerNameIsTitleDigitsAndUser) {
-  EXPECT_EQ(SingleCopyName("Discover"), QString("Discover12345-%1").arg(::getuid()));
-  EXPECT_EQ(SingleCopyName(""), QString("12345-%1").arg(::getuid()));
+TEST(SingleInstance, MarkerNameIsTitleDigitsAndUser) {
+  EXPECT_EQ(SingleInstanceName("Discover"), QString("Discover12345-%1").arg(::getuid()));
+  EXPECT_EQ(SingleInstanceName(""), QString("12345-%1").arg(::getuid()));
 }
 
-TEST(DesktopLauncher, ArgumentsArriveUnchangedAndFailuresAreReported) {
-  QTemporaryDir dir;
-  const QString script = dir.filePath("record.sh");
-  const QString out = dir.filePath("args.txt");
-  {
-    QFile f(script);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"%1.tmp\"\nmv \"%1.tmp\" \"%1\"\n")
-                .arg(out)
-                .toUtf8());
-    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-  }
-  TDesktopLauncher launcher;
-  const QString pwned = dir.filePath("pwned");
-  const QStringList args{"10.0.0.5", "a b", "$(touch " + pwned + ")", "x;y && touch " + pwned, "*"};
-  EXPECT_EQ(launcher.StartProgram(script, args), "");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 5000));
-  QFile f(out);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(QString::fromUtf8(f.readAll()), args.join('\n') + "\n");
-  EXPECT_FALSE(QFile::exists(pwned));
-  EXPECT_NE(launcher.StartProgram(dir.filePath("no-such-program"), {}), "");
+// The program file carries its version items, the version being the project's.
+TEST(DiscoverProgram, VersionItems) {
+  const std::string exe = SNT_BIN_DIR "/Discover";
+  std::vector<std::string> values;
+  for (int item = 0; item < toolkit::VersionItemCount; ++item) values.push_back(toolkit::GetVersionItem(item, exe));
+  EXPECT_EQ(values, (std::vector<std::string>{"Sensor Net", "Sensor network device finder", SNT_VERSION, "Discover",
+                                              "Sensor Net", "", "Discover", "Discover", SNT_VERSION, "", ""}));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers for the discovery tests: a device responder over real sockets, a
-// listener that records posted device records, and a free discovery port.
+// listener that records the devices a pass announces, and a free discovery port.
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QObject>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "discover/core/DiscoveryProtocol.h"
-#include "discover/DiscRespEvent.h"
+#include "discover/DiscoveryPass.h"
+#include "discover/core/DeviceRecord.h"
 
 // A port nobody uses right now, so that test programs can run side by side.
 inline quint16 FreeUdpPort() {
@@ -39,78 +39,80 @@ inline std::string Text(const char* field, std::size_t width) {
 // Stands in for devices: listens on given addresses at the discovery port,
 // records what arrives and, when Reply is set, answers to the sender's address
 // at the discovery port (devices answer to that port, not the sender's).
-class TResponder : public QObject {
+class DeviceResponder : public QObject {
  public:
-  struct TReceived {
+  struct Request {
     QString To;
     QByteArray Data;
     int HopLimit;
     qint64 AtMs;
   };
 
-  explicit TResponder(quint16 port) : Port_(port) { Clock_.start(); }
+  explicit DeviceResponder(quint16 port) : port_(port) { clock_.start(); }
 
   // Listens on address:port, shared with the pass's own receiver.
   bool Listen(const QString& address) {
     auto socket = std::make_unique<QUdpSocket>();
-    if (!socket->bind(QHostAddress(address), Port_, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+    if (!socket->bind(QHostAddress(address), port_, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
       return false;
     QUdpSocket* raw = socket.get();
     connect(raw, &QUdpSocket::readyRead, this, [this, raw, address] { Drain(*raw, address); });
-    Sockets_.push_back(std::move(socket));
+    sockets_.push_back(std::move(socket));
     return true;
   }
 
-  bool JoinGroup(const QString& group) { return Sockets_.back()->joinMulticastGroup(QHostAddress(group)); }
+  bool JoinGroup(const QString& group) { return sockets_.back()->joinMulticastGroup(QHostAddress(group)); }
 
   // Replies go out from this socket instead of the listening one.
   bool ReplyFrom(const QString& address) {
-    ReplySocket_ = std::make_unique<QUdpSocket>();
-    return ReplySocket_->bind(QHostAddress(address), 0);
+    replySocket_ = std::make_unique<QUdpSocket>();
+    return replySocket_->bind(QHostAddress(address), 0);
   }
-  quint16 ReplyPort() const { return ReplySocket_ ? ReplySocket_->localPort() : Port_; }
+  quint16 ReplyPort() const { return replySocket_ ? replySocket_->localPort() : port_; }
 
   bool WaitForCount(std::size_t count, int timeoutMs = 3000) {
-    return QTest::qWaitFor([&] { return Received.size() >= count; }, timeoutMs);
+    return QTest::qWaitFor([&] { return Requests.size() >= count; }, timeoutMs);
   }
 
   QByteArray Reply;
-  std::vector<TReceived> Received;
+  std::vector<Request> Requests;
 
  private:
   void Drain(QUdpSocket& socket, const QString& address) {
     while (socket.hasPendingDatagrams()) {
       const QNetworkDatagram datagram = socket.receiveDatagram();
       if (!datagram.isValid()) return;
-      Received.push_back({address, datagram.data(), datagram.hopLimit(), Clock_.elapsed()});
+      Requests.push_back({address, datagram.data(), datagram.hopLimit(), clock_.elapsed()});
       if (Reply.isEmpty()) continue;
-      QUdpSocket& out = ReplySocket_ ? *ReplySocket_ : socket;
-      out.writeDatagram(Reply, datagram.senderAddress(), Port_);
+      QUdpSocket& out = replySocket_ ? *replySocket_ : socket;
+      out.writeDatagram(Reply, datagram.senderAddress(), port_);
     }
   }
 
-  quint16 Port_;
-  QElapsedTimer Clock_;
-  std::vector<std::unique_ptr<QUdpSocket>> Sockets_;
-  std::unique_ptr<QUdpSocket> ReplySocket_;
+  quint16 port_;
+  QElapsedTimer clock_;
+  std::vector<std::unique_ptr<QUdpSocket>> sockets_;
+  std::unique_ptr<QUdpSocket> replySocket_;
 };
 
-// A listener window's stand-in: keeps every record posted to it and notes
-// its id in a log shared by several listeners, to show the posting order.
-class TRecordListener : public QObject {
+// A listener window's stand-in: keeps every record announced to it through the event
+// loop and notes its id in a log shared by several listeners, to show the order.
+class RecordListener : public QObject {
  public:
-  TRecordListener(int id, std::vector<int>* order) : Id_(id), Order_(order) {}
+  RecordListener(int id, std::vector<int>* order) : id_(id), order_(order) {}
 
-  bool event(QEvent* e) override {
-    if (e->type() != discover::WM_UDPDISCRESP) return QObject::event(e);
-    Recs.push_back(static_cast<discover::TUDPDiscRespEvent*>(e)->Rec);
-    if (Order_) Order_->push_back(Id_);
-    return true;
+  void Listen(discover::DiscoveryPass& pass) {
+    connect(&pass, &discover::DiscoveryPass::deviceFound, this, &RecordListener::Record, Qt::QueuedConnection);
   }
 
-  std::vector<discover::DeviceRecord> Recs;
+  std::vector<discover::DeviceRecord> Records;
 
  private:
-  int Id_;
-  std::vector<int>* Order_;
+  void Record(const discover::DeviceRecord& record) {
+    Records.push_back(record);
+    if (order_) order_->push_back(id_);
+  }
+
+  int id_;
+  std::vector<int>* order_;
 };

@@ -1,5 +1,5 @@
 // The discovery pass over loopback: request bytes and sequence numbers, the
-// sweep, reply filtering and delivery to listeners, debug lines, refusals.
+// sweep, reply filtering and announcing to listeners, debug lines, refusals and errors.
 // Every request here goes to 127.0.0.0/8 (all of it is loopback on Linux).
 #include <gtest/gtest.h>
 
@@ -7,6 +7,9 @@
 
 #include "DiscoveryFixtures.h"
 #include "discover/DiscoveryPass.h"
+#include "discover/MulticastTransport.h"
+#include "discover/UdpTransport.h"
+#include "toolkit/ErrorLog.h"
 
 using namespace discover;
 
@@ -16,45 +19,54 @@ constexpr char ValidReply[] = "<DISC><ID>Hall</ID><Type>KM</Type><Mac>00-A1</Mac
 
 uint32_t Addr(const char* text) { return QHostAddress(QString::fromLatin1(text)).toIPv4Address(); }
 
+// A datagram as the transport announces it, from any address (loopback cannot send
+// from 192.168.1.51).
+void Arrive(DiscoveryPass& pass, const QByteArray& datagram, const char* from, int port) {
+  emit pass.Transport().datagramReceived(datagram, QString::fromLatin1(from), port);
+}
+
 uint16_t SeqOf(const QByteArray& request) {
   return static_cast<uint16_t>((static_cast<uint8_t>(request[4]) << 8) | static_cast<uint8_t>(request[5]));
 }
 
 // A pass in "Scan Range" mode (plain UDP) aimed at one loopback device.
-class DiscPass : public ::testing::Test {
+class DiscoveryPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Device.Listen("127.0.0.2"));
     Pass.Transport().SetAddress("127.0.0.2");
   }
 
-  void OpenPass() { ASSERT_EQ(Pass.Open(Port), 1); }
+  void OpenPass() {
+    ASSERT_NO_THROW(Pass.Open(Port));
+    ASSERT_TRUE(Pass.IsOpen());
+  }
 
   const quint16 Port = FreeUdpPort();
-  TResponder Device{Port};
-  TUDP_Disc_Pass Pass{DiscoveryMode::ScanRange};
+  DeviceResponder Device{Port};
+  DiscoveryPass Pass{DiscoveryMode::ScanRange};
 };
 
-TEST_F(DiscPass, CreatedClosedWithItsDefaults) {
+TEST_F(DiscoveryPassTest, CreatedClosedWithItsDefaults) {
   EXPECT_FALSE(Pass.IsOpen());
-  EXPECT_EQ(Pass.IgnoreIP(), "192.168.1.51");
+  EXPECT_EQ(Pass.IgnoreAddress(), "192.168.1.51");
   EXPECT_EQ(Pass.SeqNo(), 0);
   EXPECT_EQ(Pass.Mode(), DiscoveryMode::ScanRange);
   EXPECT_FALSE(Pass.TimerEnabled());
   EXPECT_EQ(Pass.TimerInterval(), 0);
   EXPECT_EQ(Pass.RangeStart(), 0u);
-  EXPECT_NE(dynamic_cast<TUDPNorm*>(&Pass.Transport()), nullptr);
-  TUDP_Disc_Pass multicast(DiscoveryMode::Multicast);
-  EXPECT_NE(dynamic_cast<TUDPMulticast*>(&multicast.Transport()), nullptr);
+  EXPECT_NE(dynamic_cast<UdpTransport*>(&Pass.Transport()), nullptr);
+  DiscoveryPass multicast(DiscoveryMode::Multicast);
+  EXPECT_NE(dynamic_cast<MulticastTransport*>(&multicast.Transport()), nullptr);
 }
 
-TEST_F(DiscPass, SequenceNumberCountsAndWraps) {
+TEST_F(DiscoveryPassTest, SequenceNumberCountsAndWraps) {
   OpenPass();
-  EXPECT_EQ(Pass.SendRequest(), 1);
-  EXPECT_EQ(Pass.SendRequest(), 1);
+  EXPECT_TRUE(Pass.SendRequest());
+  EXPECT_TRUE(Pass.SendRequest());
   ASSERT_TRUE(Device.WaitForCount(2));
-  EXPECT_EQ(Device.Received[0].Data, Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, 0x00}));
-  EXPECT_EQ(Device.Received[1].Data, Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, 0x01}));
+  EXPECT_EQ(Device.Requests[0].Data, Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(Device.Requests[1].Data, Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, 0x01}));
 
   // The rest of the 65536 go elsewhere on loopback (the pass's own receiver drops them).
   Pass.Transport().SetAddress("127.0.0.3");
@@ -63,21 +75,19 @@ TEST_F(DiscPass, SequenceNumberCountsAndWraps) {
   Pass.Transport().SetAddress("127.0.0.2");
   Pass.SendRequest();
   ASSERT_TRUE(Device.WaitForCount(3));
-  EXPECT_EQ(Device.Received[2].Data, Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(Device.Requests[2].Data, Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, 0x00}));
 }
 
-TEST_F(DiscPass, ClosedPassRefuses) {
+TEST_F(DiscoveryPassTest, ClosedPassRefuses) {
   std::vector<int> order;
-  TRecordListener listener(1, &order);
-  EXPECT_EQ(Pass.SendRequest(), TUDP_Disc_Pass::NotOpen);
-  EXPECT_EQ(Pass.AddListener(&listener, WM_UDPDISCRESP), TUDP_Disc_Pass::NotOpen);
+  RecordListener listener(1, &order);
+  EXPECT_FALSE(Pass.SendRequest());
 
   OpenPass();
-  ASSERT_EQ(Pass.AddListener(&listener, WM_UDPDISCRESP), 1);
-  EXPECT_EQ(Pass.Close(), 1);
+  listener.Listen(Pass);
+  Pass.Close();
   EXPECT_FALSE(Pass.IsOpen());
-  EXPECT_EQ(Pass.SendRequest(), TUDP_Disc_Pass::NotOpen);
-  EXPECT_EQ(Pass.AddListener(&listener, WM_UDPDISCRESP), TUDP_Disc_Pass::NotOpen);
+  EXPECT_FALSE(Pass.SendRequest());
   // The timer goes on ticking but sends nothing, and replies are no longer delivered.
   Pass.SetRange(Addr("127.0.0.2"), Addr("127.0.0.9"));
   Pass.Start(50);
@@ -85,60 +95,48 @@ TEST_F(DiscPass, ClosedPassRefuses) {
   ASSERT_TRUE(device.bind(QHostAddress("127.0.0.4"), 0));
   device.writeDatagram(ReplyDatagram(ValidReply), QHostAddress::LocalHost, Port);
   QTest::qWait(300);
-  EXPECT_TRUE(Device.Received.empty());
-  EXPECT_TRUE(listener.Recs.empty());
+  EXPECT_TRUE(Device.Requests.empty());
+  EXPECT_TRUE(listener.Records.empty());
 }
 
-TEST_F(DiscPass, ListenerTableHoldsTen) {
-  OpenPass();
-  std::vector<std::unique_ptr<TRecordListener>> listeners;
-  for (int i = 0; i < TUDP_Disc_Pass::MaxListeners; ++i) {
-    listeners.push_back(std::make_unique<TRecordListener>(i, nullptr));
-    EXPECT_EQ(Pass.AddListener(listeners.back().get(), WM_UDPDISCRESP), 1);
-  }
-  TRecordListener extra(99, nullptr);
-  EXPECT_EQ(Pass.AddListener(&extra, WM_UDPDISCRESP), TUDP_Disc_Pass::ListenersFull);
-  EXPECT_EQ(Pass.ListenerCount(), TUDP_Disc_Pass::MaxListeners);
-}
-
-TEST_F(DiscPass, ReplyReachesEveryListenerInRegistrationOrder) {
+TEST_F(DiscoveryPassTest, ReplyReachesEveryListenerInRegistrationOrder) {
   OpenPass();
   std::vector<int> order;
-  TRecordListener first(1, &order), second(2, &order), third(3, &order);
-  Pass.AddListener(&second, WM_UDPDISCRESP);
-  Pass.AddListener(&first, WM_UDPDISCRESP);
-  Pass.AddListener(&third, WM_UDPDISCRESP);
+  RecordListener first(1, &order), second(2, &order), third(3, &order);
+  second.Listen(Pass);
+  first.Listen(Pass);
+  third.Listen(Pass);
   Device.Reply = ReplyDatagram(ValidReply);
   Pass.SendRequest();
   ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 3; }, 3000));
   EXPECT_EQ(order, (std::vector<int>{2, 1, 3}));
-  for (const TRecordListener* l : {&first, &second, &third}) {
-    ASSERT_EQ(l->Recs.size(), 1u);
-    EXPECT_EQ(Text(l->Recs[0].Name, NameWidth), "Hall");
-    EXPECT_EQ(l->Recs[0].Type, DeviceType::KreloManager);
-    EXPECT_EQ(Text(l->Recs[0].RemoteIpAddress, AddressWidth), "127.0.0.2");
-    EXPECT_EQ(l->Recs[0].RemoteUdpPort, Port);
+  for (const RecordListener* l : {&first, &second, &third}) {
+    ASSERT_EQ(l->Records.size(), 1u);
+    EXPECT_EQ(Text(l->Records[0].Name, NameWidth), "Hall");
+    EXPECT_EQ(l->Records[0].Type, DeviceType::KreloManager);
+    EXPECT_EQ(Text(l->Records[0].RemoteIpAddress, AddressWidth), "127.0.0.2");
+    EXPECT_EQ(l->Records[0].RemoteUdpPort, Port);
   }
 }
 
-TEST_F(DiscPass, ListenerGoneBeforeDeliveryIsSkipped) {
+TEST_F(DiscoveryPassTest, ListenerGoneBeforeDeliveryIsSkipped) {
   OpenPass();
   std::vector<int> order;
-  auto gone = std::make_unique<TRecordListener>(1, &order);
-  TRecordListener stays(2, &order);
-  Pass.AddListener(gone.get(), WM_UDPDISCRESP);
-  Pass.AddListener(&stays, WM_UDPDISCRESP);
-  gone.reset();
-  Pass.UDPRead(&Pass.Transport(), ReplyDatagram(ValidReply), "127.0.0.5", Port);
+  auto gone = std::make_unique<RecordListener>(1, &order);
+  RecordListener stays(2, &order);
+  gone->Listen(Pass);
+  stays.Listen(Pass);
+  Arrive(Pass, ReplyDatagram(ValidReply), "127.0.0.5", Port);
+  gone.reset();  // after the record was announced, before the event loop delivers it
   QCoreApplication::processEvents();
   EXPECT_EQ(order, (std::vector<int>{2}));
 }
 
 // Foreign datagrams are dropped silently; only the valid reply is posted.
-TEST_F(DiscPass, ForeignDatagramsDropped) {
+TEST_F(DiscoveryPassTest, ForeignDatagramsDropped) {
   OpenPass();
-  TRecordListener listener(1, nullptr);
-  Pass.AddListener(&listener, WM_UDPDISCRESP);
+  RecordListener listener(1, nullptr);
+  listener.Listen(Pass);
   QUdpSocket device;
   ASSERT_TRUE(device.bind(QHostAddress("127.0.0.6"), 0));
   const QByteArray dropped[] = {
@@ -153,18 +151,18 @@ TEST_F(DiscPass, ForeignDatagramsDropped) {
   for (const QByteArray& d : dropped) device.writeDatagram(d, QHostAddress::LocalHost, Port);
   device.writeDatagram(Bytes({0x00, 0x00, 0x00, 0x01}) + QByteArray("<DISC><ID>ok</ID></DISC>\0<junk", 31),
                        QHostAddress::LocalHost, Port);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !listener.Recs.empty(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !listener.Records.empty(); }, 3000));
   QTest::qWait(50);
-  ASSERT_EQ(listener.Recs.size(), 1u);
-  EXPECT_EQ(Text(listener.Recs[0].Name, NameWidth), "ok");
-  EXPECT_EQ(Text(listener.Recs[0].RemoteIpAddress, AddressWidth), "127.0.0.6");
+  ASSERT_EQ(listener.Records.size(), 1u);
+  EXPECT_EQ(Text(listener.Records[0].Name, NameWidth), "ok");
+  EXPECT_EQ(Text(listener.Records[0].RemoteIpAddress, AddressWidth), "127.0.0.6");
 
   // The ignored address is dropped even with a valid reply.
-  Pass.UDPRead(&Pass.Transport(), ReplyDatagram(ValidReply), "192.168.1.51", Port);
-  Pass.UDPRead(&Pass.Transport(), ReplyDatagram(ValidReply), "192.168.1.52", Port);
+  Arrive(Pass, ReplyDatagram(ValidReply), "192.168.1.51", Port);
+  Arrive(Pass, ReplyDatagram(ValidReply), "192.168.1.52", Port);
   QCoreApplication::processEvents();
-  ASSERT_EQ(listener.Recs.size(), 2u);
-  EXPECT_EQ(Text(listener.Recs[1].RemoteIpAddress, AddressWidth), "192.168.1.52");
+  ASSERT_EQ(listener.Records.size(), 2u);
+  EXPECT_EQ(Text(listener.Records[1].RemoteIpAddress, AddressWidth), "192.168.1.52");
 }
 
 std::vector<std::string> DebugLines;
@@ -173,115 +171,133 @@ void CaptureDebug(QtMsgType type, const QMessageLogContext& context, const QStri
   if (type == QtDebugMsg && QByteArray(context.category) == "discover.pass") DebugLines.push_back(message.toStdString());
 }
 
-TEST_F(DiscPass, DebugLinesOnlyWithListeners) {
+TEST_F(DiscoveryPassTest, DebugLinesOnlyWithListeners) {
   DebugLines.clear();
   const QtMessageHandler previous = qInstallMessageHandler(CaptureDebug);
   OpenPass();
-  Pass.ParsePostDiscXML("<DISC/>", "127.0.0.2", Port);
+  Arrive(Pass, ReplyDatagram("<DISC/>"), "127.0.0.2", Port);
   EXPECT_TRUE(DebugLines.empty());
 
-  TRecordListener listener(1, nullptr);
-  Pass.AddListener(&listener, WM_UDPDISCRESP);
-  Pass.ParsePostDiscXML("<X/>", "127.0.0.2", Port);
-  Pass.ParsePostDiscXML("<DISC/>", "127.0.0.2", Port);
+  RecordListener listener(1, nullptr);
+  listener.Listen(Pass);
+  Arrive(Pass, ReplyDatagram("<X/>"), "127.0.0.2", Port);
+  Arrive(Pass, ReplyDatagram("<DISC/>"), "127.0.0.2", Port);
   qInstallMessageHandler(previous);
   EXPECT_EQ(DebugLines, (std::vector<std::string>{" ParsePostDiscXML = <X/>", " ParsePostDiscXML = <DISC/>",
                                                   "Sucessfully Parsed XML"}));
 }
 
-TEST_F(DiscPass, StartZeroStopsTheTimer) {
+TEST_F(DiscoveryPassTest, StartZeroStopsTheTimer) {
   OpenPass();
   Pass.SetRange(Addr("127.0.0.2"), Addr("127.0.0.3"));
   Pass.Start(1000);
   EXPECT_TRUE(Pass.TimerEnabled());
-  EXPECT_EQ(Pass.TimerInterval(), TUDP_Disc_Pass::SweepTickMs);
+  EXPECT_EQ(Pass.TimerInterval(), DiscoveryPass::SweepTickMs);
   Pass.Start(0);
   EXPECT_FALSE(Pass.TimerEnabled());
   EXPECT_EQ(Pass.TimerInterval(), 0);
   QTest::qWait(100);
-  EXPECT_TRUE(Device.Received.empty());
+  EXPECT_TRUE(Device.Requests.empty());
 }
 
 // The repeat modes send at Start and on every tick; here mode "Broadcast"
 // aimed at a loopback address, as its limited broadcast may only go out in a namespace.
-TEST(DiscPassRepeat, RepeatsEveryIntervalFromStart) {
+TEST(DiscoveryPassRepeat, RepeatsEveryIntervalFromStart) {
   const quint16 port = FreeUdpPort();
-  TResponder device(port);
+  DeviceResponder device(port);
   ASSERT_TRUE(device.Listen("127.0.0.2"));
-  TUDP_Disc_Pass pass(DiscoveryMode::Broadcast);
+  DiscoveryPass pass(DiscoveryMode::Broadcast);
   pass.Transport().SetAddress("127.0.0.2");
-  ASSERT_EQ(pass.Open(port), 1);
+  ASSERT_NO_THROW(pass.Open(port));
   pass.Start(100);
   EXPECT_EQ(pass.SeqNo(), 1);  // the first request goes out at once
   ASSERT_TRUE(device.WaitForCount(4));
   pass.Start(0);
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(SeqOf(device.Received[i].Data), i);
-  EXPECT_GE(device.Received[3].AtMs - device.Received[0].AtMs, 250);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(SeqOf(device.Requests[i].Data), i);
+  EXPECT_GE(device.Requests[3].AtMs - device.Requests[0].AtMs, 250);
 }
 
-TEST(DiscPassRepeat, ScanListSendsOnceAtStart) {
+TEST(DiscoveryPassRepeat, ScanListSendsOnceAtStart) {
   const quint16 port = FreeUdpPort();
-  TResponder device(port);
+  DeviceResponder device(port);
   ASSERT_TRUE(device.Listen("127.0.0.2"));
-  TUDP_Disc_Pass pass(DiscoveryMode::ScanList);
+  DiscoveryPass pass(DiscoveryMode::ScanList);
   pass.Transport().SetAddress("127.0.0.2");
-  ASSERT_EQ(pass.Open(port), 1);
+  ASSERT_NO_THROW(pass.Open(port));
   pass.Start(100);
   EXPECT_TRUE(pass.TimerEnabled());
   EXPECT_EQ(pass.TimerInterval(), 0);  // a timer without interval never fires
   QTest::qWait(350);
-  EXPECT_EQ(device.Received.size(), 1u);
+  EXPECT_EQ(device.Requests.size(), 1u);
+}
+
+// A request the timer cannot send is announced for the error log instead of being
+// thrown through the timer's signal; the pass goes on ticking.
+TEST(DiscoveryPassErrors, RefusedSendOnATickIsAnnounced) {
+  DiscoveryPass pass(DiscoveryMode::Broadcast);
+  pass.Transport().SetAddress("127.0.0.2");
+  ASSERT_NO_THROW(pass.Open(FreeUdpPort()));
+  std::vector<std::exception_ptr> errors;
+  QObject::connect(&pass, &DiscoveryPass::errorOccurred, [&](std::exception_ptr e) { errors.push_back(e); });
+  pass.Start(50);
+  pass.Transport().SetAddress("device.local");  // not an IPv4 address: every send is refused
+  ASSERT_TRUE(QTest::qWaitFor([&] { return errors.size() >= 2; }, 3000));
+  pass.Start(0);
+  std::string errorClass, message;
+  toolkit::DescribeError(errors[0], errorClass, message);
+  EXPECT_EQ(errorClass, "EUDPError");
+  EXPECT_NE(message.find("'device.local'"), std::string::npos) << message;
 }
 
 // 127.0.0.254 .. 127.0.1.2: probes .254, .255 and 127.0.1.1 (host 0 skipped,
 // the end mark never probed), waits the interval, and sweeps again.
-TEST(DiscPassSweep, ProbesRangeInOrderAndRepeats) {
+TEST(DiscoveryPassSweep, ProbesRangeInOrderAndRepeats) {
   const quint16 port = FreeUdpPort();
-  TResponder devices(port);
+  DeviceResponder devices(port);
   for (const char* a : {"127.0.0.254", "127.0.0.255", "127.0.1.0", "127.0.1.1", "127.0.1.2"})
     ASSERT_TRUE(devices.Listen(a)) << a;
-  TUDP_Disc_Pass pass(DiscoveryMode::ScanRange);
+  DiscoveryPass pass(DiscoveryMode::ScanRange);
   pass.SetRange(Addr("127.0.0.254"), Addr("127.0.1.2"));
-  ASSERT_EQ(pass.Open(port), 1);
+  ASSERT_NO_THROW(pass.Open(port));
   constexpr int Interval = 400;
   pass.Start(Interval);
   EXPECT_EQ(pass.SeqNo(), 0);  // nothing at Start
   ASSERT_TRUE(devices.WaitForCount(6, 5000));
   pass.Start(0);
   std::vector<QString> to;
-  for (const auto& r : devices.Received) to.push_back(r.To);
+  for (const auto& r : devices.Requests) to.push_back(r.To);
   const std::vector<QString> sweep{"127.0.0.254", "127.0.0.255", "127.0.1.1"};
   EXPECT_EQ(std::vector<QString>(to.begin(), to.begin() + 6),
             (std::vector<QString>{sweep[0], sweep[1], sweep[2], sweep[0], sweep[1], sweep[2]}));
   // Probes of one sweep follow each other closely; the next sweep waits the interval.
-  const auto& r = devices.Received;
+  const auto& r = devices.Requests;
   EXPECT_LT(r[2].AtMs - r[0].AtMs, Interval / 2);
   EXPECT_GE(r[3].AtMs - r[2].AtMs, Interval * 3 / 4);
 }
 
-TEST(DiscPassSweep, EmptyRangeSendsNothing) {
+TEST(DiscoveryPassSweep, EmptyRangeSendsNothing) {
   const quint16 port = FreeUdpPort();
-  TResponder device(port);
+  DeviceResponder device(port);
   ASSERT_TRUE(device.Listen("127.0.0.2"));
-  TUDP_Disc_Pass pass(DiscoveryMode::ScanRange);
+  DiscoveryPass pass(DiscoveryMode::ScanRange);
   pass.SetRange(Addr("127.0.0.2"), Addr("127.0.0.2"));
-  ASSERT_EQ(pass.Open(port), 1);
+  ASSERT_NO_THROW(pass.Open(port));
   pass.Start(30);
   QTest::qWait(200);
-  EXPECT_TRUE(device.Received.empty());
+  EXPECT_TRUE(device.Requests.empty());
   EXPECT_EQ(pass.SeqNo(), 0);
 }
 
 // A sweep up to the top of the address space ends there instead of wrapping
 // round to 0.0.0.1 (checked on a closed pass: nothing is sent).
-TEST(DiscPassSweep, SweepEndsAtTopOfAddressSpace) {
-  TUDP_Disc_Pass pass(DiscoveryMode::ScanRange);
+TEST(DiscoveryPassSweep, SweepEndsAtTopOfAddressSpace) {
+  DiscoveryPass pass(DiscoveryMode::ScanRange);
   pass.SetRange(0xFFFFFFFE, 0xFFFFFFFF);
   pass.Start(1000);
-  pass.TimerTick();
+  pass.OnTimerTick();
   EXPECT_EQ(pass.Transport().Address(), "255.255.255.254");
   EXPECT_EQ(pass.RangeNext(), 0xFFFFFFFFu);
-  pass.TimerTick();
+  pass.OnTimerTick();
   EXPECT_EQ(pass.RangeNext(), 0xFFFFFFFEu);
   EXPECT_EQ(pass.TimerInterval(), 1000);
   pass.Start(0);

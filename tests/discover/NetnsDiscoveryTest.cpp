@@ -8,6 +8,9 @@
 
 #include "DiscoveryFixtures.h"
 #include "discover/DiscoveryPass.h"
+#include "discover/MulticastTransport.h"
+#include "discover/UdpError.h"
+#include "discover/UdpTransport.h"
 
 using namespace discover;
 
@@ -27,7 +30,7 @@ QStringList ForeignLinks() {
   return foreign;
 }
 
-class Netns : public ::testing::Test {
+class NetnsDiscovery : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("SNT_IN_NETNS"))
@@ -49,70 +52,70 @@ class Netns : public ::testing::Test {
 
 // The permission exists only for the send to "255.255.255.255" and is taken
 // back after it: a subnet broadcast right afterwards is refused by the stack.
-TEST_F(Netns, BroadcastPermissionPerSend) {
-  TResponder devices(Port);
+TEST_F(NetnsDiscovery, BroadcastPermissionPerSend) {
+  DeviceResponder devices(Port);
   ASSERT_TRUE(devices.Listen("255.255.255.255"));
-  TUDPNorm media;
+  UdpTransport media;
   media.SetPort(Port);
-  ASSERT_EQ(media.Open(), 1);
+  ASSERT_NO_THROW(media.Open());
   const QByteArray request = Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, 0x01});
   media.Send(request);
   ASSERT_TRUE(devices.WaitForCount(1));
-  EXPECT_EQ(devices.Received[0].Data, request);
+  EXPECT_EQ(devices.Requests[0].Data, request);
 
   media.SetAddress("10.77.0.255");
   try {
     media.Send(request);
     FAIL() << "a subnet broadcast without permission was sent";
-  } catch (const EUDPError& e) {
+  } catch (const UdpError& e) {
     EXPECT_NE(std::string(e.what()).find("10.77.0.255:" + std::to_string(Port)), std::string::npos) << e.what();
   }
   // The failed send leaves no permission behind either.
-  EXPECT_THROW(media.Send(request), EUDPError);
+  EXPECT_THROW(media.Send(request), UdpError);
 
   media.SetAddress("255.255.255.255");
-  const std::size_t before = devices.Received.size();
+  const std::size_t before = devices.Requests.size();
   media.Send(request);
   EXPECT_TRUE(devices.WaitForCount(before + 1));
 }
 
-TEST_F(Netns, BroadcastPassFindsDevice) {
-  TResponder device(Port);
+TEST_F(NetnsDiscovery, BroadcastPassFindsDevice) {
+  DeviceResponder device(Port);
   ASSERT_TRUE(device.Listen("255.255.255.255"));
   ASSERT_TRUE(device.ReplyFrom(Peer));
   device.Reply = ReplyDatagram(ValidReply);
-  TUDP_Disc_Pass pass(DiscoveryMode::Broadcast);
-  ASSERT_EQ(pass.Open(Port), 1);
-  TRecordListener listener(1, nullptr);
-  ASSERT_EQ(pass.AddListener(&listener, WM_UDPDISCRESP), 1);
+  DiscoveryPass pass(DiscoveryMode::Broadcast);
+  ASSERT_NO_THROW(pass.Open(Port));
+  RecordListener listener(1, nullptr);
+  listener.Listen(pass);
   pass.Start(5000);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !listener.Recs.empty(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !listener.Records.empty(); }, 3000));
   pass.Start(0);
-  const DeviceRecord& rec = listener.Recs[0];
+  const DeviceRecord& rec = listener.Records[0];
   EXPECT_EQ(Text(rec.Name, NameWidth), "Tank");
   EXPECT_EQ(rec.Type, DeviceType::EthernetKreloRepeater);
   EXPECT_EQ(QString::fromStdString(Text(rec.RemoteIpAddress, AddressWidth)), Peer);
   EXPECT_EQ(rec.RemoteUdpPort, device.ReplyPort());
-  EXPECT_EQ(device.Received[0].Data, Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(device.Requests[0].Data, Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, 0x00}));
 }
 
 // Time-to-live 1 and loopback on: the group member sees hop limit 1, and the
 // machine's own request comes back to its own receiver.
-TEST_F(Netns, MulticastSendsWithTtlOneAndLoopback) {
-  TResponder member(Port);
+TEST_F(NetnsDiscovery, MulticastSendsWithTtlOneAndLoopback) {
+  DeviceResponder member(Port);
   ASSERT_TRUE(member.Listen("224.255.255.255"));
   ASSERT_TRUE(member.JoinGroup("224.255.255.255"));
-  TUDPMulticast media;
+  MulticastTransport media;
   std::vector<QByteArray> own;
-  media.OnRead = [&](TUDPMediaAbs*, const QByteArray& data, const std::string&, int) { own.push_back(data); };
+  QObject::connect(&media, &DatagramTransport::datagramReceived, [&](const QByteArray& data) { own.push_back(data); });
   EXPECT_EQ(media.Address(), "224.255.255.255");
   media.SetPort(Port);
-  ASSERT_EQ(media.Open(), 1);
+  ASSERT_NO_THROW(media.Open());
   const QByteArray request = Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, 0x09});
   media.Send(request);
   ASSERT_TRUE(member.WaitForCount(1));
-  EXPECT_EQ(member.Received[0].Data, request);
-  EXPECT_EQ(member.Received[0].HopLimit, 1);
+  EXPECT_EQ(member.Requests[0].Data, request);
+  EXPECT_EQ(member.Requests[0].HopLimit, 1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !own.empty(); }, 3000));
   EXPECT_EQ(own[0], request);
 
@@ -126,24 +129,24 @@ TEST_F(Netns, MulticastSendsWithTtlOneAndLoopback) {
   EXPECT_TRUE(own.empty());
 }
 
-TEST_F(Netns, MulticastPassFindsDeviceAndDropsOwnRequest) {
-  TResponder device(Port);
+TEST_F(NetnsDiscovery, MulticastPassFindsDeviceAndDropsOwnRequest) {
+  DeviceResponder device(Port);
   ASSERT_TRUE(device.Listen("224.255.255.255"));
   ASSERT_TRUE(device.JoinGroup("224.255.255.255"));
   ASSERT_TRUE(device.ReplyFrom(Peer));
   device.Reply = ReplyDatagram(ValidReply);
-  TUDP_Disc_Pass pass(DiscoveryMode::Multicast);
-  ASSERT_EQ(pass.Open(Port), 1);
-  TRecordListener listener(1, nullptr);
-  ASSERT_EQ(pass.AddListener(&listener, WM_UDPDISCRESP), 1);
+  DiscoveryPass pass(DiscoveryMode::Multicast);
+  ASSERT_NO_THROW(pass.Open(Port));
+  RecordListener listener(1, nullptr);
+  listener.Listen(pass);
   pass.Start(200);
   ASSERT_TRUE(device.WaitForCount(2));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return listener.Recs.size() >= 2; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listener.Records.size() >= 2; }, 3000));
   pass.Start(0);
   QTest::qWait(100);
   // One record per reply: the pass's own looped-back requests are not records.
-  EXPECT_EQ(listener.Recs.size(), device.Received.size());
-  EXPECT_EQ(QString::fromStdString(Text(listener.Recs[0].RemoteIpAddress, AddressWidth)), Peer);
+  EXPECT_EQ(listener.Records.size(), device.Requests.size());
+  EXPECT_EQ(QString::fromStdString(Text(listener.Records[0].RemoteIpAddress, AddressWidth)), Peer);
 }
 
 }  // namespace

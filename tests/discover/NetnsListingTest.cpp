@@ -35,7 +35,7 @@ TEST(ListingInNamespace, ScanRangeListsExactlyTheDevicesInTheRange) {
     ini.write("[Settings]\r\nDiscoverMode=scan range\r\nStartIPRange=127.0.0.10\r\nEndIPRange=127.0.0.20\r\n");
   }
   const quint16 port = FreeUdpPort();
-  struct TDevice {
+  struct Device {
     const char *address, *mac, *name, *type;
   } devices[] = {
       {"127.0.0.11", "00-11", "Hall", "KM"},
@@ -45,9 +45,9 @@ TEST(ListingInNamespace, ScanRangeListsExactlyTheDevicesInTheRange) {
       {"127.0.0.9", "00-09", "Outside", "KM"},       // below the range
       {"127.0.0.20", "00-20", "End mark", "KM"},     // the end mark is not probed
   };
-  std::vector<std::unique_ptr<TResponder>> responders;
-  for (const TDevice& d : devices) {
-    auto r = std::make_unique<TResponder>(port);
+  std::vector<std::unique_ptr<DeviceResponder>> responders;
+  for (const Device& d : devices) {
+    auto r = std::make_unique<DeviceResponder>(port);
     ASSERT_TRUE(r->Listen(d.address));
     r->Reply = DeviceReply(d.mac, d.name, d.type);
     responders.push_back(std::move(r));
@@ -74,6 +74,6 @@ TEST(ListingInNamespace, ScanRangeListsExactlyTheDevicesInTheRange) {
       "Ethernet Krelo Repeater,Relay,00-15,192.168.5.1,127.0.0.15,10001,na,6767," + from + ",na,A,2.6",
   };
   EXPECT_EQ(listed, expected);
-  EXPECT_TRUE(responders[4]->Received.empty());
-  EXPECT_TRUE(responders[5]->Received.empty());
+  EXPECT_TRUE(responders[4]->Requests.empty());
+  EXPECT_TRUE(responders[5]->Requests.empty());
 }

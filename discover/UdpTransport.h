@@ -1,0 +1,33 @@
+#pragma once
+// Plain UDP: requests to the limited broadcast address or to one unicast address at a
+// time, replies on a receiver bound to the discovery port.
+#include <QUdpSocket>
+#include <string>
+
+#include "discover/DatagramTransport.h"
+
+namespace discover {
+
+class UdpTransport : public DatagramTransport {
+  Q_OBJECT
+ public:
+  explicit UdpTransport(QObject* parent = nullptr);
+  ~UdpTransport() override;
+
+  // True while the address is the limited broadcast address.
+  bool Broadcast() const { return broadcast_; }
+
+  void SetAddress(const std::string& address) override;
+  // Port 0 opens without a receiver: nothing could answer to it.
+  void Open() override;
+  // The receiver stays bound; its datagrams are dropped.
+  void Close() override;
+  void Send(const QByteArray& data) override;
+
+ private:
+  QUdpSocket sender_;
+  QUdpSocket receiver_;
+  bool broadcast_ = false;
+};
+
+}  // namespace discover
