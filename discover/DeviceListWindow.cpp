@@ -15,6 +15,7 @@
 
 #include "discover/DesktopLauncher.h"
 #include "discover/DiscoveryPass.h"
+#include "discover/Latin1.h"
 #include "discover/LogCategories.h"
 #include "discover/PropertiesWindow.h"
 #include "discover/core/DeviceTexts.h"
@@ -37,8 +38,6 @@ const char* const ColumnTitles[DeviceColumnCount] = {"Type", "Name", "Serial No"
 constexpr int ColumnWidths[DeviceColumnCount] = {38, 150, 125, 100};
 constexpr int RecordRole = Qt::UserRole;
 const char* const LaunchErrorClass = "ELaunchError";
-
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 
 QStringList ToQStringList(const std::vector<std::string>& items) {
   QStringList list;

@@ -1,10 +1,11 @@
 #include "discover/DiscoverApplication.h"
 
+#include "discover/Latin1.h"
 #include "toolkit/VersionInfo.h"
 
 namespace discover {
 
-QString VersionText(int item) { return QString::fromLatin1(toolkit::GetVersionItem(item).c_str()); }
+QString VersionText(int item) { return Latin1(toolkit::GetVersionItem(item)); }
 
 DiscoverApplication::DiscoverApplication(int& argc, char** argv) : QApplication(argc, argv) {
   title_ = VersionText(ProductNameItem);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "discover/Latin1.h"
 #include "discover/LogCategories.h"
 #include "discover/MulticastTransport.h"
 #include "discover/UdpTransport.h"
@@ -126,7 +127,7 @@ void DiscoveryPass::OnDatagram(const QByteArray& datagram, const QString& sender
 void DiscoveryPass::AnnounceReply(const std::string& text, const std::string& address, int port) {
   // Nobody listens: not even worth parsing.
   if (!isSignalConnected(QMetaMethod::fromSignal(&DiscoveryPass::deviceFound))) return;
-  qCDebug(lcPass).noquote() << " ParsePostDiscXML = " + QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  qCDebug(lcPass).noquote() << " ParsePostDiscXML = " + Latin1(text);
   const std::optional<DeviceRecord> record = ParseReply(xml_, text, address, port);
   if (!record) return;
   qCDebug(lcPass).noquote() << "Sucessfully Parsed XML";

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "discover/Latin1.h"
 #include "discover/core/DeviceTexts.h"
 
 namespace discover {
@@ -29,7 +30,7 @@ QLineEdit* AddRow(QGridLayout* grid, int row, const std::string& text) {
   edit->setReadOnly(true);
   edit->setFrame(false);
   edit->setFixedWidth(EditWidths[row]);
-  edit->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  edit->setText(Latin1(text));
   edit->setCursorPosition(0);
   label->setBuddy(edit);
   grid->addWidget(label, row, 0);

@@ -27,7 +27,6 @@ class DiscoverSettings {
   // the settings object cannot be created; every read then gives its default.
   bool Open(const std::string& fileName = "");
   void Close();
-  bool IsOpen() const { return ini_ != nullptr; }
 
   std::string ReadDiscoverMode() const;
   int32_t ReadIpPort() const;

@@ -21,29 +21,7 @@ constexpr uint8_t KindReply = 0x01;
 
 constexpr char DocumentName[] = "DISC";
 
-}  // namespace
-
-const char* ModeName(DiscoveryMode mode) { return ModeNames[static_cast<int>(mode)]; }
-
-DiscoveryRequest MakeRequest(uint16_t seqNo) {
-  return {Magic0, Magic1, Magic2, KindRequest, static_cast<uint8_t>(seqNo >> 8), static_cast<uint8_t>(seqNo & 0xFF)};
-}
-
-bool IsReply(std::span<const uint8_t> datagram) {
-  if (datagram.size() < ReplyHeaderSize || datagram[3] != KindReply) return false;
-  return datagram[0] == Magic0 || datagram[1] == Magic1 || datagram[2] == Magic2;
-}
-
-std::string ReplyText(std::span<const uint8_t> datagram) {
-  if (datagram.size() <= ReplyHeaderSize) return {};
-  const char* text = reinterpret_cast<const char*>(datagram.data() + ReplyHeaderSize);
-  std::size_t len = datagram.size() - ReplyHeaderSize;
-  if (len > MaxReplyText) len = MaxReplyText;
-  const void* nul = std::memchr(text, '\0', len);
-  if (nul) len = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
-  return std::string(text, len);
-}
-
+// Code for a "Type" text, or current when the text names no type.
 DeviceType DeviceTypeFromText(const std::string& text, DeviceType current) {
   // The two managers are matched with case, the others without.
   if (text == "KM") return DeviceType::KreloManager;
@@ -55,6 +33,7 @@ DeviceType DeviceTypeFromText(const std::string& text, DeviceType current) {
   return current;
 }
 
+// Applies one child of "DISC" to record; unknown names are ignored.
 void ApplyReplyField(DeviceRecord& record, const std::string& name, const std::string& text) {
   if (name == "ID") {
     toolkit::SetField(record.Name, NameWidth, text);
@@ -77,6 +56,29 @@ void ApplyReplyField(DeviceRecord& record, const std::string& name, const std::s
   } else if (name == "Ver") {
     toolkit::SetField(record.Version, VersionWidth, text);
   }
+}
+
+}  // namespace
+
+const char* ModeName(DiscoveryMode mode) { return ModeNames[static_cast<int>(mode)]; }
+
+DiscoveryRequest MakeRequest(uint16_t seqNo) {
+  return {Magic0, Magic1, Magic2, KindRequest, static_cast<uint8_t>(seqNo >> 8), static_cast<uint8_t>(seqNo & 0xFF)};
+}
+
+bool IsReply(std::span<const uint8_t> datagram) {
+  if (datagram.size() < ReplyHeaderSize || datagram[3] != KindReply) return false;
+  return datagram[0] == Magic0 || datagram[1] == Magic1 || datagram[2] == Magic2;
+}
+
+std::string ReplyText(std::span<const uint8_t> datagram) {
+  if (datagram.size() <= ReplyHeaderSize) return {};
+  const char* text = reinterpret_cast<const char*>(datagram.data() + ReplyHeaderSize);
+  std::size_t len = datagram.size() - ReplyHeaderSize;
+  if (len > MaxReplyText) len = MaxReplyText;
+  const void* nul = std::memchr(text, '\0', len);
+  if (nul) len = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+  return std::string(text, len);
 }
 
 std::optional<DeviceRecord> ParseReply(XmlParser& parser, const std::string& text, const std::string& remoteAddress,

@@ -49,14 +49,10 @@ constexpr std::size_t MaxReplyText = 2047;
 // Bytes after the header up to the first NUL, at most MaxReplyText; "" for a short datagram.
 std::string ReplyText(std::span<const uint8_t> datagram);
 
-// Code for a "Type" text, or current when the text names no type.
-DeviceType DeviceTypeFromText(const std::string& text, DeviceType current);
-
-// Applies one child of "DISC" (exact-case name) to record; unknown names are ignored.
-void ApplyReplyField(DeviceRecord& record, const std::string& name, const std::string& text);
-
 // Parses text with parser; a record when the document element is "DISC". The record
-// starts from its initial values plus the sender's address and port.
+// starts from its initial values plus the sender's address and port; each child of
+// "DISC" (exact-case name: ID, Type, NoSens, IP, CmdP, HP, UDPP, Mac, Loc, Ver) sets
+// its field, later ones overwrite earlier ones, others are ignored.
 [[nodiscard]] std::optional<DeviceRecord> ParseReply(XmlParser& parser, const std::string& text,
                                                      const std::string& remoteAddress, int32_t remotePort);
 

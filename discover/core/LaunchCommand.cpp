@@ -32,18 +32,7 @@ std::string Substitute(const std::string& element, const std::string& ip, const 
   return out;
 }
 
-}  // namespace
-
-std::string BrowseUrl(const DeviceRecord& record) {
-  std::string url = "http://" + RemoteAddressText(record);
-  if (record.HttpPort != DefaultHttpPort) url += ":" + std::to_string(record.HttpPort);
-  return url;
-}
-
-LaunchCommand TrafficCommand(const std::string& trafficPath, const DeviceRecord& record) {
-  return {trafficPath, {"-A" + RemoteAddressText(record) + ":" + std::to_string(record.CommandPort)}};
-}
-
+// Elements split at blanks; double quotes keep blanks inside one element.
 std::vector<std::string> SplitCommandTemplate(const std::string& commandTemplate) {
   std::vector<std::string> parts;
   std::string current;
@@ -63,6 +52,18 @@ std::vector<std::string> SplitCommandTemplate(const std::string& commandTemplate
   }
   if (hasElement) parts.push_back(current);
   return parts;
+}
+
+}  // namespace
+
+std::string BrowseUrl(const DeviceRecord& record) {
+  std::string url = "http://" + RemoteAddressText(record);
+  if (record.HttpPort != DefaultHttpPort) url += ":" + std::to_string(record.HttpPort);
+  return url;
+}
+
+LaunchCommand TrafficCommand(const std::string& trafficPath, const DeviceRecord& record) {
+  return {trafficPath, {"-A" + RemoteAddressText(record) + ":" + std::to_string(record.CommandPort)}};
 }
 
 LaunchCommand ToolCommand(const std::string& commandTemplate, const DeviceRecord& record) {

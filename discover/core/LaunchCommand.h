@@ -27,6 +27,5 @@ LaunchCommand TrafficCommand(const std::string& trafficPath, const DeviceRecord&
 // the first element is the program; in every element "%IP%" becomes the sender's address
 // and "%PORT%" CommandPort. Substituted text is never split or scanned again.
 LaunchCommand ToolCommand(const std::string& commandTemplate, const DeviceRecord& record);
-std::vector<std::string> SplitCommandTemplate(const std::string& commandTemplate);
 
 }  // namespace discover
