@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "MakeReading.h"
-#include "Processing.h"
+#include "traffic/core/TrafficCore.h"
 #include "SilentTrafficView.h"
 #include "toolkit/Clock.h"
 #include "toolkit/DateTime.h"
+#include "traffic/core/SensorKinds.h"
+
+using namespace traffic;
 
 namespace {
 class NullView : public SilentTrafficView {
  public:
-  void ShowSensor(const TSensorShow& show) override { benchmark::DoNotOptimize(show); }
+  void ShowSensor(const SensorShow& show) override { benchmark::DoNotOptimize(show); }
 };
 
 // 80000 receptions spread evenly over half an hour: the rate at which the ring is full
@@ -26,10 +29,10 @@ constexpr double SteadyGapSec = 1800.0 / MaxReads;
 constexpr double FloodGapSec = 240.0 / MaxReads;
 
 struct TBench {
-  std::unique_ptr<TTrafficModel> Model = std::make_unique<TTrafficModel>();
+  std::unique_ptr<TrafficModel> Model = std::make_unique<TrafficModel>();
   NullView View;
   toolkit::ManualClock Clock{45000.0};
-  TTrafficCore Core{*Model, View, Clock};
+  TrafficCore Core{*Model, View, Clock};
 };
 
 // 2000 serial numbers in random order of first hearing.
@@ -40,21 +43,17 @@ std::vector<int64_t> Serials(bool sequential) {
   return serials;
 }
 
-TReading Reading(int64_t serNo, uint8_t entry, char letter, uint16_t crc) {
-  return MakeReading(serNo, entry, letter, crc);
-}
-
 // (a) 2000 sensors heard through 4 entry points and 16 repeaters, the ring full and
 // overwriting its oldest reception on every reading.
 void RunManySensors(benchmark::State& state, bool sequential, double gapSec = SteadyGapSec) {
   TBench b;
   const std::vector<int64_t> serials = Serials(sequential);
   std::mt19937 rng(2);
-  std::vector<TReading> readings;
+  std::vector<Reading> readings;
   for (int i = 0; i < 8192; ++i) {
     // The first 2000 readings hear every sensor once, in random serial order.
     const int64_t serial = i < MaxSensors ? serials[i] : serials[rng() % serials.size()];
-    readings.push_back(Reading(serial, static_cast<uint8_t>(1 + rng() % 4),
+    readings.push_back(MakeReading(serial, static_cast<uint8_t>(1 + rng() % 4),
                                RepeaterLetters[rng() % 16], static_cast<uint16_t>(rng())));
   }
   for (int i = 0; i < MaxReads; ++i) {
@@ -89,7 +88,7 @@ BENCHMARK(BM_Apply_2000Sensors_Flood)->Unit(benchmark::kMicrosecond);
 // (the overwritten reception's recompute and the new one's).
 void BM_Apply_OneSensorAllReceptions(benchmark::State& state) {
   TBench b;
-  b.Core.ApplyReading(Reading(77, 1, 'a', 1));
+  b.Core.ApplyReading(MakeReading(77, 1, 'a', 1));
   for (int i = 1; i < MaxReads; ++i) {
     b.Clock.AdvanceSeconds(SteadyGapSec);
     b.Core.AppendRead(0, 0, 0, static_cast<uint16_t>(i));  // filled without the recompute
@@ -97,7 +96,7 @@ void BM_Apply_OneSensorAllReceptions(benchmark::State& state) {
   uint16_t crc = 0;
   for (auto _ : state) {
     b.Clock.AdvanceSeconds(SteadyGapSec);
-    b.Core.ApplyReading(Reading(77, 1, 'a', ++crc));
+    b.Core.ApplyReading(MakeReading(77, 1, 'a', ++crc));
   }
   if (b.Model->Sensors[0].Stats.Count != MaxReads) state.SkipWithError("sensor does not hold the ring");
   state.SetItemsProcessed(state.iterations());
@@ -115,8 +114,8 @@ void BM_ExpiryTick_10000Expired(benchmark::State& state) {
   std::mt19937 rng(3);
   uint16_t sensorOf[MaxSensors];
   for (int s = 0; s < MaxSensors; ++s) {
-    b.Core.ApplyReading(Reading(serials[s], static_cast<uint8_t>(1 + s % 4), RepeaterLetters[s % 16], 1));
-    b.Model->FindSensor(serials[s], sensorOf[s]);
+    b.Core.ApplyReading(MakeReading(serials[s], static_cast<uint8_t>(1 + s % 4), RepeaterLetters[s % 16], 1));
+    sensorOf[s] = b.Model->FindSensor(serials[s]).value_or(NoSensor);
   }
   const toolkit::DateTime start = b.Clock.Now();
   long expired = 0;
@@ -124,7 +123,7 @@ void BM_ExpiryTick_10000Expired(benchmark::State& state) {
     state.PauseTiming();
     b.Core.ClearAll();
     b.Clock.Set(start);
-    for (int s = 0; s < MaxSensors; ++s) b.Core.ApplyReading(Reading(serials[s], static_cast<uint8_t>(1 + s % 4), RepeaterLetters[s % 16], 1));
+    for (int s = 0; s < MaxSensors; ++s) b.Core.ApplyReading(MakeReading(serials[s], static_cast<uint8_t>(1 + s % 4), RepeaterLetters[s % 16], 1));
     for (int i = MaxSensors; i < MaxReads; ++i) {
       if (i == Expiring) b.Clock.Set(start + 600.0 / toolkit::SecondsPerDay);
       const int s = static_cast<int>(rng() % MaxSensors);

@@ -6,20 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "Decoder.h"
+#include "traffic/core/Decoder.h"
 #include "SealedPacket.h"
 
-namespace {
-class BenchLink : public TLinkInfo {
- public:
-  std::string Description() const override { return "Serial: 1"; }
-  int MenuPosition() const override { return 0; }
-};
+using namespace traffic;
 
-class CountingSink : public TReadingSink {
+namespace {
+class CountingSink : public ReadingSink {
  public:
   long Count = 0;
-  void ApplyReading(const TReading&) override { ++Count; }
+  void ApplyReading(const Reading&) override { ++Count; }
 };
 
 std::string Packet(std::mt19937& rng, bool validCrc) {
@@ -59,11 +55,12 @@ std::vector<std::string> LineMix(int count) {
 
 void BM_DecodeLine(benchmark::State& state) {
   const std::vector<std::string> lines = LineMix(4096);
-  BenchLink link;
+  // As the first link in the Close submenu describes its lines.
+  const LineOrigin link{EntryOrdinal(0), "Serial: 1"};
   CountingSink sink;
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(DecodeLine(link, lines[i], sink));
+    benchmark::DoNotOptimize(DecodeLine(lines[i], link, sink));
     i = (i + 1) % lines.size();
   }
   state.SetItemsProcessed(state.iterations());

@@ -13,9 +13,12 @@
 #include "DevTreeView.h"
 #include "MakeReading.h"
 #include "PaintCounter.h"
-#include "Processing.h"
+#include "traffic/core/TrafficCore.h"
 #include "QtBenchMain.h"
 #include "toolkit/Clock.h"
+#include "traffic/core/SensorKinds.h"
+
+using namespace traffic;
 
 namespace {
 constexpr int Entries = 4;     // entry points, each sensor heard by two of them
@@ -26,13 +29,13 @@ constexpr double GapSec = 0.5; // 2 readings/s keeps the ring far from full
 class TreeView : public DevTreeView {
  public:
   using DevTreeView::DevTreeView;
-  void ShowSensor(const TSensorShow& show) override {
+  void ShowSensor(const SensorShow& show) override {
     DevTreeView::ShowSensor(show);
     benchmark::DoNotOptimize(show);
   }
 };
 
-TReading Reading(int n) {
+Reading ReadingAt(int n) {
   const int sensor = n % MaxSensors;
   // Alternates between two entry points per sensor: after two rounds no node is added.
   const auto entry = static_cast<uint8_t>(1 + (sensor + (n / MaxSensors) % 2) % Entries);
@@ -50,7 +53,7 @@ struct TBench {
       tree = std::make_unique<TDevTree>(widget.get(), *model);
     }
     view = std::make_unique<TreeView>(tree.get(), *model);
-    core = std::make_unique<TTrafficCore>(*model, *view, clock);
+    core = std::make_unique<TrafficCore>(*model, *view, clock);
     // Two rounds: every sensor gets two entry points and its repeater.
     for (n = 0; n < 2 * MaxSensors; ++n) Hear();
     if (widget && treeState != Hidden) {
@@ -61,7 +64,7 @@ struct TBench {
   }
   void Hear() {
     clock.AdvanceSeconds(GapSec);
-    core->ApplyReading(Reading(n));
+    core->ApplyReading(ReadingAt(n));
   }
   int Nodes() const {
     int count = 0;
@@ -69,12 +72,12 @@ struct TBench {
     return count;
   }
 
-  std::unique_ptr<TTrafficModel> model = std::make_unique<TTrafficModel>();
+  std::unique_ptr<TrafficModel> model = std::make_unique<TrafficModel>();
   std::unique_ptr<QTreeWidget> widget;
   std::unique_ptr<TDevTree> tree;
   std::unique_ptr<TreeView> view;
   toolkit::ManualClock clock{45000.0};
-  std::unique_ptr<TTrafficCore> core;
+  std::unique_ptr<TrafficCore> core;
   int n = 0;
 };
 

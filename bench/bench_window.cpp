@@ -24,6 +24,8 @@
 #include "fmTraf.h"
 #include "toolkit/Clock.h"
 
+using namespace traffic;
+
 namespace {
 
 constexpr int StallProbeMs = 5;
@@ -60,7 +62,7 @@ void Spin(int ms, const std::function<bool()>& done = [] { return false; }) {
 // Readings applied since the last call: every applied reading advances the ring head.
 class TReadCounter {
  public:
-  explicit TReadCounter(const TTrafficModel& m) : m_(m), head_(m.ReadHead) {}
+  explicit TReadCounter(const TrafficModel& m) : m_(m), head_(m.ReadHead) {}
   uint64_t Take() {
     const uint32_t head = m_.ReadHead;
     const uint64_t n = (head + MaxReads - head_) % MaxReads;
@@ -69,7 +71,7 @@ class TReadCounter {
   }
 
  private:
-  const TTrafficModel& m_;
+  const TrafficModel& m_;
   uint32_t head_;
 };
 
@@ -92,7 +94,7 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
   const QString banner = QString::fromLatin1(sim.readLine()).trimmed();
   const QString port = banner.section(':', -1);
 
-  auto model = std::make_unique<TTrafficModel>();
+  auto model = std::make_unique<TrafficModel>();
   toolkit::LocalClock clock;
   TTrafSetup setup{dir.path().toStdString() + "/Traffic", model.get(), &clock,
                    {"-I" + port.toStdString()}};

@@ -1,6 +1,8 @@
-#include "LineGen.h"
+#include "sim/LineGen.h"
 
 #include <algorithm>
+
+namespace sim {
 
 namespace {
 // Type codes of the kind table with their serial-number layouts (0: 30-bit, 1: 64-bit).
@@ -28,19 +30,19 @@ constexpr int GarbageKinds = 7;
 const char* const HexDigits = "0123456789ABCDEF";
 constexpr uint8_t SpareByteWithLetters = 0xAF;  // byte 13 lies outside the CRC
 
-TSimSensor MakeSensor(int i) {
+SimulatedSensor MakeSensor(int i) {
   const TSimKind& kind = SimKinds[i % SimKindCount];
   const int64_t serNo = kind.Layout == 0 ? Layout0Base + (i & 0xFFFFFF) : Layout1Base + i;
   return {kind.Code, kind.Layout, serNo, "Sensor " + std::to_string(i + 1)};
 }
 }  // namespace
 
-const char* const SimUsage =
+const char* const UsageText =
     "ReceiverSim plays a receiver or gateway for Traffic: it streams reading lines\n"
     "(28 hex digits with a valid CRC, optional repeater letters and entry fields) to every\n"
     "TCP client on 127.0.0.1, or to a serial device. It reads and ignores the keep-alive.";
 
-uint16_t SimCrc16(const uint8_t* data, int length) {
+uint16_t Crc16(const uint8_t* data, int length) {
   uint16_t crc = 0;
   for (int i = 0; i < length; ++i) {
     uint8_t byte = data[i];
@@ -52,13 +54,13 @@ uint16_t SimCrc16(const uint8_t* data, int length) {
   return crc;
 }
 
-void SealPacket(TPacket& packet) {
-  const uint16_t check = static_cast<uint16_t>(~SimCrc16(packet, 11));
+void SealPacket(Packet& packet) {
+  const uint16_t check = static_cast<uint16_t>(~Crc16(packet, 11));
   packet[11] = static_cast<uint8_t>(check & 0xFF);
   packet[12] = static_cast<uint8_t>(check >> 8);
 }
 
-std::string PacketHex(const TPacket& packet) {
+std::string PacketHex(const Packet& packet) {
   std::string hex;
   hex.reserve(2 * PacketSize);
   for (uint8_t b : packet) {
@@ -68,18 +70,18 @@ std::string PacketHex(const TPacket& packet) {
   return hex;
 }
 
-TLineGen::TLineGen(TSimOptions options) : options_(options), rng_(options.Seed) {
+LineGen::LineGen(LineOptions options) : options_(options), rng_(options.Seed) {
   options_.Sensors = std::max(1, options_.Sensors);
   options_.Repeaters = std::clamp(options_.Repeaters, 0, MaxRepeaters);
   options_.Entries = std::clamp(options_.Entries, 0, 254);  // 255 means no entry point
   for (int i = 0; i < options_.Sensors; ++i) sensors_.push_back(MakeSensor(i));
 }
 
-std::string TLineGen::EntryName(int entry) {
+std::string LineGen::EntryName(int entry) {
   return std::string(EntryPlaces[(entry - 1) % EntryPlaceCount]) + " " + std::to_string(entry);
 }
 
-std::string TLineGen::NextLine() {
+std::string LineGen::NextLine() {
   const int roll = Pick(100);
   std::string line;
   if (roll < options_.GarbagePercent) {
@@ -91,17 +93,17 @@ std::string TLineGen::NextLine() {
   return line + (options_.CrLf ? "\r\n" : "\r");
 }
 
-void TLineGen::NewPacket(const TSimSensor& sensor) {
-  TPacket& p = packet_;
+void LineGen::NewPacket(const SimulatedSensor& sensor) {
+  Packet& p = packet_;
   p[0] = sensor.TypeCode;
   const int serialBytes = sensor.Layout == 0 ? 4 : 8;
-  for (int i = 0; i < serialBytes; ++i) p[1 + i] = static_cast<uint8_t>(sensor.SerNo >> (8 * i));
+  for (int i = 0; i < serialBytes; ++i) p[1 + i] = static_cast<uint8_t>(sensor.SerialNumber >> (8 * i));
   for (int i = 1 + serialBytes; i < 11; ++i) p[i] = static_cast<uint8_t>(rng_());  // sensor data
   p[13] = 0;
   SealPacket(p);
 }
 
-std::string TLineGen::ValidLine() {
+std::string LineGen::ValidLine() {
   const bool duplicate = havePacket_ && Pick(100) < options_.DupPercent;
   if (!duplicate) {
     packetSensor_ = nextSensor_;
@@ -112,14 +114,14 @@ std::string TLineGen::ValidLine() {
   return Prefix() + PacketHex(packet_) + Suffix(sensors_[packetSensor_]);
 }
 
-std::string TLineGen::Prefix() {
+std::string LineGen::Prefix() {
   if (options_.Repeaters == 0) return {};
   const int r = Pick(options_.Repeaters + 1);  // the last choice: heard directly
   if (r == options_.Repeaters) return {};
   return std::string(2, RepeaterLetters[r]);
 }
 
-std::string TLineGen::Suffix(const TSimSensor& sensor) {
+std::string LineGen::Suffix(const SimulatedSensor& sensor) {
   const std::string name = options_.SensorNames ? "," + sensor.Name : "";
   if (options_.Entries > 0) {
     const int entry = 1 + Pick(options_.Entries);
@@ -128,8 +130,8 @@ std::string TLineGen::Suffix(const TSimSensor& sensor) {
   return options_.SensorNames ? ",,," + sensor.Name : "";
 }
 
-std::string TLineGen::GarbageLine() {
-  TLineGen::NewPacket(sensors_[Pick(static_cast<int>(sensors_.size()))]);
+std::string LineGen::GarbageLine() {
+  LineGen::NewPacket(sensors_[Pick(static_cast<int>(sensors_.size()))]);
   havePacket_ = false;  // never duplicate a spoiled packet
   std::string hex = PacketHex(packet_);
   switch (garbageKind_++ % GarbageKinds) {
@@ -160,3 +162,5 @@ std::string TLineGen::GarbageLine() {
     }
   }
 }
+
+}  // namespace sim

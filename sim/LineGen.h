@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-struct TSimOptions {
+namespace sim {
+
+struct LineOptions {
   int Sensors = 20;
   int Repeaters = 0;       // 0..32 repeaters relaying part of the traffic
   int Entries = 0;         // entry points 1..Entries named in the suffix; 0 = no suffix
@@ -22,45 +24,45 @@ struct TSimOptions {
 // Packet layout: byte 0 type code, 1..4 (layout 0) or 1..8 (layout 1) serial number
 // little-endian, then sensor data, 11..12 the complement of the CRC-16 of 0..10.
 constexpr int PacketSize = 14;
-using TPacket = uint8_t[PacketSize];
+using Packet = uint8_t[PacketSize];
 
-uint16_t SimCrc16(const uint8_t* data, int length);  // CRC-16/ARC
-void SealPacket(TPacket& packet);                      // stores the check value
-std::string PacketHex(const TPacket& packet);          // 28 upper-case hex digits
+uint16_t Crc16(const uint8_t* data, int length);  // CRC-16/ARC
+void SealPacket(Packet& packet);                      // stores the check value
+std::string PacketHex(const Packet& packet);          // 28 upper-case hex digits
 
-struct TSimSensor {
+struct SimulatedSensor {
   uint8_t TypeCode;
   int Layout;
-  int64_t SerNo;
+  int64_t SerialNumber;
   std::string Name;
 };
 
-class TLineGen {
+class LineGen {
  public:
   static constexpr const char* RepeaterLetters = "abcdefghijklmnopqrstuvwxyz!@#$%^";
   static constexpr int MaxRepeaters = 32;
 
-  explicit TLineGen(TSimOptions options);
+  explicit LineGen(LineOptions options);
 
   // The next line with its terminator.
   std::string NextLine();
-  const std::vector<TSimSensor>& Sensors() const { return sensors_; }
+  const std::vector<SimulatedSensor>& Sensors() const { return sensors_; }
   static std::string EntryName(int entry);
   uint64_t GarbageLines() const { return garbage_; }
 
  private:
   std::string ValidLine();
   std::string GarbageLine();
-  void NewPacket(const TSimSensor& sensor);
+  void NewPacket(const SimulatedSensor& sensor);
   std::string Prefix();
-  std::string Suffix(const TSimSensor& sensor);
+  std::string Suffix(const SimulatedSensor& sensor);
   int Pick(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
 
-  TSimOptions options_;
-  std::vector<TSimSensor> sensors_;
+  LineOptions options_;
+  std::vector<SimulatedSensor> sensors_;
   std::mt19937 rng_;
   std::size_t nextSensor_ = 0;
-  TPacket packet_{};
+  Packet packet_{};
   std::size_t packetSensor_ = 0;
   bool havePacket_ = false;
   uint64_t garbage_ = 0;
@@ -68,4 +70,6 @@ class TLineGen {
 };
 
 // Text of --help.
-extern const char* const SimUsage;
+extern const char* const UsageText;
+
+}  // namespace sim

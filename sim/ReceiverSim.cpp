@@ -11,8 +11,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "LineGen.h"
+#include "sim/LineGen.h"
 
+namespace sim {
 namespace {
 constexpr int DefaultPort = 1070;
 constexpr double DefaultRate = 10.0;
@@ -23,23 +24,23 @@ constexpr qint64 MaxQueuedBytes = 256 * 1024;  // a slow client holds back the f
 constexpr int MaxLinesPerTick = 100000;
 constexpr int FlushWaitMs = 5000;
 
-struct TSimRun {
-  TSimOptions Lines;
+struct SimRun {
+  LineOptions Lines;
   int Port = DefaultPort;
   double Rate = DefaultRate;
   qint64 Count = 0;  // 0 = endless
   QString Serial;
 };
 
-class TReceiverSim : public QObject {
+class ReceiverSim : public QObject {
  public:
-  explicit TReceiverSim(const TSimRun& run) : run_(run), gen_(run.Lines) {
-    connect(&tick_, &QTimer::timeout, this, &TReceiverSim::Tick);
+  explicit ReceiverSim(const SimRun& run) : run_(run), gen_(run.Lines) {
+    connect(&tick_, &QTimer::timeout, this, &ReceiverSim::Tick);
     tick_.setInterval(Flooding() ? 0 : TickMs);
   }
 
   bool Listen() {
-    connect(&server_, &QTcpServer::newConnection, this, &TReceiverSim::Accept);
+    connect(&server_, &QTcpServer::newConnection, this, &ReceiverSim::Accept);
     if (!server_.listen(QHostAddress::LocalHost, static_cast<quint16>(run_.Port))) {
       std::fprintf(stderr, "ReceiverSim: cannot listen on 127.0.0.1:%d: %s\n", run_.Port,
                    qPrintable(server_.errorString()));
@@ -61,7 +62,7 @@ class TReceiverSim : public QObject {
     // A pseudo terminal refuses the modem lines; that is no reason to stop.
     if (!serial_.setDataTerminalReady(true)) serial_.clearError();
     connect(&serial_, &QSerialPort::readyRead, this, [this] { serial_.readAll(); });
-    connect(&serial_, &QSerialPort::bytesWritten, this, &TReceiverSim::Resume);
+    connect(&serial_, &QSerialPort::bytesWritten, this, &ReceiverSim::Resume);
     std::printf("ReceiverSim writing to %s\n", qPrintable(run_.Serial));
     std::fflush(stdout);
     StartClock();
@@ -85,7 +86,7 @@ class TReceiverSim : public QObject {
       // The monitor's keep-alive and anything else it sends is read and dropped.
       connect(client, &QTcpSocket::readyRead, client, [client] { client->readAll(); });
       connect(client, &QTcpSocket::disconnected, this, [this, client] { Drop(client); });
-      connect(client, &QTcpSocket::bytesWritten, this, &TReceiverSim::Resume);
+      connect(client, &QTcpSocket::bytesWritten, this, &ReceiverSim::Resume);
       if (first) StartClock();
     }
     Resume();
@@ -157,8 +158,8 @@ class TReceiverSim : public QObject {
     QTimer::singleShot(FlushWaitMs, &QCoreApplication::quit);  // for a client that never hangs up
   }
 
-  TSimRun run_;
-  TLineGen gen_;
+  SimRun run_;
+  LineGen gen_;
   QTcpServer server_;
   QSerialPort serial_;
   std::vector<QTcpSocket*> clients_;
@@ -180,9 +181,9 @@ bool ReadInt(const QCommandLineParser& parser, const QString& name, int low, int
   return true;
 }
 
-bool ParseRun(const QCoreApplication& app, TSimRun& run) {
+bool ParseRun(const QCoreApplication& app, SimRun& run) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(SimUsage);
+  parser.setApplicationDescription(UsageText);
   parser.addHelpOption();
   parser.addOptions({
       {"port", "TCP port on 127.0.0.1 (0: any free port, printed at start).", "n", QString::number(DefaultPort)},
@@ -202,7 +203,7 @@ bool ParseRun(const QCoreApplication& app, TSimRun& run) {
 
   int seed = 1, count = 0;
   bool ok = ReadInt(parser, "port", 0, 65535, run.Port) && ReadInt(parser, "sensors", 1, 100000, run.Lines.Sensors) &&
-            ReadInt(parser, "repeaters", 0, TLineGen::MaxRepeaters, run.Lines.Repeaters) &&
+            ReadInt(parser, "repeaters", 0, LineGen::MaxRepeaters, run.Lines.Repeaters) &&
             ReadInt(parser, "entries", 0, 254, run.Lines.Entries) &&
             ReadInt(parser, "dups", 0, 100, run.Lines.DupPercent) &&
             ReadInt(parser, "garbage", 0, 100, run.Lines.GarbagePercent) &&
@@ -221,13 +222,14 @@ bool ParseRun(const QCoreApplication& app, TSimRun& run) {
   return true;
 }
 }  // namespace
+}  // namespace sim
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("ReceiverSim");
-  TSimRun run;
-  if (!ParseRun(app, run)) return 2;
-  TReceiverSim sim(run);
+  sim::SimRun run;
+  if (!sim::ParseRun(app, run)) return 2;
+  sim::ReceiverSim sim(run);
   const bool started = run.Serial.isEmpty() ? sim.Listen() : sim.OpenSerial();
   if (!started) return 1;
   return app.exec();

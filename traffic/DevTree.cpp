@@ -2,14 +2,15 @@
 
 #include <QSignalBlocker>
 
-#include "NodeCaptions.h"
+#include "traffic/core/NodeCaptions.h"
+
+namespace traffic {
 
 namespace {
 // Children of a sensor node, in order.
 constexpr int StatisticsPart = 0;
 constexpr int EntryPart = 1;
 constexpr int RepeatPart = 2;
-constexpr uint8_t NoIndex = 255;
 
 QString Latin1(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -25,7 +26,7 @@ void RemoveChildren(QTreeWidgetItem* item) {
 }
 }  // namespace
 
-TDevTree::TDevTree(QTreeWidget* tree, const TTrafficModel& model) : tree_(tree), model_(model) {
+TDevTree::TDevTree(QTreeWidget* tree, const TrafficModel& model) : tree_(tree), model_(model) {
   // Tens of thousands of one-line nodes: skip measuring each row.
   tree_->setUniformRowHeights(true);
   tree_->setColumnCount(1);
@@ -72,8 +73,8 @@ void TDevTree::AddEntryNode(uint8_t entry) {
 }
 
 void TDevTree::AddRepeaterNode(uint8_t repeater) {
-  if (repeater >= MaxRepeats) return;
-  QTreeWidgetItem* node = AddChild(repeaterRoot_, RepeaterCaption(model_.Repeats[repeater]));
+  if (repeater >= MaxRepeaters) return;
+  QTreeWidgetItem* node = AddChild(repeaterRoot_, RepeaterCaption(model_.Repeaters[repeater]));
   repeaterNodes_[repeater] = node;
   AddFourChildren(node, InitialTotalsCaptions());
 }
@@ -95,8 +96,8 @@ void TDevTree::AddSensorEntryNode(uint16_t sensor, uint8_t entry) {
 
 void TDevTree::AddSensorRepeaterNode(uint16_t sensor, uint8_t repeater) {
   QTreeWidgetItem* part = SensorPart(sensor, RepeatPart);
-  if (!part || repeater >= MaxRepeats) return;
-  AddFourChildren(AddChild(part, RepeaterCaption(model_.Repeats[repeater])),
+  if (!part || repeater >= MaxRepeaters) return;
+  AddFourChildren(AddChild(part, RepeaterCaption(model_.Repeaters[repeater])),
                   InitialStatsCaptions());
 }
 
@@ -135,42 +136,41 @@ void TDevTree::RepaintRows(QTreeWidgetItem* node, int count) {
   if (!area.isEmpty()) tree_->viewport()->update(area);
 }
 
-void TDevTree::ShowEntryNode(uint8_t entry, const TNodeTotals& totals) {
+void TDevTree::ShowEntryNode(uint8_t entry, const NodeTotals& totals) {
   ShowFour(EntryNode(entry), TotalsCaptions(totals));
 }
 
-void TDevTree::ShowRepeaterNode(uint8_t repeater, const TNodeTotals& totals) {
+void TDevTree::ShowRepeaterNode(uint8_t repeater, const NodeTotals& totals) {
   ShowFour(RepeaterNode(repeater), TotalsCaptions(totals));
 }
 
-void TDevTree::ShowSensorStats(uint16_t sensor, const TSensorStats& stats) {
+void TDevTree::ShowSensorStats(uint16_t sensor, const SensorStats& stats) {
   ShowFour(SensorPart(sensor, StatisticsPart), StatsCaptions(stats));
 }
 
-void TDevTree::ShowSensorEntryStats(uint16_t sensor, uint8_t slot, const TSensorStats& stats) {
+void TDevTree::ShowSensorEntryStats(uint16_t sensor, uint8_t slot, const SensorStats& stats) {
   QTreeWidgetItem* part = SensorPart(sensor, EntryPart);
   if (part && slot < part->childCount()) ShowFour(part->child(slot), StatsCaptions(stats));
 }
 
-void TDevTree::ShowSensorRepeaterStats(uint16_t sensor, uint8_t slot, const TSensorStats& stats) {
+void TDevTree::ShowSensorRepeaterStats(uint16_t sensor, uint8_t slot, const SensorStats& stats) {
   QTreeWidgetItem* part = SensorPart(sensor, RepeatPart);
   if (part && slot < part->childCount()) ShowFour(part->child(slot), StatsCaptions(stats));
 }
 
-void TDevTree::ShowSensorNodes(const TSensorShow& show) {
+void TDevTree::ShowSensorNodes(const SensorShow& show) {
   if (show.Sensor >= MaxSensors) return;
-  const TSensorRec& s = model_.Sensors[show.Sensor];
-  if (show.Repeater != NoIndex) ShowRepeaterNode(show.Repeater, show.RepeaterTotals);
-  if (show.Entry != NoIndex) ShowEntryNode(show.Entry, show.EntryTotals);
+  const SensorRecord& s = model_.Sensors[show.Sensor];
+  if (show.Repeater != NoRepeater) ShowRepeaterNode(show.Repeater, show.RepeaterTotals);
+  if (show.Entry != NoEntry) ShowEntryNode(show.Entry, show.EntryTotals);
   ShowSensorStats(show.Sensor, s.Stats);
   if (show.Entry < model_.EntryCount) {
-    const uint8_t slot = IndexOfId(model_.Entries[show.Entry].Id, s.EntryIds, s.EntryCnt);
-    if (slot != NoIndex) ShowSensorEntryStats(show.Sensor, slot, show.EntryStats);
+    const uint8_t slot = s.EntrySlot(model_.Entries[show.Entry].Id);
+    if (slot != NoSlot) ShowSensorEntryStats(show.Sensor, slot, show.EntryStats);
   }
-  if (show.Repeater < model_.RepeatCount) {
-    const auto* ids = reinterpret_cast<const uint8_t*>(s.RepIds);
-    const uint8_t slot = IndexOfId(static_cast<uint8_t>(model_.Repeats[show.Repeater].Id), ids, s.RepCnt);
-    if (slot != NoIndex) ShowSensorRepeaterStats(show.Sensor, slot, show.RepeaterStats);
+  if (show.Repeater < model_.RepeaterCount) {
+    const uint8_t slot = s.RepeaterSlot(model_.Repeaters[show.Repeater].Id);
+    if (slot != NoSlot) ShowSensorRepeaterStats(show.Sensor, slot, show.RepeaterStats);
   }
 }
 
@@ -191,7 +191,7 @@ QTreeWidgetItem* TDevTree::EntryNode(uint8_t entry) const {
 }
 
 QTreeWidgetItem* TDevTree::RepeaterNode(uint8_t repeater) const {
-  return repeater < MaxRepeats ? repeaterNodes_[repeater] : nullptr;
+  return repeater < MaxRepeaters ? repeaterNodes_[repeater] : nullptr;
 }
 
 QTreeWidgetItem* TDevTree::SensorNode(uint16_t sensor) const {
@@ -202,3 +202,5 @@ QTreeWidgetItem* TDevTree::SensorPart(uint16_t sensor, int part) const {
   QTreeWidgetItem* node = SensorNode(sensor);
   return node ? node->child(part) : nullptr;
 }
+
+}  // namespace traffic

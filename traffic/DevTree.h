@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <string>
 
-#include "TrafficView.h"
+#include "traffic/core/TrafficView.h"
+
+namespace traffic {
 
 class TDevTree {
  public:
-  TDevTree(QTreeWidget* tree, const TTrafficModel& model);
+  TDevTree(QTreeWidget* tree, const TrafficModel& model);
 
   // Empties the tree and adds "Entry Points", "Repeaters", "Sensors".
   void Reset();
@@ -25,18 +27,18 @@ class TDevTree {
   void AddSensorRepeaterNode(uint16_t sensor, uint8_t repeater);
 
   // Index 255 (none) or an index without node shows nothing.
-  void ShowEntryNode(uint8_t entry, const TNodeTotals& totals);
-  void ShowRepeaterNode(uint8_t repeater, const TNodeTotals& totals);
+  void ShowEntryNode(uint8_t entry, const NodeTotals& totals);
+  void ShowRepeaterNode(uint8_t repeater, const NodeTotals& totals);
   // The sensor's "Statistics" node.
-  void ShowSensorStats(uint16_t sensor, const TSensorStats& stats);
+  void ShowSensorStats(uint16_t sensor, const SensorStats& stats);
   // The slot-th child of the sensor's "Entry" / "Repeat" node; a slot without node is
   // ignored.
-  void ShowSensorEntryStats(uint16_t sensor, uint8_t slot, const TSensorStats& stats);
-  void ShowSensorRepeaterStats(uint16_t sensor, uint8_t slot, const TSensorStats& stats);
+  void ShowSensorEntryStats(uint16_t sensor, uint8_t slot, const SensorStats& stats);
+  void ShowSensorRepeaterStats(uint16_t sensor, uint8_t slot, const SensorStats& stats);
 
   // Everything the tree shows after a sensor was recomputed: the totals of its repeater
   // and entry point, its own statistics and those of its matching slots.
-  void ShowSensorNodes(const TSensorShow& show);
+  void ShowSensorNodes(const SensorShow& show);
 
   // Selects the sensor's node as the only selected node and expands it and all below.
   void SelectSensor(uint16_t sensor);
@@ -61,12 +63,14 @@ class TDevTree {
   void ForgetNodes();
 
   QTreeWidget* tree_;
-  const TTrafficModel& model_;
+  const TrafficModel& model_;
   QTreeWidgetItem* entryRoot_ = nullptr;
   QTreeWidgetItem* repeaterRoot_ = nullptr;
   QTreeWidgetItem* sensorRoot_ = nullptr;
   std::array<QTreeWidgetItem*, MaxEntries> entryNodes_{};
-  std::array<QTreeWidgetItem*, MaxRepeats> repeaterNodes_{};
+  std::array<QTreeWidgetItem*, MaxRepeaters> repeaterNodes_{};
   std::array<QTreeWidgetItem*, MaxSensors> sensorNodes_{};
   uint64_t captionWrites_ = 0;
 };
+
+}  // namespace traffic

@@ -4,6 +4,8 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 
+namespace traffic {
+
 void SetUpFixedDialog(QDialog* dialog, const char* title, int helpContext) {
   dialog->setWindowTitle(title);
   dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -22,3 +24,5 @@ QDialogButtonBox* AddOkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   return buttons;
 }
+
+}  // namespace traffic

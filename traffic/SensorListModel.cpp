@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+namespace traffic {
+
 namespace {
 
 constexpr int MarkIconSize = 16;
@@ -57,11 +59,11 @@ int TSensorListModel::columnCount(const QModelIndex& parent) const {
 QVariant TSensorListModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
     return {};
-  const TSensorRow& row = shown_[index.row()];
+  const SensorRow& row = shown_[index.row()];
   switch (role) {
     case Qt::DisplayRole: return QString::fromLatin1(row.Texts[index.column()]);
     case Qt::DecorationRole:
-      if (index.column() != ColSensor) return {};
+      if (index.column() != ColumnIndex(SensorColumn::Sensor)) return {};
       return row.Mark ? markIcon_ : noMarkIcon_;
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(ColumnAlignment[index.column()] | Qt::AlignVCenter);
@@ -79,7 +81,7 @@ QVariant TSensorListModel::headerData(int section, Qt::Orientation orientation,
   return {};
 }
 
-int TSensorListModel::AddRow(const TSensorRow& row) {
+int TSensorListModel::AddRow(const SensorRow& row) {
   const int r = static_cast<int>(shown_.size());
   beginInsertRows(QModelIndex(), r, r);
   shown_.push_back(row);
@@ -90,7 +92,7 @@ int TSensorListModel::AddRow(const TSensorRow& row) {
   return r;
 }
 
-void TSensorListModel::SetRow(int row, const TSensorRow& values) {
+void TSensorListModel::SetRow(int row, const SensorRow& values) {
   if (row < 0 || row >= rowCount()) return;
   latest_[row] = values;
   MarkDirty(row);
@@ -100,9 +102,8 @@ int TSensorListModel::RowOfSensor(uint16_t sensor) const {
   return sensor < rowOfSensor_.size() ? rowOfSensor_[sensor] : -1;
 }
 
-void TSensorListModel::SetCaption(int column, const std::string& caption) {
-  if (column < 0 || column >= SensorColumnCount) return;
-  captions_[column] = QString::fromLatin1(caption);
+void TSensorListModel::SetCaption(SensorColumn column, const std::string& caption) {
+  captions_[ColumnIndex(column)] = QString::fromLatin1(caption);
   captionsDirty_ = true;
   if (!flushTimer_.isActive()) flushTimer_.start();
 }
@@ -172,7 +173,7 @@ TSensorSortProxy::TSensorSortProxy(TSensorListModel* source, QObject* parent)
   sort(0, Qt::AscendingOrder);
 }
 
-void TSensorSortProxy::ColumnClick(int column) {
+void TSensorSortProxy::ColumnClick(SensorColumn column) {
   state_.ColumnClick(column);
   invalidate();
 }
@@ -187,3 +188,5 @@ bool TSensorSortProxy::lessThan(const QModelIndex& left, const QModelIndex& righ
   return CompareSensorRows(source_->ShownRow(left.row()), source_->ShownRow(right.row()),
                            state_) < 0;
 }
+
+}  // namespace traffic

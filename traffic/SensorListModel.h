@@ -10,7 +10,9 @@
 #include <array>
 #include <vector>
 
-#include "SensorRows.h"
+#include "traffic/core/SensorRows.h"
+
+namespace traffic {
 
 class TSensorListModel : public QAbstractTableModel {
   Q_OBJECT
@@ -30,17 +32,17 @@ class TSensorListModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
 
   // Appends a row shown at once; returns its row number.
-  int AddRow(const TSensorRow& row);
+  int AddRow(const SensorRow& row);
   // The row's latest values; they are shown at the next flush.
-  void SetRow(int row, const TSensorRow& values);
+  void SetRow(int row, const SensorRow& values);
   // Latest values of a row (what SetRow stored last).
-  const TSensorRow& LatestRow(int row) const { return latest_[row]; }
+  const SensorRow& LatestRow(int row) const { return latest_[row]; }
   // Values on display, which the sort uses.
-  const TSensorRow& ShownRow(int row) const { return shown_[row]; }
+  const SensorRow& ShownRow(int row) const { return shown_[row]; }
   // Row of a sensor, -1 when it has none.
   int RowOfSensor(uint16_t sensor) const;
   // Header caption of a column, shown at the next flush.
-  void SetCaption(int column, const std::string& caption);
+  void SetCaption(SensorColumn column, const std::string& caption);
   // Removes every row; captions stay.
   void Clear();
   // Shows every pending change now.
@@ -52,8 +54,8 @@ class TSensorListModel : public QAbstractTableModel {
   void FlushRowByRow();
   void FlushAtOnce();
 
-  std::vector<TSensorRow> shown_;
-  std::vector<TSensorRow> latest_;
+  std::vector<SensorRow> shown_;
+  std::vector<SensorRow> latest_;
   std::vector<bool> isDirty_;
   std::vector<int> dirty_;
   std::vector<int> rowOfSensor_;
@@ -72,9 +74,9 @@ class TSensorSortProxy : public QSortFilterProxyModel {
  public:
   explicit TSensorSortProxy(TSensorListModel* source, QObject* parent = nullptr);
 
-  const TSortState& SortState() const { return state_; }
+  const SortState& Sorting() const { return state_; }
   // The column-click rule, then a re-sort.
-  void ColumnClick(int column);
+  void ColumnClick(SensorColumn column);
   // Sensor of a proxy row, NoSensor when out of range.
   uint16_t SensorAt(int proxyRow) const;
 
@@ -83,9 +85,11 @@ class TSensorSortProxy : public QSortFilterProxyModel {
 
  private:
   TSensorListModel* source_;
-  TSortState state_;
+  SortState state_;
 };
 
 // The mark image of ilLvDev (16 x 16), and a blank one of the same size.
 QIcon MarkIcon();
 QIcon NoMarkIcon();
+
+}  // namespace traffic

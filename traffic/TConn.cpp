@@ -1,5 +1,7 @@
 #include "TConn.h"
 
+namespace traffic {
+
 const char* const ConnStateNames[ConnStateCount] = {"Open", "Close", "Error"};
 
 int LocalPort = DefaultLocalPort;
@@ -17,17 +19,14 @@ std::string SerialDeviceFor(int port, const TSerialPortLookup& lookup) {
   return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-TConn::TConn(QObject* parent)
-    : QObject(parent), assembly_([this](const std::string& line) { ready_.push_back(line); }) {}
+TConn::TConn(QObject* parent) : QObject(parent) {}
 
 TConn::~TConn() = default;
 
 int TConn::MenuPosition() const { return MenuItem ? MenuIndex : -1; }
 
 bool TConn::Receive(const char* data, std::size_t size) {
-  assembly_.Append(data, size);
-  std::vector<std::string> lines;
-  lines.swap(ready_);
+  const std::vector<std::string> lines = assembly_.Append(std::string_view(data, size));
   const std::weak_ptr<bool> alive = alive_;
   for (const std::string& line : lines) {
     if (!OnLine) continue;
@@ -54,3 +53,5 @@ bool TConn::RaiseMessage(const std::string& text) {
   handler(text);
   return !alive.expired();
 }
+
+}  // namespace traffic

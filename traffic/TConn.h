@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Decoder.h"
-#include "LineAssembly.h"
+#include "traffic/core/Decoder.h"
+#include "traffic/core/LineAssembly.h"
 
 class QAction;
+
+namespace traffic {
 
 enum class TConnState { Open = 0, Close = 1, Error = 2 };
 constexpr int ConnStateCount = 3;
@@ -41,7 +43,7 @@ using TSerialPortLookup = std::function<std::string(int port)>;
 // Device that serial port number `port` opens: the [Serial Ports] entry, else /dev/ttyS<port-1>.
 std::string SerialDeviceFor(int port, const TSerialPortLookup& lookup);
 
-class TConn : public QObject, public TLinkInfo {
+class TConn : public QObject {
   Q_OBJECT
  public:
   // Returns true when the line was accepted.
@@ -61,9 +63,9 @@ class TConn : public QObject, public TLinkInfo {
   QAction* MenuItem = nullptr;
   int MenuIndex = -1;
   // MenuIndex while MenuItem is set, else -1 (what the decoder asks).
-  int MenuPosition() const override;
+  int MenuPosition() const;
 
-  std::string Description() const override = 0;
+  virtual std::string Description() const = 0;
   // True when opening was started, false when the user cancelled the dialog.
   virtual bool Open() = 0;
   virtual void Close() = 0;
@@ -88,7 +90,8 @@ class TConn : public QObject, public TLinkInfo {
   bool InsideSignalOf(const QObject* component) const { return sender() == component; }
 
  private:
-  TLineAssembly assembly_;
-  std::vector<std::string> ready_;  // lines cut from the last chunk, not yet delivered
+  LineAssembly assembly_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+}  // namespace traffic

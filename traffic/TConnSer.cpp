@@ -10,6 +10,8 @@
 #include "toolkit/Text.h"
 #include "toolkit/Error.h"
 
+namespace traffic {
+
 namespace {
 std::optional<TSerialChoice> AskWithNewDialog(const TSerialPortLookup& lookup) {
   TfrmConnSer dialog;
@@ -125,3 +127,5 @@ void TConnSer::PortError(int error) {
 }
 
 void TConnSer::PortClosed() { RaiseState(TConnState::Close); }
+
+}  // namespace traffic

@@ -7,6 +7,8 @@
 
 class QSerialPort;
 
+namespace traffic {
+
 class TConnSer : public TConn {
   Q_OBJECT
  public:
@@ -50,3 +52,5 @@ class TConnSer : public TConn {
   std::string device_;
   std::string chosenDevice_;
 };
+
+}  // namespace traffic

@@ -6,6 +6,8 @@
 #include "fmConnTcp.h"
 #include "toolkit/Text.h"
 
+namespace traffic {
+
 namespace {
 constexpr int MaxPortNumber = 65535;
 // Bytes taken from the kernel per read event: a flooding receiver is then worked off in
@@ -116,3 +118,5 @@ void TConnTcp::SendKeepAlive() {
   if (socket_->state() != QAbstractSocket::ConnectedState) return;
   socket_->write(KeepAlive.data(), static_cast<qint64>(KeepAlive.size()));
 }
+
+}  // namespace traffic

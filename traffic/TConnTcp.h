@@ -8,6 +8,8 @@
 class QTcpSocket;
 class QTimer;
 
+namespace traffic {
+
 // STX 'U' 'S' CR: keeps the receiver's session alive.
 inline constexpr std::string_view KeepAlive{"\x02" "US\r", 4};
 
@@ -56,3 +58,5 @@ class TConnTcp : public TConn {
   std::string host_;
   int port_ = 0;
 };
+
+}  // namespace traffic

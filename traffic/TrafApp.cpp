@@ -4,6 +4,8 @@
 
 #include <QMessageBox>
 
+namespace traffic {
+
 TTrafApp::TTrafApp(int& argc, char** argv, const std::string& errorLogFile, const toolkit::Clock* clock)
     : QApplication(argc, argv), errorLog_(errorLogFile, clock) {
   setApplicationName(QStringLiteral("Traffic"));
@@ -45,3 +47,5 @@ void TTrafApp::ShowErrorBox(const QString& className, const QString& message) {
                             QString::fromLocal8Bit(errorLog_.FileName().c_str()) +
                             QStringLiteral("."));
 }
+
+}  // namespace traffic

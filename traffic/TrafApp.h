@@ -11,6 +11,8 @@
 #include "toolkit/ErrorLog.h"
 #include "toolkit/Clock.h"
 
+namespace traffic {
+
 class TTrafApp : public QApplication {
   Q_OBJECT
  public:
@@ -38,3 +40,5 @@ class TTrafApp : public QApplication {
   int errorCount_ = 0;
   bool showing_ = false;  // errors raised while a box is open are only logged
 };
+
+}  // namespace traffic

@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+namespace traffic {
+
 namespace {
 constexpr int IconSize = 33;
 constexpr int UrlWidth = 242;
@@ -103,3 +105,5 @@ void TfrmAbout::LBURLClick() {
   QApplication::restoreOverrideCursor();
   if (!opened) QMessageBox::warning(this, "Error", "Cannot Execute Browser! ");
 }
+
+}  // namespace traffic

@@ -8,6 +8,8 @@ class QLabel;
 class QPushButton;
 class QUrl;
 
+namespace traffic {
+
 class TfrmAbout : public QDialog {
   Q_OBJECT
  public:
@@ -36,3 +38,5 @@ class TfrmAbout : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+}  // namespace traffic

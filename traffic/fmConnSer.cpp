@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+namespace traffic {
+
 namespace {
 const char* const ByIdFolder = "/dev/serial/by-id";
 
@@ -101,3 +103,5 @@ std::optional<TSerialChoice> TfrmConnSer::Ask() {
   if (exec() != QDialog::Accepted) return std::nullopt;
   return Choice();
 }
+
+}  // namespace traffic

@@ -11,6 +11,8 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 
+namespace traffic {
+
 class TfrmConnSer : public QDialog {
   Q_OBJECT
  public:
@@ -50,3 +52,5 @@ struct TSerialDeviceInfo {
   QString Description;
 };
 QList<TSerialDeviceInfo> DetectSerialDevices();
+
+}  // namespace traffic

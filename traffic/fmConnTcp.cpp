@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace traffic {
+
 TfrmConnTcp::TfrmConnTcp(QWidget* parent) : QDialog(parent) {
   SetUpFixedDialog(this, "TCP/IP", HelpContext);
 
@@ -41,3 +43,5 @@ std::optional<TTcpChoice> TfrmConnTcp::Ask() {
   if (exec() != QDialog::Accepted) return std::nullopt;
   return Choice();
 }
+
+}  // namespace traffic

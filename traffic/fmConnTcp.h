@@ -9,6 +9,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace traffic {
+
 class TfrmConnTcp : public QDialog {
   Q_OBJECT
  public:
@@ -28,3 +30,5 @@ class TfrmConnTcp : public QDialog {
   QPushButton* btnOk;
   QPushButton* btnCancel;
 };
+
+}  // namespace traffic

@@ -11,6 +11,8 @@
 #include "toolkit/Text.h"
 #include "toolkit/Paths.h"
 
+namespace traffic {
+
 namespace {
 constexpr int ClientWidth = 221;
 constexpr int ClientHeight = 278;
@@ -42,7 +44,7 @@ QString AskExportFileName(QWidget* parent) {
   return dialog.selectedFiles().first();
 }
 
-TfrmExport::TfrmExport(const TTrafficModel& model, QWidget* parent)
+TfrmExport::TfrmExport(const TrafficModel& model, QWidget* parent)
     : QDialog(parent), AskFileName(AskExportFileName), ShowWarning(ShowWarningBox), model_(model) {
   setWindowTitle("Export");
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -86,15 +88,15 @@ void TfrmExport::FormCreate() {
   lvInclude->setCurrentItem(lvInclude->topLevelItem(0));
 }
 
-TExportFields TfrmExport::TickedFields() const {
-  TExportFields fields{};
+ExportFields TfrmExport::TickedFields() const {
+  ExportFields fields{};
   for (int i = 0; i < ExportFieldCount && i < lvInclude->topLevelItemCount(); ++i)
     fields[i] = lvInclude->topLevelItem(i)->checkState(0) == Qt::Checked;
   return fields;
 }
 
 void TfrmExport::btnSaveClick() {
-  const TExportFields fields = TickedFields();
+  const ExportFields fields = TickedFields();
   if (!AnyExportField(fields)) {
     ShowWarning(this, NoFieldCaption, NoFieldText);
     return;
@@ -105,3 +107,5 @@ void TfrmExport::btnSaveClick() {
   ExportToFile(QFile::encodeName(path).toStdString(), model_, fields);
   accept();
 }
+
+}  // namespace traffic

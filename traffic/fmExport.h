@@ -5,11 +5,14 @@
 #include <QString>
 #include <functional>
 
-#include "Export.h"
+#include "traffic/core/ExportFile.h"
 #include "toolkit/Error.h"
 
 class QPushButton;
 class QTreeWidget;
+class QFileDialog;
+
+namespace traffic {
 
 class TfrmExport : public QDialog {
   Q_OBJECT
@@ -23,13 +26,13 @@ class TfrmExport : public QDialog {
 
   static constexpr int HelpContext = 14;
 
-  TfrmExport(const TTrafficModel& model, QWidget* parent = nullptr);
+  TfrmExport(const TrafficModel& model, QWidget* parent = nullptr);
 
   // Replaceable so that tests need neither a file dialog nor a message box.
   TAskFileName AskFileName;
   TShowWarning ShowWarning;
 
-  TExportFields TickedFields() const;
+  ExportFields TickedFields() const;
 
   QTreeWidget* lvInclude;
   QPushButton* btnSave;
@@ -42,12 +45,13 @@ class TfrmExport : public QDialog {
  private:
   void FormCreate();
 
-  const TTrafficModel& model_;
+  const TrafficModel& model_;
 };
 
-class QFileDialog;
 // The save dialog of the export: program folder, "csv" suffix, *.csv filter, asks
 // before overwriting, existing folders only.
 void SetupExportDialog(QFileDialog& dialog);
 // Runs that dialog; empty when cancelled.
 QString AskExportFileName(QWidget* parent);
+
+}  // namespace traffic

@@ -18,8 +18,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "HistoryRows.h"
+#include "traffic/core/HistoryRows.h"
 #include "toolkit/DateTime.h"
+
+namespace traffic {
 
 namespace {
 constexpr int FormWidth = 384;
@@ -146,27 +148,27 @@ void TfrmHist::BuildChart() {
   chvHist->setMinimumHeight(PlotMinHeight);
 }
 
-void TfrmHist::ShowHistory(const TTrafficModel& model, const TSensorRec* sensor, toolkit::DateTime now) {
+void TfrmHist::ShowHistory(const TrafficModel& model, const SensorRecord* sensor, toolkit::DateTime now) {
   if (!sensor) return;
-  const THistoryHeader header = HistoryHeader(*sensor);
+  const HistoryHeader header = HistoryHeaderOf(*sensor);
   edtSen->setText(Latin1(header.Name));
   edtKind->setText(Latin1(header.Kind));
-  edtSerNo->setText(Latin1(header.SerNo));
+  edtSerNo->setText(Latin1(header.SerialNumber));
   lblLoc->setText(Latin1(header.Locator));
   lblLoc->setVisible(header.HasLocator);
   // A second call before the window was hidden must not mix two sensors' rows.
   ClearRows();
   QList<QTreeWidgetItem*> items;
-  for (const THistoryRow& r : HistoryRows(model, *sensor, now))
+  for (const HistoryRow& r : HistoryRows(model, *sensor, now))
     items << new QTreeWidgetItem(QStringList{Latin1(r.At), Latin1(r.Gap), Latin1(r.Repeater),
                                              Latin1(r.Entry)});
   lvHist->addTopLevelItems(items);
   ShowPlot(model, *sensor);
 }
 
-void TfrmHist::ShowPlot(const TTrafficModel& model, const TSensorRec& sensor) {
+void TfrmHist::ShowPlot(const TrafficModel& model, const SensorRecord& sensor) {
   QList<QPointF> gaps, dups;
-  for (const THistoryPoint& p : HistoryPoints(model, sensor, isDuplicate_)) {
+  for (const HistoryPoint& p : HistoryPoints(model, sensor, isDuplicate_)) {
     if (p.GapBefore < 0) continue;  // the oldest held reception has no gap
     const QPointF point(ChartTime(p.Time), p.GapBefore);
     gaps << point;
@@ -211,3 +213,5 @@ void TfrmHist::hideEvent(QHideEvent* event) {
   if (!event->spontaneous()) ClearRows();
   QDialog::hideEvent(event);
 }
+
+}  // namespace traffic

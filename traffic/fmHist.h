@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "glbTraf.h"
+#include "traffic/core/TrafficModel.h"
 #include "toolkit/DateTime.h"
 
 class QLabel;
@@ -15,6 +15,8 @@ class QChart;
 class QChartView;
 class QScatterSeries;
 class QLineSeries;
+
+namespace traffic {
 
 class TfrmHist : public QDialog {
   Q_OBJECT
@@ -28,7 +30,7 @@ class TfrmHist : public QDialog {
   explicit TfrmHist(QWidget* parent = nullptr);
 
   // Fills the header and appends the rows; nullptr leaves the window as it is.
-  void ShowHistory(const TTrafficModel& model, const TSensorRec* sensor, toolkit::DateTime now);
+  void ShowHistory(const TrafficModel& model, const SensorRecord* sensor, toolkit::DateTime now);
   // Marks duplicates in the plot; without it no reception is marked.
   void SetDuplicateTest(TDuplicateTest test) { isDuplicate_ = std::move(test); }
 
@@ -52,7 +54,7 @@ class TfrmHist : public QDialog {
   void BuildHeader();
   void BuildList();
   void BuildChart();
-  void ShowPlot(const TTrafficModel& model, const TSensorRec& sensor);
+  void ShowPlot(const TrafficModel& model, const SensorRecord& sensor);
   void ClearRows();
 
   TDuplicateTest isDuplicate_;
@@ -60,3 +62,5 @@ class TfrmHist : public QDialog {
   QLineSeries* gapSeries_ = nullptr;
   QScatterSeries* dupSeries_ = nullptr;
 };
+
+}  // namespace traffic

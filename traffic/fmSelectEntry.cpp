@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace traffic {
+
 namespace {
 constexpr int ComboWidth = 193;
 constexpr int FormWidth = 299;
@@ -53,3 +55,5 @@ bool SelectEntry(const std::vector<std::string>& names, std::string& filter, QWi
   filter = dialog.SelectedFilter();
   return true;
 }
+
+}  // namespace traffic

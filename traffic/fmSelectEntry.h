@@ -7,6 +7,8 @@
 class QComboBox;
 class QPushButton;
 
+namespace traffic {
+
 class TSelectEntryFm : public QDialog {
   Q_OBJECT
  public:
@@ -27,3 +29,5 @@ class TSelectEntryFm : public QDialog {
 // Lets the user pick one entry name; true and filter set (empty for all) when
 // confirmed by either button, false and filter unchanged when the frame was closed.
 bool SelectEntry(const std::vector<std::string>& names, std::string& filter, QWidget* parent = nullptr);
+
+}  // namespace traffic

@@ -21,11 +21,11 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "AppIni.h"
-#include "CommandLine.h"
+#include "traffic/core/TrafficSettings.h"
+#include "traffic/core/CommandLine.h"
 #include "DevTree.h"
-#include "LogTraf.h"
-#include "Processing.h"
+#include "traffic/core/TrafficLog.h"
+#include "traffic/core/TrafficCore.h"
 #include "SensorListModel.h"
 #include "TConnSer.h"
 #include "TConnTcp.h"
@@ -37,6 +37,9 @@
 #include "fmSelectEntry.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Paths.h"
+#include "traffic/core/SensorKinds.h"
+
+namespace traffic {
 
 namespace {
 
@@ -99,7 +102,7 @@ TfrmTraf::TfrmTraf(const TTrafSetup& setup, QWidget* parent)
   BuildWidgets();
   BuildMenus();
   BuildPopupMenus();
-  core_ = std::make_unique<TTrafficCore>(model_, *this, clock_);
+  core_ = std::make_unique<TrafficCore>(model_, *this, clock_);
   devTree_ = std::make_unique<TDevTree>(tvDev, model_);
 
   tmrExpire = new QTimer(this);
@@ -303,7 +306,7 @@ void TfrmTraf::FormCreate(const TTrafSetup& setup) {
   AddLogLine("");
   WriteTableSizes();
   devTree_->Reset();
-  KindList();  // built once, before the first line is decoded
+  Kinds();  // built once, before the first line is decoded
   core_->EntryFilter.clear();
   LocalPort = DefaultLocalPort;
   OpenCommandLineLinks(setup.Arguments);
@@ -327,25 +330,26 @@ void TfrmTraf::StartLogTimer(int logRateSec) {
 }
 
 void TfrmTraf::WriteTableSizes() {
-  const TTableSizes sizes = TableSizes();
+  const TableSizes sizes = ModelTableSizes();
   AddLogLine("Entries Size: " + std::to_string(sizes.Entries));
-  AddLogLine("Repeats Size: " + std::to_string(sizes.Repeats));
+  AddLogLine("Repeats Size: " + std::to_string(sizes.Repeaters));
   AddLogLine("Sensors Size: " + std::to_string(sizes.Sensors));
-  AddLogLine("NdSerNo Size: " + std::to_string(sizes.NdSerNo));
+  AddLogLine("NdSerNo Size: " + std::to_string(sizes.SerialIndexNodes));
   AddLogLine("Reads Size: " + std::to_string(sizes.Reads));
 }
 
 void TfrmTraf::OpenCommandLineLinks(const std::vector<std::string>& arguments) {
-  const TCommandLine commandLine = ParseCommandLine(arguments, LocalPort);
-  LocalPort = commandLine.LocalPort;
-  for (const TLinkRequest& request : commandLine.Links) OpenTcpLink(request.Host, request.Port);
+  const CommandLine commandLine = ParseCommandLine(arguments, LocalPort);
+  LocalPort = commandLine.LocalRelayPort;
+  for (const LinkRequest& request : commandLine.Links) OpenTcpLink(request.Host, request.Port);
 }
 
 // ---- links ----
 
 TConn& TfrmTraf::AdoptLink(std::unique_ptr<TConn> link) {
   link->OnLine = [this](TConn& from, const std::string& line) {
-    return DecodeLine(from, line, *core_);
+    return DecodeLine(line, LineOrigin{EntryOrdinal(from.MenuPosition()), from.Description()},
+                      *core_);
   };
   link->OnState = [this](TConn& from, TConnState state) { LinkStateChanged(from, state); };
   link->OnMessage = [this](const std::string& text) { AddLogLine(text); };
@@ -409,7 +413,7 @@ void TfrmTraf::mniTcpIpClick() {
 }
 
 void TfrmTraf::mnIPMenuClick(QAction* item) {
-  const TLinkRequest endpoint = ParseEndpoint(item->data().toString().toLatin1().toStdString());
+  const LinkRequest endpoint = ParseEndpoint(item->data().toString().toLatin1().toStdString());
   OpenTcpLink(endpoint.Host, endpoint.Port);
 }
 
@@ -532,11 +536,11 @@ void TfrmTraf::AddRepeaterNode(uint8_t repeater) {
 
 void TfrmTraf::AddSensorRow(uint16_t sensor) {
   if (sensor >= model_.SensorCount) return;
-  TSensorRec& record = model_.Sensors[sensor];
-  const TSensorRow row = NewSensorRow(record, sensor);
-  record.Item = static_cast<TViewHandle>(listModel_->AddRow(row) + 1);
+  SensorRecord& record = model_.Sensors[sensor];
+  const SensorRow row = NewSensorRow(record, sensor);
+  listModel_->AddRow(row);
   devTree_->AddSensorNodes(sensor, row.Caption);
-  listModel_->SetCaption(ColSensor, SensorColumnCaption(model_.SensorCount));
+  listModel_->SetCaption(SensorColumn::Sensor, SensorColumnCaption(model_.SensorCount));
 }
 
 void TfrmTraf::AddSensorEntryNode(uint16_t sensor, uint8_t entry) {
@@ -547,7 +551,7 @@ void TfrmTraf::AddSensorRepeaterNode(uint16_t sensor, uint8_t repeater) {
   devTree_->AddSensorRepeaterNode(sensor, repeater);
 }
 
-void TfrmTraf::ShowSensor(const TSensorShow& show) {
+void TfrmTraf::ShowSensor(const SensorShow& show) {
   if (show.Sensor >= model_.SensorCount) return;
   devTree_->ShowSensorNodes(show);
   // The list re-sorts when the row's new values are shown (coalesced flush).
@@ -556,7 +560,7 @@ void TfrmTraf::ShowSensor(const TSensorShow& show) {
 }
 
 void TfrmTraf::SetCountCaption(uint32_t readCount) {
-  listModel_->SetCaption(ColCount, CountColumnCaption(readCount));
+  listModel_->SetCaption(SensorColumn::Count, CountColumnCaption(readCount));
 }
 
 void TfrmTraf::SetExpiryPeriod(int milliseconds) {
@@ -570,7 +574,7 @@ void TfrmTraf::BeginAgeing() {}
 void TfrmTraf::ShowAge(uint16_t sensor, int32_t age, bool runAvgChanged) {
   const int row = listModel_->RowOfSensor(sensor);
   if (row < 0 || sensor >= model_.SensorCount) return;
-  TSensorRow values = listModel_->LatestRow(row);
+  SensorRow values = listModel_->LatestRow(row);
   AgeSensorRow(values, model_.Sensors[sensor], age, runAvgChanged);
   listModel_->SetRow(row, values);
 }
@@ -580,7 +584,9 @@ void TfrmTraf::EndAgeing() {}
 
 // ---- commands ----
 
-void TfrmTraf::lvDevColumnClick(int column) { sortProxy_->ColumnClick(column); }
+void TfrmTraf::lvDevColumnClick(int column) {
+  if (const std::optional<SensorColumn> clicked = ColumnAt(column)) sortProxy_->ColumnClick(*clicked);
+}
 
 void TfrmTraf::lvDevSelectItem() {
   const QModelIndexList rows = lvDev->selectionModel()->selectedRows();
@@ -668,4 +674,6 @@ void TfrmTraf::miTopicSearchClick() { ShowHelpPlaceholder(QStringLiteral("Topic 
 void TfrmTraf::tmrExpireTimer() { core_->ExpiryTick(); }
 
 // A file that cannot be written now is tried again at the next tick.
-void TfrmTraf::tmrLogTimer() { TLogTraf::WriteLog(logFileName_, model_, clock_.Now()); }
+void TfrmTraf::tmrLogTimer() { TrafficLog::WriteLog(logFileName_, model_, clock_.Now()); }
+
+}  // namespace traffic

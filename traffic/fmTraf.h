@@ -2,7 +2,7 @@
 // TfrmTraf: the monitor's main window. It shows the traffic model in the sensor list,
 // the device tree and the log pane, and carries the commands: connect and close
 // receiver links, Clear All, By Entry, history, export, help and about. The core
-// (TTrafficCore) decides; the window shows what it is told through TTrafficView.
+// (TrafficCore) decides; the window shows what it is told through TrafficView.
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "TConn.h"
-#include "TrafficView.h"
-#include "glbTraf.h"
+#include "traffic/core/TrafficView.h"
+#include "traffic/core/TrafficModel.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Clock.h"
 #include "toolkit/Paths.h"
@@ -27,11 +27,14 @@ class QPrinter;
 class QSplitter;
 class QTreeView;
 class QTreeWidget;
+
+namespace traffic {
+
 class TDevTree;
 class TSensorListModel;
 class TSensorSortProxy;
-class TTrafficCore;
-class TTrafficSettings;
+class TrafficCore;
+class TrafficSettings;
 class TfrmAbout;
 class TfrmConnSer;
 class TfrmConnTcp;
@@ -41,12 +44,12 @@ class TfrmHist;
 // Where the window finds its files, its clock, its model and its command line.
 struct TTrafSetup {
   std::string ProgramPath;             // settings, log and help files derive from it
-  TTrafficModel* Model = nullptr;      // the program's one model; lives longer than the window
+  TrafficModel* Model = nullptr;      // the program's one model; lives longer than the window
   const toolkit::Clock* Clock = nullptr;       // "now" for the core, the log pane and the log file
   std::vector<std::string> Arguments;  // the command line without the program name
 };
 
-class TfrmTraf : public QMainWindow, public TTrafficView {
+class TfrmTraf : public QMainWindow, public TrafficView {
   Q_OBJECT
  public:
   static constexpr int DefaultExpiryMs = 1000;
@@ -54,14 +57,14 @@ class TfrmTraf : public QMainWindow, public TTrafficView {
   explicit TfrmTraf(const TTrafSetup& setup, QWidget* parent = nullptr);
   ~TfrmTraf() override;
 
-  // ---- TTrafficView ----
+  // ---- TrafficView ----
   void AddLogLine(const std::string& msg) override;
   void AddEntryNode(uint8_t entry) override;
   void AddRepeaterNode(uint8_t repeater) override;
   void AddSensorRow(uint16_t sensor) override;
   void AddSensorEntryNode(uint16_t sensor, uint8_t entry) override;
   void AddSensorRepeaterNode(uint16_t sensor, uint8_t repeater) override;
-  void ShowSensor(const TSensorShow& show) override;
+  void ShowSensor(const SensorShow& show) override;
   void SetCountCaption(uint32_t readCount) override;
   void SetExpiryPeriod(int milliseconds) override;
   void EnableByEntry() override;
@@ -101,7 +104,7 @@ class TfrmTraf : public QMainWindow, public TTrafficView {
   QStringList LogLines();
 
   // ---- state for the program and its tests ----
-  TTrafficCore& Core() { return *core_; }
+  TrafficCore& Core() { return *core_; }
   TDevTree& DevTree() { return *devTree_; }
   TSensorListModel& SensorList() { return *listModel_; }
   TSensorSortProxy& SensorSort() { return *sortProxy_; }
@@ -184,12 +187,12 @@ class TfrmTraf : public QMainWindow, public TTrafficView {
   std::string LogTime() const;
 
   const toolkit::Clock& clock_;
-  TTrafficModel& model_;
+  TrafficModel& model_;
   std::string programPath_;
   std::string helpFile_;
   std::string logFileName_;
-  std::unique_ptr<TTrafficSettings> settings_;
-  std::unique_ptr<TTrafficCore> core_;
+  std::unique_ptr<TrafficSettings> settings_;
+  std::unique_ptr<TrafficCore> core_;
   std::unique_ptr<TDevTree> devTree_;
   TSensorListModel* listModel_;
   TSensorSortProxy* sortProxy_;
@@ -204,3 +207,5 @@ class TfrmTraf : public QMainWindow, public TTrafficView {
   TfrmConnSer* frmConnSer_ = nullptr;
   TfrmExport* frmExport_ = nullptr;
 };
+
+}  // namespace traffic

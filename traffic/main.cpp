@@ -13,21 +13,21 @@ namespace {
 
 // The one traffic model of the program: a static area that lives for the whole run
 // and is ready before any window exists.
-TTrafficModel TrafficModel;
+traffic::TrafficModel ProgramModel;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  TTrafApp app(argc, argv);
+  traffic::TTrafApp app(argc, argv);
   toolkit::LocalClock clock;
 
-  TTrafSetup setup;
+  traffic::TTrafSetup setup;
   setup.ProgramPath = toolkit::ProgramPath();
-  setup.Model = &TrafficModel;
+  setup.Model = &ProgramModel;
   setup.Clock = &clock;
   for (int i = 1; i < argc; ++i) setup.Arguments.emplace_back(argv[i]);
 
-  TfrmTraf window(setup);
+  traffic::TfrmTraf window(setup);
   window.show();
   return app.exec();
 }

@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "DevTree.h"
-#include "Processing.h"
+#include "traffic/core/TrafficCore.h"
 #include "SilentTrafficView.h"
+#include "traffic/core/SensorKinds.h"
 
 class DevTreeView : public SilentTrafficView {
  public:
-  DevTreeView(TDevTree* tree, const TTrafficModel& model) : tree_(tree), model_(model) {}
+  DevTreeView(traffic::TDevTree* tree, const traffic::TrafficModel& model) : tree_(tree), model_(model) {}
   void AddEntryNode(uint8_t e) override {
     if (tree_) tree_->AddEntryNode(e);
   }
@@ -17,7 +18,7 @@ class DevTreeView : public SilentTrafficView {
     if (tree_) tree_->AddRepeaterNode(r);
   }
   void AddSensorRow(uint16_t s) override {
-    if (tree_) tree_->AddSensorNodes(s, DisplayName(model_.Sensors[s]));
+    if (tree_) tree_->AddSensorNodes(s, traffic::DisplayName(model_.Sensors[s]));
   }
   void AddSensorEntryNode(uint16_t s, uint8_t e) override {
     if (tree_) tree_->AddSensorEntryNode(s, e);
@@ -25,11 +26,11 @@ class DevTreeView : public SilentTrafficView {
   void AddSensorRepeaterNode(uint16_t s, uint8_t r) override {
     if (tree_) tree_->AddSensorRepeaterNode(s, r);
   }
-  void ShowSensor(const TSensorShow& show) override {
+  void ShowSensor(const traffic::SensorShow& show) override {
     if (tree_) tree_->ShowSensorNodes(show);
   }
 
  private:
-  TDevTree* tree_;
-  const TTrafficModel& model_;
+  traffic::TDevTree* tree_;
+  const traffic::TrafficModel& model_;
 };

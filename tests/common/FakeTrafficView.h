@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "TrafficView.h"
+#include "traffic/core/TrafficView.h"
 
-class FakeTrafficView : public TTrafficView {
+class FakeTrafficView : public traffic::TrafficView {
  public:
   struct TAgeCall {
     uint16_t Sensor;
@@ -20,8 +20,8 @@ class FakeTrafficView : public TTrafficView {
 
   std::vector<std::string> Log;    // messages, oldest first
   std::vector<std::string> Calls;  // "AddEntryNode 0", "ShowSensor 3 255 0", ...
-  std::vector<TSensorShow> Shows;
-  std::map<uint16_t, TSensorShow> LastShow;
+  std::vector<traffic::SensorShow> Shows;
+  std::map<uint16_t, traffic::SensorShow> LastShow;
   std::vector<TAgeCall> Ages;      // of the latest ageing pass
   uint32_t CountCaption = 0;
   int ExpiryPeriod = 1000;
@@ -42,7 +42,7 @@ class FakeTrafficView : public TTrafficView {
   void AddSensorRepeaterNode(uint16_t sensor, uint8_t repeater) override {
     Record("AddSensorRepeaterNode " + std::to_string(sensor) + " " + std::to_string(repeater));
   }
-  void ShowSensor(const TSensorShow& show) override {
+  void ShowSensor(const traffic::SensorShow& show) override {
     ++ShowCount;
     LastShow[show.Sensor] = show;
     if (!RecordCalls) return;

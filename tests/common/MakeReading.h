@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <string>
 
-#include "Decoder.h"
+#include "traffic/core/Decoder.h"
 
-inline TReading MakeReading(int64_t serNo, uint8_t entry = 255, char letter = '\0',
+inline traffic::Reading MakeReading(int64_t serNo, uint8_t entry = 255, char letter = '\0',
                             uint16_t crc = 0x1234, const std::string& entryName = "",
                             const std::string& sensorName = "") {
-  TReading r{};
+  traffic::Reading r{};
   r.Letter = letter;
   r.Kind = 2;
   r.Mark = 1;
-  r.SerNo = serNo;
+  r.SerialNumber = serNo;
   r.Crc = crc;
   r.Entry = entry;
   r.EntryName = entryName;

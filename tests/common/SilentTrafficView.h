@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "TrafficView.h"
+#include "traffic/core/TrafficView.h"
 
-class SilentTrafficView : public TTrafficView {
+class SilentTrafficView : public traffic::TrafficView {
  public:
   void AddLogLine(const std::string&) override {}
   void AddEntryNode(uint8_t) override {}
@@ -14,7 +14,7 @@ class SilentTrafficView : public TTrafficView {
   void AddSensorRow(uint16_t) override {}
   void AddSensorEntryNode(uint16_t, uint8_t) override {}
   void AddSensorRepeaterNode(uint16_t, uint8_t) override {}
-  void ShowSensor(const TSensorShow&) override {}
+  void ShowSensor(const traffic::SensorShow&) override {}
   void SetCountCaption(uint32_t) override {}
   void SetExpiryPeriod(int) override {}
   void EnableByEntry() override {}

@@ -16,7 +16,8 @@ class PtyPair {
     if (QStandardPaths::findExecutable("socat").isEmpty()) return false;
     socat_.start("socat", {"-d", "-d", "pty,raw,echo=0", "pty,raw,echo=0"});
     QByteArray log;
-    QTest::qWaitFor(
+    // Whether the loop started shows in the names found below: both ends are needed.
+    [[maybe_unused]] const bool looping = QTest::qWaitFor(
         [&] {
           log += socat_.readAllStandardError();
           return log.contains("starting data transfer loop");

@@ -16,8 +16,8 @@
 #include <functional>
 #include <memory>
 
-#include "Decoder.h"
-#include "Processing.h"
+#include "traffic/core/Decoder.h"
+#include "traffic/core/TrafficCore.h"
 #include "SensorListModel.h"
 #include "fmTraf.h"
 #include "toolkit/Clock.h"
@@ -60,7 +60,7 @@ inline std::string MakeLine(uint8_t type, uint32_t serial, const std::string& su
                    static_cast<uint8_t>(serial >> 16),
                    static_cast<uint8_t>(serial >> 24),
                    data};
-  const uint16_t check = static_cast<uint16_t>(~Crc16(p, 11));
+  const uint16_t check = static_cast<uint16_t>(~traffic::Crc16(p, 11));
   p[11] = static_cast<uint8_t>(check & 0xFF);
   p[12] = static_cast<uint8_t>(check >> 8);
   static const char* hex = "0123456789ABCDEF";
@@ -71,12 +71,6 @@ inline std::string MakeLine(uint8_t type, uint32_t serial, const std::string& su
   }
   return line + suffix;
 }
-
-class StubLink : public TLinkInfo {
- public:
-  std::string Description() const override { return "Stub"; }
-  int MenuPosition() const override { return 0; }
-};
 
 class TrafWindowTest : public ::testing::Test {
  protected:
@@ -97,12 +91,12 @@ class TrafWindowTest : public ::testing::Test {
   }
 
   void Start(const std::vector<std::string>& args = {}) {
-    TTrafSetup setup;
+    traffic::TTrafSetup setup;
     setup.ProgramPath = ProgramPath();
     setup.Model = model.get();
     setup.Clock = &clock;
     setup.Arguments = args;
-    frm = std::make_unique<TfrmTraf>(setup);
+    frm = std::make_unique<traffic::TfrmTraf>(setup);
     using Mode = QAbstractItemModelTester::FailureReportingMode;
     testers.push_back(
         std::make_unique<QAbstractItemModelTester>(&frm->SensorList(), Mode::Fatal));
@@ -110,7 +104,10 @@ class TrafWindowTest : public ::testing::Test {
         std::make_unique<QAbstractItemModelTester>(frm->lvDev->model(), Mode::Fatal));
   }
 
-  void Feed(const std::string& line) { DecodeLine(stub, line, frm->Core()); }
+  // A line from the first link in the Close submenu.
+  void Feed(const std::string& line) {
+    traffic::DecodeLine(line, {traffic::EntryOrdinal(0), "Stub"}, frm->Core());
+  }
 
   // A column of the list as shown, top to bottom.
   QStringList Column(int column) {
@@ -131,7 +128,8 @@ class TrafWindowTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frm.get()));
   }
 
-  void ClickHeader(int column) {
+  void ClickHeader(traffic::SensorColumn clicked) {
+    const int column = traffic::ColumnIndex(clicked);
     QHeaderView* header = frm->lvDev->header();
     QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
               header->height() / 2);
@@ -139,11 +137,10 @@ class TrafWindowTest : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  std::unique_ptr<TTrafficModel> model = std::make_unique<TTrafficModel>();
+  std::unique_ptr<traffic::TrafficModel> model = std::make_unique<traffic::TrafficModel>();
   toolkit::ManualClock clock{toolkit::EncodeDateTime(2026, 12, 16, 10, 0, 0)};
-  StubLink stub;
   std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
-  std::unique_ptr<TfrmTraf> frm;
+  std::unique_ptr<traffic::TfrmTraf> frm;
 };
 
 }  // namespace trafwin

@@ -14,6 +14,8 @@
 #include "toolkit/Text.h"
 #include "toolkit/Error.h"
 
+using namespace traffic;
+
 namespace {
 constexpr int WaitMs = 5000;
 const std::string Line = "dd1078563412000000000000CFBB00,2,Yard,Pump";

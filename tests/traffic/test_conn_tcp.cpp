@@ -10,6 +10,8 @@
 
 #include "TConnTcp.h"
 
+using namespace traffic;
+
 namespace {
 constexpr int WaitMs = 5000;
 const std::string Line = "cc1078563412000000000000CFBB00,3,Hall,Tank";
@@ -188,7 +190,7 @@ TEST_F(TcpLink, MegabyteWithoutCrKeepsMemoryBounded) {
   Send(std::string(1 << 20, 'Q'));
   ASSERT_TRUE(WaitFor([&] {
     peer->flush();
-    return peer->bytesToWrite() == 0 && link.Pending().size() == TLineAssembly::MaxPending;
+    return peer->bytesToWrite() == 0 && link.Pending().size() == LineAssembly::MaxPending;
   }));
   Send("\r" + Line + "\r");
   ASSERT_TRUE(WaitFor([&] { return lines.size() == 2; }));

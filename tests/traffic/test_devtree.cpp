@@ -10,9 +10,11 @@
 #include "DevTreeView.h"
 #include "MakeReading.h"
 #include "PaintCounter.h"
-#include "Processing.h"
+#include "traffic/core/TrafficCore.h"
 #include "toolkit/Clock.h"
 #include "toolkit/DateTime.h"
+
+using namespace traffic;
 
 namespace {
 const toolkit::DateTime Start = toolkit::EncodeDateTime(2024, 3, 5, 14, 0, 0);
@@ -31,7 +33,7 @@ std::string Dump(const QTreeWidget& tree) {
 class DevTreeTest : public ::testing::Test {
  protected:
   DevTreeTest()
-      : model(std::make_unique<TTrafficModel>()),
+      : model(std::make_unique<TrafficModel>()),
         devTree(&widget, *model),
         view(&devTree, *model),
         clock(Start),
@@ -41,17 +43,17 @@ class DevTreeTest : public ::testing::Test {
 
   void Hear(int64_t serNo, uint8_t entry, const char* entryName, char letter, uint16_t crc,
             const char* name = "") {
-    TReading r = MakeReading(serNo, entry, letter, crc, entryName, name);
+    Reading r = MakeReading(serNo, entry, letter, crc, entryName, name);
     r.Kind = 10;
     core.ApplyReading(r);
   }
 
   QTreeWidget widget;
-  std::unique_ptr<TTrafficModel> model;
+  std::unique_ptr<TrafficModel> model;
   TDevTree devTree;
   DevTreeView view;
   toolkit::ManualClock clock;
-  TTrafficCore core;
+  TrafficCore core;
 };
 
 const char* const Roots = "Entry Points\nRepeaters\nSensors\n";
@@ -178,16 +180,16 @@ TEST_F(DevTreeTest, OnlyChangedCaptionsAreRewritten) {
   const uint64_t before = devTree.CaptionWrites();
   devTree.ShowSensorStats(0, model->Sensors[0].Stats);
   EXPECT_EQ(devTree.CaptionWrites(), before);
-  TSensorStats s = model->Sensors[0].Stats;
+  SensorStats s = model->Sensors[0].Stats;
   s.MaxGap = 99;  // still "(undefined)": one reception gives no gap
   devTree.ShowSensorStats(0, s);
   EXPECT_EQ(devTree.CaptionWrites(), before);
   s.Count = 5;
-  s.Dups = 4;
+  s.Duplicates = 4;
   devTree.ShowSensorStats(0, s);
   EXPECT_EQ(devTree.CaptionWrites(), before + 2);
   // index 255 and unknown slots show nothing and do not crash
-  devTree.ShowEntryNode(255, TNodeTotals{});
+  devTree.ShowEntryNode(255, NodeTotals{});
   devTree.ShowSensorRepeaterStats(0, 5, s);
   devTree.ShowSensorEntryStats(1999, 0, s);
   EXPECT_EQ(devTree.CaptionWrites(), before + 2);
@@ -201,7 +203,7 @@ TEST_F(DevTreeTest, ChangedVisibleCaptionIsRepainted) {
   QApplication::processEvents();
   PaintCounter counter;
   widget.viewport()->installEventFilter(&counter);
-  TSensorStats s = model->Sensors[0].Stats;
+  SensorStats s = model->Sensors[0].Stats;
   s.Count = 7;
   devTree.ShowSensorStats(0, s);
   QApplication::processEvents();

@@ -19,6 +19,8 @@
 #include "fmConnTcp.h"
 #include "fmSelectEntry.h"
 
+using namespace traffic;
+
 namespace {
 // Runs `act` on the modal window as soon as it is shown (exec() blocks until then).
 template <typename Window>

@@ -21,10 +21,12 @@
 #include "toolkit/Error.h"
 #include "toolkit/Paths.h"
 
+using namespace traffic;
+
 namespace {
 class ExportWindowTest : public ::testing::Test {
  protected:
-  ExportWindowTest() : model(std::make_unique<TTrafficModel>()), form(*model) {
+  ExportWindowTest() : model(std::make_unique<TrafficModel>()), form(*model) {
     form.AskFileName = [this](QWidget*) {
       ++asked;
       return answer;
@@ -32,9 +34,9 @@ class ExportWindowTest : public ::testing::Test {
     form.ShowWarning = [this](QWidget*, const QString& caption, const QString& text) {
       warnings.push_back(caption + "|" + text);
     };
-    TSensorRec& s = model->Sensors[model->SensorCount++];
-    s = TSensorRec{};
-    s.SerNo = 0x1234;
+    SensorRecord& s = model->Sensors[model->SensorCount++];
+    s = SensorRecord{};
+    s.SerialNumber = 0x1234;
     s.Kind = 10;
     std::strcpy(s.Name, "Tank");
     s.Stats = {toolkit::EncodeDateTime(2024, 3, 5, 14, 7, 9), 2, 0, 30.0f, 30.0f, 30, 30};
@@ -59,7 +61,7 @@ class ExportWindowTest : public ::testing::Test {
     form.lvInclude->topLevelItem(row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
   }
 
-  std::unique_ptr<TTrafficModel> model;
+  std::unique_ptr<TrafficModel> model;
   TfrmExport form;
   QString answer;
   int asked = 0;
@@ -119,7 +121,7 @@ TEST_F(ExportWindowTest, CancelledDialogWritesNothingAndStaysOpen) {
 }
 
 TEST_F(ExportWindowTest, SavesTickedFieldsAndClosesWithOk) {
-  for (int i = 0; i < ExportFieldCount; ++i) Tick(i, i == efName || i == efTotalCount);
+  for (int i = 0; i < ExportFieldCount; ++i) Tick(i, i == FieldIndex(ExportField::Name) || i == FieldIndex(ExportField::TotalCount));
   answer = Path();
   form.show();
   QTest::mouseClick(form.btnSave, Qt::LeftButton);
@@ -128,7 +130,7 @@ TEST_F(ExportWindowTest, SavesTickedFieldsAndClosesWithOk) {
   EXPECT_FALSE(form.isVisible());
   // the ticks stay for the next showing
   form.show();
-  EXPECT_EQ(form.TickedFields(), (TExportFields{false, true, false, false, true, false, false, false, false}));
+  EXPECT_EQ(form.TickedFields(), (ExportFields{false, true, false, false, true, false, false, false, false}));
 }
 
 TEST_F(ExportWindowTest, UnwritableFileThrowsAndLeavesTheWindowOpen) {

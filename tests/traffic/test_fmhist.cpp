@@ -10,33 +10,35 @@
 #include <memory>
 
 #include "MakeReading.h"
-#include "Processing.h"
+#include "traffic/core/TrafficCore.h"
 #include "SilentTrafficView.h"
 #include "fmHist.h"
 #include "toolkit/Clock.h"
 #include "toolkit/DateTime.h"
+
+using namespace traffic;
 
 namespace {
 const toolkit::DateTime Start = toolkit::EncodeDateTime(2024, 3, 5, 14, 0, 0);
 
 class HistWindowTest : public ::testing::Test {
  protected:
-  HistWindowTest() : model(std::make_unique<TTrafficModel>()), clock(Start), core(*model, view, clock) {
+  HistWindowTest() : model(std::make_unique<TrafficModel>()), clock(Start), core(*model, view, clock) {
     core.DuplicateTimeSec = 5;
   }
 
   void Hear(int64_t serNo, uint8_t kind, uint8_t entry, const char* entryName, char letter,
             uint16_t crc, const char* name = "") {
-    TReading r = MakeReading(serNo, entry, letter, crc, entryName, name);
+    Reading r = MakeReading(serNo, entry, letter, crc, entryName, name);
     r.Kind = kind;
     r.Packet[4] = 0x01;  // locator 16 + 10 = 26: '!'
     r.Packet[5] = 0xA0;
     core.ApplyReading(r);
   }
 
-  const TSensorRec* Sensor(int64_t serNo) const {
-    uint16_t i = 0;
-    return model->FindSensor(serNo, i) ? &model->Sensors[i] : nullptr;
+  const SensorRecord* Sensor(int64_t serNo) const {
+    const std::optional<uint16_t> i = model->FindSensor(serNo);
+    return i ? &model->Sensors[*i] : nullptr;
   }
 
   std::vector<QStringList> Rows() const {
@@ -48,10 +50,10 @@ class HistWindowTest : public ::testing::Test {
     return rows;
   }
 
-  std::unique_ptr<TTrafficModel> model;
+  std::unique_ptr<TrafficModel> model;
   SilentTrafficView view;
   toolkit::ManualClock clock;
-  TTrafficCore core;
+  TrafficCore core;
   TfrmHist form;
 };
 }  // namespace

@@ -11,14 +11,16 @@
 #include "fmHist.h"
 #include "toolkit/DateTime.h"
 
+using namespace traffic;
+
 namespace {
 const toolkit::DateTime Start = toolkit::EncodeDateTime(2024, 3, 5, 14, 0, 0);
 
 // A sensor whose chain holds receptions at the given seconds after Start.
-std::unique_ptr<TTrafficModel> HeardAt(std::initializer_list<int> seconds) {
-  auto m = std::make_unique<TTrafficModel>();
-  TSensorRec& s = m->Sensors[0];
-  s = TSensorRec{};
+std::unique_ptr<TrafficModel> HeardAt(std::initializer_list<int> seconds) {
+  auto m = std::make_unique<TrafficModel>();
+  SensorRecord& s = m->Sensors[0];
+  s = SensorRecord{};
   s.FirstRead = s.LastRead = -1;
   m->SensorCount = 1;
   for (int sec : seconds) {

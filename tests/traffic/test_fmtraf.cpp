@@ -14,11 +14,14 @@
 #include <random>
 
 #include "DevTree.h"
-#include "LogTraf.h"
+#include "traffic/core/TrafficLog.h"
 #include "TrafWindowFixture.h"
 #include "fmHist.h"
 #include "fmSelectEntry.h"
 #include "toolkit/DateTime.h"
+#include "traffic/core/SensorKinds.h"
+
+using namespace traffic;
 
 using namespace trafwin;
 
@@ -36,13 +39,13 @@ class TrafWindow : public TrafWindowTest {};
 
 TEST_F(TrafWindow, StartsWithTableSizesRootsMenusAndTimers) {
   Start();
-  const TTableSizes sizes = TableSizes();
+  const TableSizes sizes = ModelTableSizes();
   const QString t = Time(clock.Now()) + " ";
   EXPECT_EQ(frm->LogLines(),
             (QStringList{t + "Reads Size: " + QString::number(sizes.Reads),
-                         t + "NdSerNo Size: " + QString::number(sizes.NdSerNo),
+                         t + "NdSerNo Size: " + QString::number(sizes.SerialIndexNodes),
                          t + "Sensors Size: " + QString::number(sizes.Sensors),
-                         t + "Repeats Size: " + QString::number(sizes.Repeats),
+                         t + "Repeats Size: " + QString::number(sizes.Repeaters),
                          t + "Entries Size: " + QString::number(sizes.Entries), ""}));
 
   EXPECT_EQ(frm->windowTitle(), "Traffic");
@@ -75,7 +78,7 @@ TEST_F(TrafWindow, StartsWithTableSizesRootsMenusAndTimers) {
   EXPECT_TRUE(frm->LogFileName().empty());
   EXPECT_EQ(frm->HelpFile(), Folder() + "Traffic.hlp");
   EXPECT_EQ(LocalPort, 1070);
-  EXPECT_GE(KindList().Count(), 47);
+  EXPECT_GE(Kinds().Count(), 47);
 }
 
 TEST_F(TrafWindow, ReadsSettingsOnceAndListsRememberedEndpoints) {
@@ -111,8 +114,8 @@ TEST_F(TrafWindow, NewSensorsGetRowsCaptionsAndMarkImage) {
   const QIcon marked = m->index(1, 0).data(Qt::DecorationRole).value<QIcon>();
   EXPECT_NE(marked.cacheKey(), unmarked.cacheKey());
   EXPECT_TRUE(m->index(1, 1).data(Qt::DecorationRole).isNull());
-  EXPECT_EQ(model->Sensors[0].Item, 1u);
-  EXPECT_EQ(model->Sensors[1].Item, 2u);
+  EXPECT_EQ(frm->SensorList().RowOfSensor(0), 0);
+  EXPECT_EQ(frm->SensorList().RowOfSensor(1), 1);
   const QStringList log = frm->LogLines();
   EXPECT_TRUE(log.contains(Time(clock.Now()) + " Adding Entry 0"));
 }
@@ -155,19 +158,19 @@ TEST_F(TrafSorting, HeaderClicksFollowTheFirstClickDirectionsAndTieBreaker) {
   Start();
   ShowWindow();
   FeedSensors();
-  ClickHeader(ColCount);  // largest first
+  ClickHeader(SensorColumn::Count);  // largest first
   EXPECT_EQ(Column(2), (QStringList{"3", "2", "1"}));
-  ClickHeader(ColSensor);  // captions A to Z, ties by Count largest first
+  ClickHeader(SensorColumn::Sensor);  // captions A to Z, ties by Count largest first
   EXPECT_EQ(Column(0), (QStringList{"Alpha", "alpha", "beta"}));
   EXPECT_EQ(Column(2), (QStringList{"3", "2", "1"}));
-  ClickHeader(ColSensor);  // only the captions reverse
+  ClickHeader(SensorColumn::Sensor);  // only the captions reverse
   EXPECT_EQ(Column(0), (QStringList{"beta", "Alpha", "alpha"}));
   EXPECT_EQ(Column(2), (QStringList{"1", "3", "2"}));
-  ClickHeader(ColRunAvg);  // smallest first
+  ClickHeader(SensorColumn::RunningAverage);  // smallest first
   EXPECT_EQ(Column(4), (QStringList{"0.00", "20.00", "40.00"}));
-  ClickHeader(ColKind);
+  ClickHeader(SensorColumn::Kind);
   EXPECT_EQ(Column(1), (QStringList{"2CntRange", "DualCounter", "DualCounter"}));
-  EXPECT_EQ(frm->SensorSort().SortState().SecondColumn, ColRunAvg);
+  EXPECT_EQ(frm->SensorSort().Sorting().SecondColumn, SensorColumn::RunningAverage);
 }
 
 TEST_F(TrafSorting, FirstClickOnAgePutsTheLongestSilentOnTop) {
@@ -180,10 +183,10 @@ TEST_F(TrafSorting, FirstClickOnAgePutsTheLongestSilentOnTop) {
   Feed(MakeLine(0x10, 3, ",1,Hall,new"));
   clock.AdvanceSeconds(501);  // "gone" is now 1801 s old and expires
   frm->tmrExpireTimer();
-  ClickHeader(ColAge);
+  ClickHeader(SensorColumn::Age);
   EXPECT_EQ(Column(0), (QStringList{"gone", "old", "new"}));
   EXPECT_EQ(Column(5), (QStringList{"", "801", "501"}));
-  ClickHeader(ColAge);
+  ClickHeader(SensorColumn::Age);
   EXPECT_EQ(Column(0), (QStringList{"new", "old", "gone"}));
 }
 
@@ -258,39 +261,39 @@ TEST(SensorListOrder, EveryFlushLeavesTheComparisonsOrder) {
   std::mt19937 random(7);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const char* captions[] = {"a", "B", "b", "c", "_"};  // many ties on the sort column
-  auto randomize = [&](TSensorRow& row, bool tieBreakerOnly) {
-    row.RunAvg = static_cast<float>(pick(8)) / 4;
+  auto randomize = [&](SensorRow& row, bool tieBreakerOnly) {
+    row.RunningAverage = static_cast<float>(pick(8)) / 4;
     row.Count = pick(6);
     if (tieBreakerOnly) return;
     row.Caption = captions[pick(5)];
     row.Kind = captions[pick(5)];
-    row.Dups = pick(3);
+    row.Duplicates = pick(3);
     row.LastTime = pick(4) == 0 ? toolkit::NeverTime : 46000 + pick(5);
   };
   constexpr int Rows = 300;
   for (int r = 0; r < Rows; ++r) {
-    TSensorRow row;
+    SensorRow row;
     row.Sensor = static_cast<uint16_t>(r);
     randomize(row, false);
     list.AddRow(row);
   }
   auto inOrder = [&] {
     for (int r = 0; r + 1 < proxy.rowCount(); ++r) {
-      const TSensorRow& a = list.ShownRow(proxy.mapToSource(proxy.index(r, 0)).row());
-      const TSensorRow& b = list.ShownRow(proxy.mapToSource(proxy.index(r + 1, 0)).row());
-      if (CompareSensorRows(a, b, proxy.SortState()) > 0) return false;
+      const SensorRow& a = list.ShownRow(proxy.mapToSource(proxy.index(r, 0)).row());
+      const SensorRow& b = list.ShownRow(proxy.mapToSource(proxy.index(r + 1, 0)).row());
+      if (CompareSensorRows(a, b, proxy.Sorting()) > 0) return false;
     }
     return true;
   };
   const int changedRows[] = {1, 3, TSensorListModel::BulkFlushRows,
                              TSensorListModel::BulkFlushRows + 1, Rows};
   for (int round = 0; round < 60; ++round) {
-    if (round % 6 == 5) proxy.ColumnClick(pick(SensorColumnCount));
+    if (round % 6 == 5) proxy.ColumnClick(static_cast<SensorColumn>(pick(SensorColumnCount)));
     const bool tieBreakerOnly = round % 2 == 0;
     const int changes = changedRows[round % 5];
     for (int i = 0; i < changes; ++i) {
       const int r = pick(Rows);
-      TSensorRow row = list.LatestRow(r);
+      SensorRow row = list.LatestRow(r);
       randomize(row, tieBreakerOnly);
       list.SetRow(r, row);
     }

@@ -8,6 +8,8 @@
 #include "TConnTcp.h"
 #include "TrafWindowFixture.h"
 
+using namespace traffic;
+
 using namespace trafwin;
 
 namespace {

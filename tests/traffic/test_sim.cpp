@@ -14,36 +14,33 @@
 #include <string>
 #include <vector>
 
-#include "Decoder.h"
-#include "LineGen.h"
+#include "traffic/core/Decoder.h"
+#include "sim/LineGen.h"
 #include "PtyPair.h"
 #include "TConnSer.h"
 #include "TConnTcp.h"
+
+using namespace traffic;
 
 namespace {
 constexpr int WaitMs = 10000;
 
 bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, WaitMs); }
 
-struct SimLink : TLinkInfo {
-  std::string Description() const override { return "Sim"; }
-  int MenuPosition() const override { return -1; }
-};
-
-struct Readings : TReadingSink {
-  std::vector<TReading> all;
-  void ApplyReading(const TReading& reading) override { all.push_back(reading); }
+struct Readings : ReadingSink {
+  std::vector<Reading> all;
+  void ApplyReading(const Reading& reading) override { all.push_back(reading); }
 };
 
 // Decodes lines as the monitor does; returns how many formed a reading.
 int Decode(const std::vector<std::string>& lines, Readings& readings) {
-  const SimLink link;
+  const LineOrigin origin{NoEntry, "Sim"};  // a link without Close item
   int accepted = 0;
-  for (const std::string& line : lines) accepted += DecodeLine(link, line, readings) ? 1 : 0;
+  for (const std::string& line : lines) accepted += DecodeLine(line, origin, readings) ? 1 : 0;
   return accepted;
 }
 
-std::vector<std::string> Generate(TLineGen& gen, int count) {
+std::vector<std::string> Generate(sim::LineGen& gen, int count) {
   std::vector<std::string> lines;
   for (int i = 0; i < count; ++i) {
     std::string line = gen.NextLine();
@@ -67,27 +64,27 @@ QString StartSim(QProcess& sim, const QStringList& args) {
 }  // namespace
 
 TEST(LineGen, EveryValidLineDecodesWithItsSensorRepeaterEntryAndName) {
-  TSimOptions options;
+  sim::LineOptions options;
   options.Sensors = 60;
   options.Repeaters = 3;
   options.Entries = 4;
   options.SensorNames = true;
-  TLineGen gen(options);
+  sim::LineGen gen(options);
   const std::vector<std::string> lines = Generate(gen, 600);
   Readings readings;
   ASSERT_EQ(Decode(lines, readings), 600);
 
   std::set<int64_t> expectedSerials;
-  for (const TSimSensor& s : gen.Sensors()) expectedSerials.insert(s.SerNo);
+  for (const sim::SimulatedSensor& s : gen.Sensors()) expectedSerials.insert(s.SerialNumber);
   std::set<int64_t> serials;
   std::set<int> kinds, letters;
-  for (const TReading& r : readings.all) {
-    serials.insert(r.SerNo);
+  for (const Reading& r : readings.all) {
+    serials.insert(r.SerialNumber);
     kinds.insert(r.Kind);
     letters.insert(r.Letter);
     ASSERT_GE(r.Entry, 1);
     ASSERT_LE(r.Entry, 4);
-    EXPECT_EQ(r.EntryName, TLineGen::EntryName(r.Entry));
+    EXPECT_EQ(r.EntryName, sim::LineGen::EntryName(r.Entry));
     EXPECT_EQ(r.SensorName.rfind("Sensor ", 0), 0u);
   }
   EXPECT_EQ(serials, expectedSerials);  // both layouts come through whole
@@ -97,10 +94,10 @@ TEST(LineGen, EveryValidLineDecodesWithItsSensorRepeaterEntryAndName) {
 }
 
 TEST(LineGen, GarbageNeverDecodesAndDuplicatesRepeatThePacket) {
-  TSimOptions options;
+  sim::LineOptions options;
   options.GarbagePercent = 30;
   options.DupPercent = 20;
-  TLineGen gen(options);
+  sim::LineGen gen(options);
   const std::vector<std::string> lines = Generate(gen, 1000);
   Readings readings;
   EXPECT_EQ(Decode(lines, readings), 1000 - static_cast<int>(gen.GarbageLines()));
@@ -108,17 +105,17 @@ TEST(LineGen, GarbageNeverDecodesAndDuplicatesRepeatThePacket) {
 
   int repeats = 0;
   for (std::size_t i = 1; i < readings.all.size(); ++i)
-    repeats += readings.all[i].Crc == readings.all[i - 1].Crc && readings.all[i].SerNo == readings.all[i - 1].SerNo;
+    repeats += readings.all[i].Crc == readings.all[i - 1].Crc && readings.all[i].SerialNumber == readings.all[i - 1].SerialNumber;
   EXPECT_GT(repeats, 50);
 }
 
 // Every kind of spoiled line, over every sensor: a packet whose hex has no letter
 // must not turn valid when it is sent in lower case.
 TEST(LineGen, NoMalformedLineDecodesWhateverThePacket) {
-  TSimOptions options;
+  sim::LineOptions options;
   options.Sensors = 48;
   options.GarbagePercent = 100;
-  TLineGen gen(options);
+  sim::LineGen gen(options);
   Readings readings;
   EXPECT_EQ(Decode(Generate(gen, 20000), readings), 0);
 }

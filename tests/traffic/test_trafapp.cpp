@@ -21,6 +21,8 @@
 #include "toolkit/DateTime.h"
 #include "toolkit/Error.h"
 
+using namespace traffic;
+
 namespace {
 
 TTrafApp* App = nullptr;
@@ -75,7 +77,7 @@ TEST_F(TrafApp, UnwritableSettingsFileReachesTheErrorHandling) {
   ASSERT_TRUE(QDir().mkdir(dir.path() + "/Traffic.INI"));
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  auto model = std::make_unique<TTrafficModel>();
+  auto model = std::make_unique<TrafficModel>();
   toolkit::ManualClock clock;
   TTrafSetup setup;
   setup.ProgramPath = dir.path().toStdString() + "/Traffic";

@@ -1,8 +1,10 @@
-#include "CommandLine.h"
+#include "traffic/core/CommandLine.h"
 
 #include <cstdint>
 
 #include "toolkit/Text.h"
+
+namespace traffic {
 
 namespace {
 
@@ -20,44 +22,48 @@ bool ReadPort(const std::string& text, int& port) {
 }
 
 // "-A" + host [":" port]: the port falls back to the default.
-TLinkRequest AddressRequest(const std::string& argument) {
+LinkRequest AddressRequest(const std::string& argument) {
   std::string text = argument.substr(2, AddressTextLimit);
-  TLinkRequest request{text, CommandLinePort};
+  LinkRequest request{text, DefaultRelayPort};
   auto colon = text.find(':');
   if (colon == std::string::npos) return request;
   request.Host = text.substr(0, colon);
-  if (!ReadPort(text.substr(colon + 1), request.Port)) request.Port = CommandLinePort;
+  if (!ReadPort(text.substr(colon + 1), request.Port)) request.Port = DefaultRelayPort;
   return request;
 }
 
 }  // namespace
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& args, int localPort) {
-  TCommandLine result{{}, localPort};
+CommandLine ParseCommandLine(const std::vector<std::string>& args, int localRelayPort) {
+  CommandLine result{{}, localRelayPort};
   for (const std::string& arg : args) {
     if (arg.rfind("-A", 0) == 0) {
-      TLinkRequest request = AddressRequest(arg);
-      result.LocalPort = request.Port;
+      LinkRequest request = AddressRequest(arg);
+      result.LocalRelayPort = request.Port;
       result.Links.push_back(request);
     } else if (arg.rfind("-I", 0) == 0) {
-      int port = CommandLinePort;
+      int port = DefaultRelayPort;
       if (arg.size() > 2 && !ReadPort(arg.substr(2), port)) continue;
-      result.LocalPort = port;
+      result.LocalRelayPort = port;
       result.Links.push_back({LocalHost, port});
     }
   }
   return result;
 }
 
-TLinkRequest ParseEndpoint(const std::string& caption) {
+LinkRequest ParseEndpoint(const std::string& caption) {
   auto bar = caption.find('|');
   if (bar == std::string::npos) return {caption, MenuEndpointPort};
-  TLinkRequest request{caption.substr(0, bar), MenuEndpointPort};
+  LinkRequest request{caption.substr(0, bar), MenuEndpointPort};
   // A number a socket cannot use would be cut to 16 bits and reach some other port.
   if (!ReadPort(caption.substr(bar + 1), request.Port)) request.Port = MenuEndpointPort;
   return request;
 }
 
+int DialogPort(const std::string& text) { return toolkit::StrToIntDef(text, DefaultRelayPort); }
+
 std::string EndpointText(const std::string& host, int port) {
   return host + "|" + std::to_string(port);
 }
+
+}  // namespace traffic

@@ -2,6 +2,8 @@
 // Quoting of text columns in the comma-separated files (log and export).
 #include <string>
 
+namespace traffic {
+
 // text enclosed in double quotes, each double quote inside doubled (RFC 4180), so
 // that a name holding a quote still reads back as one column.
 inline std::string CsvQuote(const std::string& text) {
@@ -15,3 +17,5 @@ inline std::string CsvQuote(const std::string& text) {
   out += '"';
   return out;
 }
+
+}  // namespace traffic

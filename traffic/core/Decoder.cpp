@@ -1,15 +1,17 @@
-#include "Decoder.h"
+#include "traffic/core/Decoder.h"
 
 #include <cstring>
 #include <string_view>
 
 #include "toolkit/Text.h"
+#include "traffic/core/SensorKinds.h"
+
+namespace traffic {
 
 namespace {
 constexpr int PacketHexLength = 28;  // 14 packet bytes as hex digits
 constexpr int PacketBytes = 14;
 constexpr int CrcCoveredBytes = 11;  // bytes 0..10; 11..12 hold the complemented CRC
-constexpr int FirstMenuEntry = 254;  // first Close-menu link; counts down per link
 
 int HexValue(char c, bool strict) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -45,7 +47,7 @@ int FieldCount(std::string_view text) {
 }
 
 // Suffix ",entry,entry name,sensor name": false when the entry number is not a number.
-bool ReadSuffix(std::string_view suffix, TReading& reading) {
+bool ReadSuffix(std::string_view suffix, Reading& reading) {
   const int fields = FieldCount(suffix);
   const std::string_view entryField = Field(suffix, 1);
   int32_t entry = NoEntry;
@@ -60,15 +62,6 @@ bool ReadSuffix(std::string_view suffix, TReading& reading) {
   }
   if (fields >= 3) reading.SensorName.assign(Field(suffix, 3));
   return true;
-}
-
-void ReadLink(const TLinkInfo& link, TReading& reading) {
-  const int position = link.MenuPosition();
-  // A link beyond the 255th menu item would alias a real entry number: treat it as none.
-  reading.Entry = (position < 0 || position > FirstMenuEntry)
-                      ? NoEntry
-                      : static_cast<uint8_t>(FirstMenuEntry - position);
-  reading.EntryName = link.Description();
 }
 
 // Packet layout: byte 0 type code; 1..4 (layout 0, low 2 bits of byte 4 excluded) or
@@ -117,8 +110,13 @@ void HexToBytes(const std::string& text, uint8_t* buffer, int maxCount) {
   }
 }
 
-bool DecodeLine(const TLinkInfo& link, const std::string& line, TReadingSink& sink) {
-  TReading reading{};
+uint8_t EntryOrdinal(int closeMenuPosition) {
+  if (closeMenuPosition < 0 || closeMenuPosition > FirstLinkEntry) return NoEntry;
+  return static_cast<uint8_t>(FirstLinkEntry - closeMenuPosition);
+}
+
+bool DecodeLine(const std::string& line, const LineOrigin& origin, ReadingSink& sink) {
+  Reading reading{};
   reading.Entry = NoEntry;
   std::string_view data = line;
   const std::size_t comma = line.find(',');
@@ -126,7 +124,8 @@ bool DecodeLine(const TLinkInfo& link, const std::string& line, TReadingSink& si
     if (!ReadSuffix(std::string_view(line).substr(comma + 1), reading)) return false;
     data = data.substr(0, comma);
   } else {
-    ReadLink(link, reading);
+    reading.Entry = origin.Entry;
+    reading.EntryName = origin.Name;
   }
 
   const std::size_t n = data.size();
@@ -145,13 +144,15 @@ bool DecodeLine(const TLinkInfo& link, const std::string& line, TReadingSink& si
   if (n >= PacketHexLength + 2 && data[n - 30] == data[n - 29] && IsRepeaterLetter(data[n - 29])) {
     reading.Letter = data[n - 29];
   }
-  const TKindRec* kind = KindList().FindKind(hex.data());
-  const TKindRec none{0, 0, 0};
+  const KindRecord* kind = Kinds().FindKind(hex.data());
+  const KindRecord none{0, 0, 0};
   if (kind == nullptr || kind->Kind == 0) kind = &none;
   reading.Kind = kind->Kind;
   reading.Mark = kind->Mark;
-  reading.SerNo = SerialOf(reading.Packet, kind->Layout);
+  reading.SerialNumber = SerialOf(reading.Packet, kind->Layout);
   reading.Crc = crc;
   sink.ApplyReading(reading);
   return true;
 }
+
+}  // namespace traffic

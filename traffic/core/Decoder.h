@@ -1,25 +1,32 @@
 #pragma once
-// Turns one received text line into a TReading: 28 hex digits, CRC-16, kind,
+// Turns one received text line into a Reading: 28 hex digits, CRC-16, kind,
 // serial number, repeater letter and the optional comma fields.
 #include <cstdint>
 #include <string>
 
-#include "glbTraf.h"
+#include "traffic/core/TrafficModel.h"
 
-// What the decoder needs of the link a line came from.
-class TLinkInfo {
- public:
-  virtual ~TLinkInfo() = default;
-  virtual std::string Description() const = 0;
-  // Position of the link's item in the Close submenu, -1 when it has none.
-  virtual int MenuPosition() const = 0;
+namespace traffic {
+
+// First entry number given to a link's lines without comma fields; the link in the n-th
+// place of the Close submenu (from 0) gives 254 - n.
+constexpr uint8_t FirstLinkEntry = 254;
+
+// Entry number of the lines of the link at a Close-submenu position (-1: none). A place
+// beyond the 255th would alias a real entry number: it counts as none too.
+[[nodiscard]] uint8_t EntryOrdinal(int closeMenuPosition);
+
+// Where a line came from, for lines that name no entry point themselves.
+struct LineOrigin {
+  uint8_t Entry = NoEntry;  // the link's entry ordinal
+  std::string Name;         // the link's description
 };
 
-struct TReading {
+struct Reading {
   char Letter;        // repeater letter, NUL when none
   uint8_t Kind;
   uint8_t Mark;
-  int64_t SerNo;
+  int64_t SerialNumber;
   uint16_t Crc;
   uint8_t Packet[28];  // first 14 bytes: the packet; the rest 0
   uint8_t Entry;       // 255 = no entry point
@@ -28,10 +35,10 @@ struct TReading {
 };
 
 // Receives every reading the decoder forms (reading processing).
-class TReadingSink {
+class ReadingSink {
  public:
-  virtual ~TReadingSink() = default;
-  virtual void ApplyReading(const TReading& reading) = 0;
+  virtual ~ReadingSink() = default;
+  virtual void ApplyReading(const Reading& reading) = 0;
 };
 
 uint16_t Crc16(const uint8_t* buffer, uint16_t length);
@@ -39,4 +46,6 @@ bool IsHexText(const std::string& text, bool strict);
 void HexToBytes(const std::string& text, uint8_t* buffer, int maxCount);
 
 // True when a reading was formed and handed to sink; false when the line was dropped.
-bool DecodeLine(const TLinkInfo& link, const std::string& line, TReadingSink& sink);
+bool DecodeLine(const std::string& line, const LineOrigin& origin, ReadingSink& sink);
+
+}  // namespace traffic

@@ -1,18 +1,21 @@
-#include "HistoryRows.h"
+#include "traffic/core/HistoryRows.h"
 
 #include "toolkit/Text.h"
 #include "toolkit/DateTime.h"
+#include "traffic/core/SensorKinds.h"
+
+namespace traffic {
 
 namespace {
 const char* const HistoryTimePattern = "mm/dd hh:nn:ss";
 const char* const LocatorLabel = "Locator: ";
 
-std::string RepeaterText(const TTrafficModel& model, uint8_t repeater) {
-  if (repeater >= model.RepeatCount) return {};  // 255: came without repeater
-  return std::string(1, model.Repeats[repeater].Id);
+std::string RepeaterText(const TrafficModel& model, uint8_t repeater) {
+  if (repeater >= model.RepeaterCount) return {};  // 255: came without repeater
+  return std::string(1, model.Repeaters[repeater].Id);
 }
 
-std::string EntryText(const TTrafficModel& model, uint8_t entry) {
+std::string EntryText(const TrafficModel& model, uint8_t entry) {
   if (entry >= model.EntryCount) return {};  // 255: came without entry point
   return toolkit::FieldText(model.Entries[entry].Name, NameLength);
 }
@@ -20,24 +23,24 @@ std::string EntryText(const TTrafficModel& model, uint8_t entry) {
 bool IsRead(int32_t index) { return index >= 0 && index < MaxReads; }
 }  // namespace
 
-THistoryHeader HistoryHeader(const TSensorRec& sensor) {
-  THistoryHeader h;
+HistoryHeader HistoryHeaderOf(const SensorRecord& sensor) {
+  HistoryHeader h;
   h.Name = toolkit::FieldText(sensor.Name, SensorNameWidth);
-  h.SerNo = SerNoText(sensor.SerNo);
-  h.Kind = sensor.Kind < KindCount ? KindNames[sensor.Kind] : "";
+  h.SerialNumber = SerialNumberText(sensor.SerialNumber);
+  h.Kind = KindName(sensor.Kind);
   h.HasLocator = sensor.Kind == RepeaterIIKind;
   if (h.HasLocator) h.Locator = LocatorLabel + RepeaterLetter(LocatorIndex(sensor.Payload));
   return h;
 }
 
-std::vector<THistoryRow> HistoryRows(const TTrafficModel& model, const TSensorRec& sensor,
+std::vector<HistoryRow> HistoryRows(const TrafficModel& model, const SensorRecord& sensor,
                                      toolkit::DateTime now) {
-  std::vector<THistoryRow> rows;
+  std::vector<HistoryRow> rows;
   toolkit::DateTime newer = now;
   // The step limit guards against a damaged chain looping for ever.
   for (int32_t r = sensor.LastRead, steps = 0; IsRead(r) && steps < MaxReads;
        r = model.Reads[r].PrevInSensor, ++steps) {
-    const TReadRec& read = model.Reads[r];
+    const ReadRecord& read = model.Reads[r];
     rows.push_back({toolkit::FormatDateTime(HistoryTimePattern, read.Time),
                     std::to_string(toolkit::SecondsDiff(read.Time, newer)),
                     RepeaterText(model, read.Repeater), EntryText(model, read.Entry)});
@@ -46,14 +49,14 @@ std::vector<THistoryRow> HistoryRows(const TTrafficModel& model, const TSensorRe
   return rows;
 }
 
-std::vector<THistoryPoint> HistoryPoints(const TTrafficModel& model,
-                                         const TSensorRec& sensor,
-                                         const TDuplicatePredicate& isDuplicate) {
-  std::vector<THistoryPoint> points;
+std::vector<HistoryPoint> HistoryPoints(const TrafficModel& model,
+                                         const SensorRecord& sensor,
+                                         const DuplicatePredicate& isDuplicate) {
+  std::vector<HistoryPoint> points;
   int32_t previous = -1;
   for (int32_t r = sensor.FirstRead, steps = 0; IsRead(r) && steps < MaxReads;
        r = model.Reads[r].NextInSensor, ++steps) {
-    const TReadRec& read = model.Reads[r];
+    const ReadRecord& read = model.Reads[r];
     const bool first = previous < 0;
     points.push_back({read.Time, first ? -1 : toolkit::SecondsDiff(model.Reads[previous].Time, read.Time),
                       !first && isDuplicate && isDuplicate(previous, r)});
@@ -61,3 +64,5 @@ std::vector<THistoryPoint> HistoryPoints(const TTrafficModel& model,
   }
   return points;
 }
+
+}  // namespace traffic

@@ -6,20 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "glbTraf.h"
+#include "traffic/core/TrafficModel.h"
 #include "toolkit/DateTime.h"
+
+namespace traffic {
 
 constexpr uint8_t RepeaterIIKind = 23;  // the only kind that reports a locator
 
-struct THistoryHeader {
+struct HistoryHeader {
   std::string Name;     // empty when unnamed
-  std::string SerNo;
+  std::string SerialNumber;
   std::string Kind;
   bool HasLocator;      // only kind 23
   std::string Locator;  // "Locator: " + letter
 };
 
-struct THistoryRow {
+struct HistoryRow {
   std::string At;        // "mm/dd hh:nn:ss"
   std::string Gap;       // whole seconds to the next newer reception (or to now)
   std::string Repeater;  // letter, empty without repeater
@@ -27,19 +29,21 @@ struct THistoryRow {
 };
 
 // One reception of the plot, oldest first.
-struct THistoryPoint {
+struct HistoryPoint {
   toolkit::DateTime Time;
   int32_t GapBefore;  // whole seconds since the previous held reception; -1 for the first
   bool Duplicate;
 };
 
 // Older and newer reception index -> whether the newer one is a duplicate.
-using TDuplicatePredicate = std::function<bool(int32_t older, int32_t newer)>;
+using DuplicatePredicate = std::function<bool(int32_t older, int32_t newer)>;
 
-THistoryHeader HistoryHeader(const TSensorRec& sensor);
-std::vector<THistoryRow> HistoryRows(const TTrafficModel& model, const TSensorRec& sensor,
+HistoryHeader HistoryHeaderOf(const SensorRecord& sensor);
+std::vector<HistoryRow> HistoryRows(const TrafficModel& model, const SensorRecord& sensor,
                                      toolkit::DateTime now);
 // An empty predicate marks nothing.
-std::vector<THistoryPoint> HistoryPoints(const TTrafficModel& model,
-                                         const TSensorRec& sensor,
-                                         const TDuplicatePredicate& isDuplicate);
+std::vector<HistoryPoint> HistoryPoints(const TrafficModel& model,
+                                         const SensorRecord& sensor,
+                                         const DuplicatePredicate& isDuplicate);
+
+}  // namespace traffic

@@ -1,10 +1,13 @@
 #pragma once
 // Cuts a received byte stream into carriage-return-terminated lines.
 #include <cstddef>
-#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-class TLineAssembly {
+namespace traffic {
+
+class LineAssembly {
  public:
   // A reading line carries at least the 28 hex digits of a packet.
   static constexpr std::size_t MinLineLength = 28;
@@ -16,20 +19,15 @@ class TLineAssembly {
   // megabyte of garbage is not held for the rest of the run.
   static constexpr std::size_t MaxIdleCapacity = 64 * 1024;
 
-  using TLineSink = std::function<void(const std::string& line)>;
-
-  explicit TLineAssembly(TLineSink sink = {});
-  void SetSink(TLineSink sink) { sink_ = std::move(sink); }
-
-  // Appends a chunk and delivers every complete line of at least MinLineLength
+  // Appends a chunk and returns every complete line of at least MinLineLength
   // characters (without its CR), in order. A line feed after a CR stays at the
   // start of the next line.
-  void Append(const char* data, std::size_t size);
-  void Append(const std::string& bytes) { Append(bytes.data(), bytes.size()); }
+  [[nodiscard]] std::vector<std::string> Append(std::string_view bytes);
   void Clear() { pending_.clear(); }
   const std::string& Pending() const { return pending_; }
 
  private:
   std::string pending_;
-  TLineSink sink_;
 };
+
+}  // namespace traffic

@@ -1,7 +1,9 @@
-#include "NodeCaptions.h"
+#include "traffic/core/NodeCaptions.h"
 
 #include "toolkit/Text.h"
 #include "toolkit/DateTime.h"
+
+namespace traffic {
 
 const char* const EntryRootCaption = "Entry Points";
 const char* const RepeaterRootCaption = "Repeaters";
@@ -21,14 +23,14 @@ const char* const TotalsTimePattern = "mm/dd hh:nn:ss";
 constexpr int32_t MinReadingsForGap = 2;  // a gap needs two non-duplicate receptions
 }  // namespace
 
-TFourCaptions InitialTotalsCaptions() {
+FourCaptions InitialTotalsCaptions() {
   return {std::string(LastActivityLabel) + NoneText, std::string(Last5Label) + "0",
           std::string(Last10Label) + "0", std::string(TotalLabel) + "0"};
 }
 
-TFourCaptions InitialStatsCaptions() { return {"Count", "Duplicates", "Max Gap", "Min Gap"}; }
+FourCaptions InitialStatsCaptions() { return {"Count", "Duplicates", "Max Gap", "Min Gap"}; }
 
-TFourCaptions TotalsCaptions(const TNodeTotals& totals) {
+FourCaptions TotalsCaptions(const NodeTotals& totals) {
   const std::string last = totals.LastTime == toolkit::NeverTime
                                ? std::string(NoneText)
                                : toolkit::FormatDateTime(TotalsTimePattern, totals.LastTime);
@@ -37,15 +39,17 @@ TFourCaptions TotalsCaptions(const TNodeTotals& totals) {
           TotalLabel + std::to_string(totals.TotalCount)};
 }
 
-TFourCaptions StatsCaptions(const TSensorStats& stats) {
-  // 64-bit: Count - Dups of arbitrary 32-bit fields must not overflow.
-  const bool hasGap = int64_t{stats.Count} - stats.Dups >= MinReadingsForGap;
+FourCaptions StatsCaptions(const SensorStats& stats) {
+  // 64-bit: Count - Duplicates of arbitrary 32-bit fields must not overflow.
+  const bool hasGap = int64_t{stats.Count} - stats.Duplicates >= MinReadingsForGap;
   const std::string maxGap = hasGap ? std::to_string(stats.MaxGap) : UndefinedText;
   const std::string minGap = hasGap ? std::to_string(stats.MinGap) : UndefinedText;
-  return {"Count: " + std::to_string(stats.Count), "Duplicates: " + std::to_string(stats.Dups),
+  return {"Count: " + std::to_string(stats.Count), "Duplicates: " + std::to_string(stats.Duplicates),
           "Max Gap: " + maxGap, "Min Gap: " + minGap};
 }
 
-std::string EntryCaption(const TEntryRec& entry) { return toolkit::FieldText(entry.Name, NameLength); }
+std::string EntryCaption(const EntryRecord& entry) { return toolkit::FieldText(entry.Name, NameLength); }
 
-std::string RepeaterCaption(const TRepeatRec& repeater) { return std::string(1, repeater.Id); }
+std::string RepeaterCaption(const RepeaterRecord& repeater) { return std::string(1, repeater.Id); }
+
+}  // namespace traffic

@@ -4,9 +4,11 @@
 #include <array>
 #include <string>
 
-#include "TrafficView.h"
+#include "traffic/core/TrafficView.h"
 
-using TFourCaptions = std::array<std::string, 4>;
+namespace traffic {
+
+using FourCaptions = std::array<std::string, 4>;
 
 extern const char* const EntryRootCaption;     // "Entry Points"
 extern const char* const RepeaterRootCaption;  // "Repeaters"
@@ -16,15 +18,17 @@ extern const char* const SensorEntryCaption;   // "Entry"
 extern const char* const SensorRepeatCaption;  // "Repeat"
 
 // Children of a node freshly added, before its first refresh.
-TFourCaptions InitialTotalsCaptions();
-TFourCaptions InitialStatsCaptions();
+FourCaptions InitialTotalsCaptions();
+FourCaptions InitialStatsCaptions();
 
 // "Last Activitiy: ...", "Last 5 min. Count: n", "Last 10 min. Count: n", "Total Count: n".
-TFourCaptions TotalsCaptions(const TNodeTotals& totals);
+FourCaptions TotalsCaptions(const NodeTotals& totals);
 // "Count: n", "Duplicates: n", "Max Gap: ..." and "Min Gap: ..." ("(undefined)" while
 // fewer than two non-duplicate receptions give no gap).
-TFourCaptions StatsCaptions(const TSensorStats& stats);
+FourCaptions StatsCaptions(const SensorStats& stats);
 
 // Entry point's name (at most 33 characters) and repeater's letter.
-std::string EntryCaption(const TEntryRec& entry);
-std::string RepeaterCaption(const TRepeatRec& repeater);
+std::string EntryCaption(const EntryRecord& entry);
+std::string RepeaterCaption(const RepeaterRecord& repeater);
+
+}  // namespace traffic

@@ -1,39 +1,38 @@
-#include "SensorRows.h"
+#include "traffic/core/SensorRows.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "toolkit/Text.h"
 #include "toolkit/DateTime.h"
+#include "traffic/core/SensorKinds.h"
+
+namespace traffic {
 
 const std::array<bool, SensorColumnCount> DefaultReverse = {false, false, false,
                                                             false, true,  true};
 
 namespace {
 
-std::string KindText(const TSensorRec& sensor) {
-  return sensor.Kind < KindCount ? KindNames[sensor.Kind] : "";
-}
-
 template <typename T>
 int Sign(T value) {
   return (value > 0) - (value < 0);
 }
 
-void TakeKeys(TSensorRow& row, const TSensorRec& sensor) {
+void TakeKeys(SensorRow& row, const SensorRecord& sensor) {
   row.Mark = sensor.Mark != 0;
   row.Caption = DisplayName(sensor);
-  row.Kind = KindText(sensor);
+  row.Kind = KindName(sensor.Kind);
   row.Count = sensor.Stats.Count;
-  row.Dups = sensor.Stats.Dups;
-  row.RunAvg = sensor.Stats.RunAvg;
+  row.Duplicates = sensor.Stats.Duplicates;
+  row.RunningAverage = sensor.Stats.RunningAverage;
   row.LastTime = sensor.Stats.LastTime;
 }
 
 }  // namespace
 
-TSensorRow NewSensorRow(const TSensorRec& sensor, uint16_t index) {
-  TSensorRow row;
+SensorRow NewSensorRow(const SensorRecord& sensor, uint16_t index) {
+  SensorRow row;
   row.Sensor = index;
   TakeKeys(row, sensor);
   row.Mark = false;
@@ -41,23 +40,23 @@ TSensorRow NewSensorRow(const TSensorRec& sensor, uint16_t index) {
   return row;
 }
 
-TSensorRow ShownSensorRow(const TSensorRec& sensor, uint16_t index, int32_t age) {
-  TSensorRow row;
+SensorRow ShownSensorRow(const SensorRecord& sensor, uint16_t index, int32_t age) {
+  SensorRow row;
   row.Sensor = index;
   TakeKeys(row, sensor);
   row.Texts = {row.Caption,
                row.Kind,
                std::to_string(row.Count),
-               std::to_string(row.Dups),
-               RunAvgText(row.RunAvg),
+               std::to_string(row.Duplicates),
+               RunAvgText(row.RunningAverage),
                sensor.Stats.LastTime == toolkit::NeverTime ? "" : AgeText(age)};
   return row;
 }
 
-void AgeSensorRow(TSensorRow& row, const TSensorRec& sensor, int32_t age, bool runAvgChanged) {
-  row.RunAvg = sensor.Stats.RunAvg;
-  if (runAvgChanged) row.Texts[ColRunAvg] = RunAvgText(row.RunAvg);
-  row.Texts[ColAge] = AgeText(age);
+void AgeSensorRow(SensorRow& row, const SensorRecord& sensor, int32_t age, bool runAvgChanged) {
+  row.RunningAverage = sensor.Stats.RunningAverage;
+  if (runAvgChanged) row.Texts[ColumnIndex(SensorColumn::RunningAverage)] = RunAvgText(row.RunningAverage);
+  row.Texts[ColumnIndex(SensorColumn::Age)] = AgeText(age);
 }
 
 std::string RunAvgText(float runAvg) {
@@ -81,8 +80,12 @@ std::string CountColumnCaption(uint32_t readCount) {
   return "Count (" + std::to_string(readCount) + ")";
 }
 
-void TSortState::ColumnClick(int column) {
-  if (column < 0 || column >= SensorColumnCount) return;
+std::optional<SensorColumn> ColumnAt(int index) {
+  if (index < 0 || index >= SensorColumnCount) return std::nullopt;
+  return static_cast<SensorColumn>(index);
+}
+
+void SortState::ColumnClick(SensorColumn column) {
   if (column == SortColumn) {
     SortReverse = !SortReverse;
     return;
@@ -90,25 +93,27 @@ void TSortState::ColumnClick(int column) {
   SecondColumn = SortColumn;
   SecondReverse = SortReverse;
   SortColumn = column;
-  SortReverse = DefaultReverse[column];
+  SortReverse = DefaultReverse[ColumnIndex(column)];
 }
 
-int NaturalCompare(int column, const TSensorRow& a, const TSensorRow& b) {
+int NaturalCompare(SensorColumn column, const SensorRow& a, const SensorRow& b) {
   switch (column) {
-    case ColSensor: return toolkit::CompareTextAscii(a.Caption, b.Caption);
-    case ColKind: return toolkit::CompareTextAscii(a.Kind, b.Kind);
-    case ColCount: return b.Count - a.Count;
-    case ColDuplicates: return b.Dups - a.Dups;
-    case ColRunAvg: return Sign(b.RunAvg - a.RunAvg);  // single precision, as stored
-    case ColAge: return Sign(b.LastTime - a.LastTime);
-    default: return 0;
+    case SensorColumn::Sensor: return toolkit::CompareTextAscii(a.Caption, b.Caption);
+    case SensorColumn::Kind: return toolkit::CompareTextAscii(a.Kind, b.Kind);
+    case SensorColumn::Count: return b.Count - a.Count;
+    case SensorColumn::Duplicates: return b.Duplicates - a.Duplicates;
+    case SensorColumn::RunningAverage: return Sign(b.RunningAverage - a.RunningAverage);  // single precision, as stored
+    case SensorColumn::Age: return Sign(b.LastTime - a.LastTime);
   }
+  return 0;
 }
 
-int CompareSensorRows(const TSensorRow& a, const TSensorRow& b, const TSortState& state) {
+int CompareSensorRows(const SensorRow& a, const SensorRow& b, const SortState& state) {
   int first = NaturalCompare(state.SortColumn, a, b);
   if (state.SortReverse) first = -first;
   if (first != 0) return first;
   int second = NaturalCompare(state.SecondColumn, a, b);
   return state.SecondReverse ? -second : second;
 }
+
+}  // namespace traffic

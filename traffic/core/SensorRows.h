@@ -3,33 +3,40 @@
 // sorted by, and the two-key comparison with its column-click rules.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "glbTraf.h"
+#include "traffic/core/TrafficModel.h"
 #include "toolkit/DateTime.h"
 
+namespace traffic {
+
 constexpr int SensorColumnCount = 6;
-enum TSensorColumn { ColSensor = 0, ColKind, ColCount, ColDuplicates, ColRunAvg, ColAge };
+// The list's columns, left to right.
+enum class SensorColumn { Sensor, Kind, Count, Duplicates, RunningAverage, Age };
+constexpr int ColumnIndex(SensorColumn column) { return static_cast<int>(column); }
+// The column at a header position; nullopt outside the list.
+std::optional<SensorColumn> ColumnAt(int index);
 
 // What one row compares and shows; the list keeps a displayed copy per row.
-struct TSensorRow {
+struct SensorRow {
   uint16_t Sensor = NoSensor;
   bool Mark = false;
   std::string Caption;  // DisplayName
-  std::string Kind;     // KindNames[Kind]
+  std::string Kind;     // KindName(Kind)
   int32_t Count = 0;
-  int32_t Dups = 0;
-  float RunAvg = 0;
+  int32_t Duplicates = 0;
+  float RunningAverage = 0;
   toolkit::DateTime LastTime = toolkit::NeverTime;
   std::array<std::string, SensorColumnCount> Texts;  // the cells as shown
 };
 
 // A freshly added row: counts "0", Run Avg "0", Age empty.
-TSensorRow NewSensorRow(const TSensorRec& sensor, uint16_t index);
+SensorRow NewSensorRow(const SensorRecord& sensor, uint16_t index);
 // The row after a refresh; age is -1 when the sensor holds no reading.
-TSensorRow ShownSensorRow(const TSensorRec& sensor, uint16_t index, int32_t age);
+SensorRow ShownSensorRow(const SensorRecord& sensor, uint16_t index, int32_t age);
 // The ageing pass rewrites Run Avg (when it changed) and Age in place.
-void AgeSensorRow(TSensorRow& row, const TSensorRec& sensor, int32_t age, bool runAvgChanged);
+void AgeSensorRow(SensorRow& row, const SensorRecord& sensor, int32_t age, bool runAvgChanged);
 
 // "0.00": two decimals, halves rounded away from zero.
 std::string RunAvgText(float runAvg);
@@ -38,20 +45,22 @@ std::string SensorColumnCaption(uint16_t sensorCount);  // "Sensor (n)"
 std::string CountColumnCaption(uint32_t readCount);     // "Count (n)"
 
 // Sort column and tie-breaker, each with its reversal.
-struct TSortState {
-  int SortColumn = ColSensor;
+struct SortState {
+  SensorColumn SortColumn = SensorColumn::Sensor;
   bool SortReverse = false;
-  int SecondColumn = ColRunAvg;
+  SensorColumn SecondColumn = SensorColumn::RunningAverage;
   bool SecondReverse = true;
 
   // The first click on a column gives its natural order, reversed where DefaultReverse
   // says; a click on the sort column reverses it; the old sort column breaks ties.
-  void ColumnClick(int column);
+  void ColumnClick(SensorColumn column);
 };
 
 extern const std::array<bool, SensorColumnCount> DefaultReverse;
 
 // Natural order of one column: negative when a goes before b.
-int NaturalCompare(int column, const TSensorRow& a, const TSensorRow& b);
+int NaturalCompare(SensorColumn column, const SensorRow& a, const SensorRow& b);
 // The list's comparison: the sort column, then the tie-breaker (no third key).
-int CompareSensorRows(const TSensorRow& a, const TSensorRow& b, const TSortState& state);
+int CompareSensorRows(const SensorRow& a, const SensorRow& b, const SortState& state);
+
+}  // namespace traffic

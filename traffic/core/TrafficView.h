@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "glbTraf.h"
+#include "traffic/core/TrafficModel.h"
 #include "toolkit/DateTime.h"
 
+namespace traffic {
+
 // Figures of one entry point or repeater shown in its tree node.
-struct TNodeTotals {
+struct NodeTotals {
   toolkit::DateTime LastTime;
   int32_t Last5Count;
   int32_t Last10Count;
@@ -16,27 +18,27 @@ struct TNodeTotals {
 };
 
 // What ShowSensor shows after the core recomputed a sensor.
-struct TSensorShow {
+struct SensorShow {
   uint16_t Sensor;
   uint8_t Repeater;
   uint8_t Entry;
-  TLinkStats RepeaterStats;  // this sensor's receptions through Repeater
-  TLinkStats EntryStats;     // ... and through Entry
-  TNodeTotals RepeaterTotals;  // valid when Repeater != 255
-  TNodeTotals EntryTotals;     // valid when Entry != 255
+  PathStats RepeaterStats;  // this sensor's receptions through Repeater
+  PathStats EntryStats;     // ... and through Entry
+  NodeTotals RepeaterTotals;  // valid when Repeater != 255
+  NodeTotals EntryTotals;     // valid when Entry != 255
   int32_t Age;               // seconds since Stats.LastTime; -1 when toolkit::NeverTime
 };
 
-class TTrafficView {
+class TrafficView {
  public:
-  virtual ~TTrafficView() = default;
+  virtual ~TrafficView() = default;
   virtual void AddLogLine(const std::string& msg) = 0;
   virtual void AddEntryNode(uint8_t entry) = 0;
   virtual void AddRepeaterNode(uint8_t repeater) = 0;
   virtual void AddSensorRow(uint16_t sensor) = 0;
   virtual void AddSensorEntryNode(uint16_t sensor, uint8_t entry) = 0;
   virtual void AddSensorRepeaterNode(uint16_t sensor, uint8_t repeater) = 0;
-  virtual void ShowSensor(const TSensorShow& show) = 0;
+  virtual void ShowSensor(const SensorShow& show) = 0;
   // "Count (" + readCount + ")"
   virtual void SetCountCaption(uint32_t readCount) = 0;
   virtual void SetExpiryPeriod(int milliseconds) = 0;
@@ -46,3 +48,5 @@ class TTrafficView {
   virtual void ShowAge(uint16_t sensor, int32_t age, bool runAvgChanged) = 0;
   virtual void EndAgeing() = 0;
 };
+
+}  // namespace traffic

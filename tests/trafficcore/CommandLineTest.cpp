@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "CommandLine.h"
+#include "traffic/core/CommandLine.h"
+
+using namespace traffic;
 
 namespace {
 
 struct Case {
   std::vector<std::string> args;
-  std::vector<TLinkRequest> links;
+  std::vector<LinkRequest> links;
   int localPort;
 };
 
@@ -19,13 +21,13 @@ class CommandLineTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CommandLineTest, OpensTheListedLinksAndSetsLocalPort) {
   const Case& c = GetParam();
-  TCommandLine result = ParseCommandLine(c.args);
+  CommandLine result = ParseCommandLine(c.args);
   ASSERT_EQ(result.Links.size(), c.links.size());
   for (std::size_t i = 0; i < c.links.size(); ++i) {
     EXPECT_EQ(result.Links[i].Host, c.links[i].Host) << i;
     EXPECT_EQ(result.Links[i].Port, c.links[i].Port) << i;
   }
-  EXPECT_EQ(result.LocalPort, c.localPort);
+  EXPECT_EQ(result.LocalRelayPort, c.localPort);
 }
 
 const std::string Long99(99, 'h');
@@ -62,8 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+TEST(DialogPort, NumberAsTypedElseTheRelayPort) {
+  EXPECT_EQ(DialogPort("1000"), 1000);
+  EXPECT_EQ(DialogPort("70000"), 70000);  // refused later, when the link opens
+  EXPECT_EQ(DialogPort("abc"), 1070);
+  EXPECT_EQ(DialogPort(""), 1070);
+}
+
 TEST(MenuEndpoint, HostBeforeFirstBarAndPortOr1000) {
-  struct Case {
+  struct EndpointCase {
     std::string caption, host;
     int port;
   } cases[] = {
@@ -74,8 +83,8 @@ TEST(MenuEndpoint, HostBeforeFirstBarAndPortOr1000) {
       {"h|70000", "h", 1000},                {"h|-5", "h", 1000},
       {"h|0", "h", 1000},                    {"h|65535", "h", 65535},
   };
-  for (const Case& c : cases) {
-    TLinkRequest r = ParseEndpoint(c.caption);
+  for (const EndpointCase& c : cases) {
+    LinkRequest r = ParseEndpoint(c.caption);
     EXPECT_EQ(r.Host, c.host) << c.caption;
     EXPECT_EQ(r.Port, c.port) << c.caption;
   }

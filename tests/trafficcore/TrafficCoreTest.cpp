@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "TrafficTestUtil.h"
+#include "CoreRig.h"
 #include "toolkit/DateTime.h"
+#include "traffic/core/SensorKinds.h"
+
+using namespace traffic;
 
 namespace {
 using Calls = std::vector<std::string>;
 
 TEST(Apply, FirstReadingAddsRecordsNodesAndShowsOnce) {
-  TCoreRig rig;
+  CoreRig rig;
   const uint16_t s = rig.Apply(MakeReading(0x10345678, 3, 'c', 0x4430, "Lobby", "Tank 1"));
   ASSERT_EQ(s, 0);
   EXPECT_EQ(rig.View.Calls, (Calls{"AddEntryNode 0", "AddRepeaterNode 0", "AddSensorRow 0",
@@ -24,14 +27,14 @@ TEST(Apply, FirstReadingAddsRecordsNodesAndShowsOnce) {
   EXPECT_EQ(rig.Model.Sensors[0].Kind, 2);
   EXPECT_EQ(rig.Model.Sensors[0].Mark, 1);
 
-  const TSensorStats& st = rig.Stats(s);
+  const SensorStats& st = rig.Stats(s);
   EXPECT_EQ(st.Count, 1);
-  EXPECT_EQ(st.Dups, 0);
+  EXPECT_EQ(st.Duplicates, 0);
   EXPECT_EQ(st.MaxGap, 0);
   EXPECT_EQ(st.MinGap, 65535);
-  EXPECT_EQ(st.AvgGap, 0.0f);
-  EXPECT_EQ(st.RunAvg, 0.0f);
-  const TSensorShow& show = rig.View.Shows.back();
+  EXPECT_EQ(st.AverageGap, 0.0f);
+  EXPECT_EQ(st.RunningAverage, 0.0f);
+  const SensorShow& show = rig.View.Shows.back();
   EXPECT_EQ(show.RepeaterStats.Count, 1);
   EXPECT_EQ(show.EntryStats.Count, 1);
   EXPECT_EQ(show.EntryTotals.TotalCount, 1);
@@ -48,14 +51,14 @@ TEST(Apply, FirstReadingAddsRecordsNodesAndShowsOnce) {
 }
 
 TEST(Apply, NamesAreCutAndKindKept) {
-  TCoreRig rig;
+  CoreRig rig;
   const std::string longName(40, 'N');
   rig.Apply(MakeReading(5, 1, '\0', 1, longName, longName));
   EXPECT_EQ(DisplayName(rig.Model.Sensors[0]), std::string(33, 'N'));
   EXPECT_EQ(rig.Model.Sensors[0].Kind, 2);
   EXPECT_EQ(std::string(rig.Model.Entries[0].Name), std::string(33, 'N'));
   // A reading without names keeps the earlier ones; a later kind does not change the sensor.
-  TReading other = MakeReading(5, 1);
+  Reading other = MakeReading(5, 1);
   other.Kind = 9;
   rig.Apply(other);
   EXPECT_EQ(rig.Model.Sensors[0].Kind, 2);
@@ -80,14 +83,14 @@ TEST(Statistics, Duplicates) {
       {"other packet 2 s apart, CRC check off", false, 2, 0x9999, 1, 65535},
   };
   for (const DupCase& c : cases) {
-    TCoreRig rig;
+    CoreRig rig;
     rig.Core.DuplicateTimeSec = 5;
     rig.Core.DuplicateCRCCheck = c.crcCheck;
     const uint16_t s = rig.Apply(7, 255, '\0', 0x1234);
     rig.Advance(c.seconds);
     rig.Apply(7, 255, '\0', c.secondCrc);
     EXPECT_EQ(rig.Stats(s).Count, 2) << c.name;
-    EXPECT_EQ(rig.Stats(s).Dups, c.dups) << c.name;
+    EXPECT_EQ(rig.Stats(s).Duplicates, c.dups) << c.name;
     EXPECT_EQ(rig.Stats(s).MinGap, c.minGap) << c.name;
   }
 }
@@ -95,21 +98,21 @@ TEST(Statistics, Duplicates) {
 // The duplicate test of a repeater or entry block looks at the reception before in that
 // chain, which may be another sensor's.
 TEST(Statistics, LinkDuplicatesFollowTheirOwnChain) {
-  TCoreRig rig;
+  CoreRig rig;
   rig.Core.DuplicateTimeSec = 5;
   rig.Apply(1, 4, 'a', 0x1111);
   rig.Advance(2);
   rig.Apply(2, 4, 'a', 0x1111);  // same CRC as sensor 1's reception 2 s earlier
-  const TSensorShow& show = rig.View.Shows.back();
+  const SensorShow& show = rig.View.Shows.back();
   EXPECT_EQ(show.Sensor, 1);
-  EXPECT_EQ(rig.Stats(1).Dups, 0);
-  EXPECT_EQ(show.RepeaterStats.Dups, 1);
-  EXPECT_EQ(show.EntryStats.Dups, 1);
+  EXPECT_EQ(rig.Stats(1).Duplicates, 0);
+  EXPECT_EQ(show.RepeaterStats.Duplicates, 1);
+  EXPECT_EQ(show.EntryStats.Duplicates, 1);
   EXPECT_EQ(show.RepeaterTotals.TotalCount, 2);
 }
 
 TEST(Statistics, GapsMinMaxMeanAndRing) {
-  TCoreRig rig;
+  CoreRig rig;
   uint16_t s = rig.Apply(9);
   for (int gap : {10, 20, 30}) {
     rig.Advance(gap);
@@ -117,20 +120,20 @@ TEST(Statistics, GapsMinMaxMeanAndRing) {
   }
   EXPECT_EQ(rig.Stats(s).MinGap, 10);
   EXPECT_EQ(rig.Stats(s).MaxGap, 30);
-  EXPECT_FLOAT_EQ(rig.Stats(s).AvgGap, 20.0f);
-  EXPECT_FLOAT_EQ(rig.Stats(s).RunAvg, 20.0f);
+  EXPECT_FLOAT_EQ(rig.Stats(s).AverageGap, 20.0f);
+  EXPECT_FLOAT_EQ(rig.Stats(s).RunningAverage, 20.0f);
   // 12 gaps in all: 10, 20, 30, then 40..120; the mean covers the last 8 (50..120).
   for (int gap = 40; gap <= 120; gap += 10) {
     rig.Advance(gap);
     rig.Apply(9, 255, '\0', static_cast<uint16_t>(gap));
   }
-  EXPECT_FLOAT_EQ(rig.Stats(s).AvgGap, 85.0f);
+  EXPECT_FLOAT_EQ(rig.Stats(s).AverageGap, 85.0f);
   EXPECT_EQ(rig.Stats(s).MaxGap, 120);
   EXPECT_EQ(rig.Stats(s).MinGap, 10);
 }
 
 TEST(Statistics, LongGapIsCappedAndClockSetBackGivesZero) {
-  TCoreRig rig;
+  CoreRig rig;
   uint16_t s = rig.Apply(9);
   rig.Advance(70000);
   rig.Apply(9, 255, '\0', 1);
@@ -142,10 +145,10 @@ TEST(Statistics, LongGapIsCappedAndClockSetBackGivesZero) {
 }
 
 TEST(Statistics, ResetAndMeanGap) {
-  TSensorStats st{1.0, 5, 2, 3.0f, 4.0f, 9, 1};
+  SensorStats st{1.0, 5, 2, 3.0f, 4.0f, 9, 1};
   ResetStats(st);
   EXPECT_EQ(st.LastTime, toolkit::NeverTime);
-  EXPECT_EQ(st.Count + st.Dups + st.MaxGap, 0);
+  EXPECT_EQ(st.Count + st.Duplicates + st.MaxGap, 0);
   EXPECT_EQ(st.MinGap, 65535);
   const uint16_t gaps[3] = {1, 2, 6};
   EXPECT_EQ(MeanGap(gaps, 0), 0.0f);
@@ -154,22 +157,22 @@ TEST(Statistics, ResetAndMeanGap) {
 }
 
 TEST(Apply, ReadingWithoutRepeaterCountsInNoRepeater) {
-  TCoreRig rig;
+  CoreRig rig;
   rig.Apply(1, 2, 'a');
   rig.Advance(5);
   const uint16_t s = rig.Apply(1, 2, '\0');
   EXPECT_EQ(rig.Stats(s).Count, 2);
-  EXPECT_EQ(rig.Model.Sensors[s].RepStats[0].Count, 1);
+  EXPECT_EQ(rig.Model.Sensors[s].RepeaterStats[0].Count, 1);
   const int32_t newest = rig.Model.Sensors[s].LastRead;
   EXPECT_EQ(rig.Model.Reads[newest].Repeater, 255);
   EXPECT_EQ(rig.Model.Reads[newest].NextInRepeater, -1);
   EXPECT_EQ(rig.Model.Reads[newest].PrevInRepeater, -1);
-  EXPECT_EQ(rig.Model.Repeats[0].LastRead, rig.Model.Repeats[0].FirstRead);
+  EXPECT_EQ(rig.Model.Repeaters[0].LastRead, rig.Model.Repeaters[0].FirstRead);
   EXPECT_EQ(rig.View.Shows.back().Repeater, 255);
 }
 
 TEST(Apply, FullEntryTableRefusesAndKeepsEverything) {
-  TCoreRig rig;
+  CoreRig rig;
   for (int i = 0; i < MaxEntries; ++i) rig.Apply(i, static_cast<uint8_t>(i));
   const uint32_t reads = rig.Model.ReadCount;
   rig.View.Calls.clear();
@@ -182,21 +185,20 @@ TEST(Apply, FullEntryTableRefusesAndKeepsEverything) {
 }
 
 TEST(Apply, FullRepeaterTableTakesBackTheNewEntry) {
-  TCoreRig rig;
-  uint8_t index;
+  CoreRig rig;
   // Only 32 letters exist, so the 64 records are filled through the model directly.
-  for (int i = 0; i < MaxRepeats; ++i) rig.Model.AddRepeater(static_cast<char>(0x80 + i), index);
+  for (int i = 0; i < MaxRepeaters; ++i) ASSERT_TRUE(rig.Model.AddRepeater(static_cast<char>(0x80 + i)));
   rig.Apply(1, 1, '\0');
   EXPECT_EQ(rig.Apply(2, 9, 'q'), 65535);
   EXPECT_EQ(rig.View.Log, (Calls{"Unable to add repeater"}));
   EXPECT_EQ(rig.Model.EntryCount, 1);
-  EXPECT_EQ(rig.Model.RepeatCount, MaxRepeats);
+  EXPECT_EQ(rig.Model.RepeaterCount, MaxRepeaters);
   EXPECT_EQ(rig.Model.SensorCount, 1);
   EXPECT_EQ(rig.Model.ReadCount, 1u);
 }
 
 TEST(Apply, FullSensorTableTakesBackNewEntryAndRepeater) {
-  TCoreRig rig;
+  CoreRig rig;
   rig.View.RecordCalls = false;
   for (int i = 0; i < MaxSensors; ++i) rig.Apply(100 + i);
   rig.View.RecordCalls = true;
@@ -205,7 +207,7 @@ TEST(Apply, FullSensorTableTakesBackNewEntryAndRepeater) {
   EXPECT_EQ(rig.View.Log, (Calls{"Unable to add sensor"}));
   EXPECT_TRUE(rig.View.Calls.empty());
   EXPECT_EQ(rig.Model.EntryCount, 0);
-  EXPECT_EQ(rig.Model.RepeatCount, 0);
+  EXPECT_EQ(rig.Model.RepeaterCount, 0);
   EXPECT_EQ(rig.Model.SensorCount, MaxSensors);
   EXPECT_EQ(rig.Model.ReadCount, static_cast<uint32_t>(MaxSensors));
   // Known sensors still go through, the new entry point included.
@@ -214,7 +216,7 @@ TEST(Apply, FullSensorTableTakesBackNewEntryAndRepeater) {
 }
 
 TEST(Apply, ExpiryPeriodRisesAboveHundredSensors) {
-  TCoreRig rig;
+  CoreRig rig;
   for (int i = 0; i < 100; ++i) rig.Apply(i);
   EXPECT_EQ(rig.View.ExpiryPeriod, 1000);
   rig.Apply(100);
@@ -224,13 +226,13 @@ TEST(Apply, ExpiryPeriodRisesAboveHundredSensors) {
 }
 
 TEST(Apply, SlotOverflowKeepsTheReception) {
-  TCoreRig rig;
+  CoreRig rig;
   for (int e = 0; e < 5; ++e) rig.Apply(77, static_cast<uint8_t>(e));
   for (int r = 0; r < 17; ++r) rig.Apply(77, 255, RepeaterLetters[r]);
   EXPECT_EQ(rig.View.Log, (Calls{"Sensor: 77 out of Entry space", "Sensor: 77 out of Repeat space"}));
-  const TSensorRec& s = rig.Model.Sensors[0];
-  EXPECT_EQ(s.EntryCnt, 4);
-  EXPECT_EQ(s.RepCnt, 16);
+  const SensorRecord& s = rig.Model.Sensors[0];
+  EXPECT_EQ(s.EntryCount, 4);
+  EXPECT_EQ(s.RepeaterCount, 16);
   EXPECT_EQ(s.Stats.Count, 22);
   EXPECT_EQ(rig.Model.EntryCount, 5);
   // The fifth entry point holds its reception but counts none of this sensor's slots.
@@ -239,7 +241,7 @@ TEST(Apply, SlotOverflowKeepsTheReception) {
 }
 
 TEST(Apply, EntryFilterAndEntryNames) {
-  TCoreRig rig;
+  CoreRig rig;
   rig.Core.EntryFilter = "Lobby";
   rig.Apply(MakeReading(1, 1, '\0', 1, "lobby"));
   EXPECT_EQ(rig.Model.SensorCount, 0);
@@ -260,7 +262,7 @@ TEST(Apply, EntryFilterAndEntryNames) {
 }
 
 TEST(Apply, ClearAllStartsReusedSlotsFresh) {
-  TCoreRig rig;
+  CoreRig rig;
   rig.Apply(MakeReading(1, 1, 'a', 1, "Lobby", "Old name"));
   rig.Advance(5);
   rig.Apply(MakeReading(1, 1, 'a', 1));
@@ -271,14 +273,14 @@ TEST(Apply, ClearAllStartsReusedSlotsFresh) {
   EXPECT_EQ(s, 0);
   EXPECT_EQ(DisplayName(rig.Model.Sensors[0]), "0000000000000002");
   EXPECT_EQ(rig.Stats(s).Count, 1);
-  EXPECT_EQ(rig.Model.Sensors[0].EntryCnt, 1);
+  EXPECT_EQ(rig.Model.Sensors[0].EntryCount, 1);
   EXPECT_EQ(rig.Model.Sensors[0].EntryStats[0].Count, 1);
   EXPECT_STREQ(rig.Model.Entries[0].Name, "Name1");
   EXPECT_EQ(rig.View.Shows.back().EntryTotals.TotalCount, 1);
 }
 
 TEST(Ring, FullRingOverwritesOldestAndRecomputesItsSensor) {
-  TCoreRig rig;
+  CoreRig rig;
   FillRing(rig, MaxSensors);
   EXPECT_EQ(rig.Model.ReadCount, static_cast<uint32_t>(MaxReads));
   EXPECT_EQ(rig.Model.ReadHead, static_cast<uint32_t>(MaxReads - 1));

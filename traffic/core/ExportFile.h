@@ -5,50 +5,54 @@
 #include <cstdio>
 #include <string>
 
-#include "glbTraf.h"
+#include "traffic/core/TrafficModel.h"
 #include "toolkit/Error.h"
 
+namespace traffic {
+
 constexpr int ExportFieldCount = 9;
-enum TExportField {
-  efSerialNumber,
-  efName,
-  efKind,
-  efLastActivity,
-  efTotalCount,
-  efDuplicateCount,
-  efRunningAverage,
-  efMaximumGap,
-  efMinimumGap
+// The fields in the order the export window lists them.
+enum class ExportField {
+  SerialNumber,
+  Name,
+  Kind,
+  LastActivity,
+  TotalCount,
+  DuplicateCount,
+  RunningAverage,
+  MaximumGap,
+  MinimumGap
 };
 extern const char* const ExportFieldCaptions[ExportFieldCount];
 
 // Ticked state per field, in list order.
-using TExportFields = std::array<bool, ExportFieldCount>;
-TExportFields AllExportFields();
-bool AnyExportField(const TExportFields& fields);
+using ExportFields = std::array<bool, ExportFieldCount>;
+constexpr std::size_t FieldIndex(ExportField field) { return static_cast<std::size_t>(field); }
+ExportFields AllExportFields();
+bool AnyExportField(const ExportFields& fields);
 
 // General float format: at most 15 significant digits of the value widened exactly,
 // trailing zeros dropped; fixed notation for 0 and magnitudes from 0.00001 up.
 std::string FormatGeneralFloat(float value);
 
-std::string ExportHeader(const TExportFields& fields);
-std::string ExportLine(const TSensorRec& sensor, const TExportFields& fields);
+std::string ExportHeader(const ExportFields& fields);
+std::string ExportLine(const SensorRecord& sensor, const ExportFields& fields);
 
 // Receives the lines of an export, line end excluded; throws toolkit::Error on failure.
-class TExportSink {
+class ExportSink {
  public:
-  virtual ~TExportSink() = default;
+  virtual ~ExportSink() = default;
   virtual void WriteLine(const std::string& line) = 0;
 };
 
 // Creates or empties a file; each line is on disk before the next one is written,
 // so a failure keeps what went before. Errors throw toolkit::Error naming the file.
-class TExportFile : public TExportSink {
+class ExportFile : public ExportSink {
  public:
-  explicit TExportFile(const std::string& path);
-  ~TExportFile() override;
-  TExportFile(const TExportFile&) = delete;
-  TExportFile& operator=(const TExportFile&) = delete;
+  explicit ExportFile(const std::string& path);
+  ~ExportFile() override;
+  ExportFile(const ExportFile&) = delete;
+  ExportFile& operator=(const ExportFile&) = delete;
   void WriteLine(const std::string& line) override;
   void Close();
 
@@ -59,7 +63,9 @@ class TExportFile : public TExportSink {
 };
 
 // Header, then every sensor 0..SensorCount-1.
-void WriteExport(TExportSink& sink, const TTrafficModel& model, const TExportFields& fields);
+void WriteExport(ExportSink& sink, const TrafficModel& model, const ExportFields& fields);
 // The whole export to path; throws toolkit::Error when the file cannot be written.
-void ExportToFile(const std::string& path, const TTrafficModel& model,
-                  const TExportFields& fields);
+void ExportToFile(const std::string& path, const TrafficModel& model,
+                  const ExportFields& fields);
+
+}  // namespace traffic

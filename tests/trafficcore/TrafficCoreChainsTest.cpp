@@ -9,20 +9,23 @@
 #include <random>
 #include <vector>
 
-#include "TrafficTestUtil.h"
+#include "CoreRig.h"
 #include "toolkit/DateTime.h"
+#include "traffic/core/SensorKinds.h"
+
+using namespace traffic;
 
 namespace {
 struct TShadowSensor {
   std::vector<uint8_t> EntryIds;  // first four entry numbers heard, in order
-  std::vector<char> RepIds;       // first sixteen letters
+  std::vector<char> RepeaterIds;       // first sixteen letters
   std::map<uint8_t, int> EntryCounts;
   std::map<char, int> RepCounts;
 };
 
 class ChainCheck : public ::testing::Test {
  protected:
-  TCoreRig rig;
+  CoreRig rig;
   std::mt19937_64 rng{20240611};
   std::vector<int64_t> serials;
   std::map<int64_t, TShadowSensor> shadow;  // readings applied since the last Clear All
@@ -59,11 +62,11 @@ class ChainCheck : public ::testing::Test {
       }
     }
     if (letter != '\0') {
-      if (std::find(s.RepIds.begin(), s.RepIds.end(), letter) == s.RepIds.end() &&
-          s.RepIds.size() < RepeaterSlots) {
-        s.RepIds.push_back(letter);
+      if (std::find(s.RepeaterIds.begin(), s.RepeaterIds.end(), letter) == s.RepeaterIds.end() &&
+          s.RepeaterIds.size() < RepeaterSlots) {
+        s.RepeaterIds.push_back(letter);
       }
-      if (std::find(s.RepIds.begin(), s.RepIds.end(), letter) != s.RepIds.end()) {
+      if (std::find(s.RepeaterIds.begin(), s.RepeaterIds.end(), letter) != s.RepeaterIds.end()) {
         ++s.RepCounts[letter];
       }
     }
@@ -71,7 +74,7 @@ class ChainCheck : public ::testing::Test {
 
   // Held receptions, oldest first, straight from the ring's counters.
   std::vector<int32_t> HeldReads() const {
-    const TTrafficModel& m = rig.Model;
+    const TrafficModel& m = rig.Model;
     std::vector<int32_t> held;
     if (m.ReadCount == 0) {
       EXPECT_EQ(m.ReadHead, 0u);
@@ -85,7 +88,7 @@ class ChainCheck : public ::testing::Test {
 
   // Walks one chain and compares it with the held receptions that belong to it.
   void CheckChain(const char* what, int owner, int32_t first, int32_t last,
-                  int32_t TReadRec::*next, int32_t TReadRec::*prev,
+                  int32_t ReadRecord::*next, int32_t ReadRecord::*prev,
                   const std::vector<int32_t>& expected) {
     std::vector<int32_t> walked;
     int32_t before = NoRead;
@@ -102,74 +105,74 @@ class ChainCheck : public ::testing::Test {
   }
 
   void CheckAll(bool captionKept = true) {
-    const TTrafficModel& m = rig.Model;
+    const TrafficModel& m = rig.Model;
     const std::vector<int32_t> held = HeldReads();
-    if (captionKept) ASSERT_EQ(rig.View.CountCaption, m.ReadCount);
+    if (captionKept) {
+      ASSERT_EQ(rig.View.CountCaption, m.ReadCount);
+    }
 
     // The held receptions of each owner, oldest first: what its chain must hold.
     std::vector<std::vector<int32_t>> bySensor(m.SensorCount), byEntry(m.EntryCount),
-        byRepeater(m.RepeatCount);
+        byRepeater(m.RepeaterCount);
     for (int32_t i : held) {
-      const TReadRec& x = m.Reads[i];
+      const ReadRecord& x = m.Reads[i];
       ASSERT_LT(x.Sensor, m.SensorCount);
       ASSERT_TRUE(x.Entry == 255 || x.Entry < m.EntryCount);
-      ASSERT_TRUE(x.Repeater == 255 || x.Repeater < m.RepeatCount);
+      ASSERT_TRUE(x.Repeater == 255 || x.Repeater < m.RepeaterCount);
       bySensor[x.Sensor].push_back(i);
       if (x.Entry != 255) byEntry[x.Entry].push_back(i);
       if (x.Repeater != 255) byRepeater[x.Repeater].push_back(i);
     }
 
     for (uint8_t e = 0; e < m.EntryCount; ++e) {
-      const TEntryRec& rec = m.Entries[e];
-      CheckChain("entry", e, rec.FirstRead, rec.LastRead, &TReadRec::NextInEntry,
-                 &TReadRec::PrevInEntry, byEntry[e]);
+      const EntryRecord& rec = m.Entries[e];
+      CheckChain("entry", e, rec.FirstRead, rec.LastRead, &ReadRecord::NextInEntry,
+                 &ReadRecord::PrevInEntry, byEntry[e]);
       CheckTotals("entry", e, rig.Core.EntryTotals(e), EntryTotalsByWalk(m, e, rig.Clock.Now()),
                   byEntry[e], ShadowTotal(&TShadowSensor::EntryCounts, rec.Id));
     }
-    for (uint8_t r = 0; r < m.RepeatCount; ++r) {
-      const TRepeatRec& rec = m.Repeats[r];
-      CheckChain("repeater", r, rec.FirstRead, rec.LastRead, &TReadRec::NextInRepeater,
-                 &TReadRec::PrevInRepeater, byRepeater[r]);
+    for (uint8_t r = 0; r < m.RepeaterCount; ++r) {
+      const RepeaterRecord& rec = m.Repeaters[r];
+      CheckChain("repeater", r, rec.FirstRead, rec.LastRead, &ReadRecord::NextInRepeater,
+                 &ReadRecord::PrevInRepeater, byRepeater[r]);
       CheckTotals("repeater", r, rig.Core.RepeaterTotals(r),
                   RepeaterTotalsByWalk(m, r, rig.Clock.Now()), byRepeater[r],
                   ShadowTotal(&TShadowSensor::RepCounts, rec.Id));
     }
     for (uint16_t s = 0; s < m.SensorCount; ++s) {
-      const TSensorRec& rec = m.Sensors[s];
-      CheckChain("sensor", s, rec.FirstRead, rec.LastRead, &TReadRec::NextInSensor,
-                 &TReadRec::PrevInSensor, bySensor[s]);
+      const SensorRecord& rec = m.Sensors[s];
+      CheckChain("sensor", s, rec.FirstRead, rec.LastRead, &ReadRecord::NextInSensor,
+                 &ReadRecord::PrevInSensor, bySensor[s]);
       CheckSensorCounts(s, bySensor[s]);
-      uint16_t found;
-      ASSERT_TRUE(m.FindSensor(rec.SerNo, found));
-      ASSERT_EQ(found, s);
+      ASSERT_EQ(m.FindSensor(rec.SerialNumber), s);
     }
   }
 
   // Count and duplicates of a sensor recounted from its held receptions alone.
   void CheckSensorCounts(uint16_t s, const std::vector<int32_t>& held) {
-    const TTrafficModel& m = rig.Model;
+    const TrafficModel& m = rig.Model;
     int count = 0, dups = 0;
-    const TReadRec* before = nullptr;
+    const ReadRecord* before = nullptr;
     for (int32_t i : held) {
-      const TReadRec& x = m.Reads[i];
+      const ReadRecord& x = m.Reads[i];
       ++count;
       if (before && before->Crc == x.Crc && toolkit::SecondsDiff(before->Time, x.Time) <= 2) ++dups;
       before = &x;
     }
-    const TSensorRec& rec = m.Sensors[s];
+    const SensorRecord& rec = m.Sensors[s];
     ASSERT_EQ(rec.Stats.Count, count) << "sensor " << s;
-    ASSERT_EQ(rec.Stats.Dups, dups) << "sensor " << s;
+    ASSERT_EQ(rec.Stats.Duplicates, dups) << "sensor " << s;
 
-    const TShadowSensor& sh = shadow[rec.SerNo];
-    ASSERT_EQ(rec.EntryCnt, sh.EntryIds.size());
-    for (uint8_t k = 0; k < rec.EntryCnt; ++k) {
+    const TShadowSensor& sh = shadow[rec.SerialNumber];
+    ASSERT_EQ(rec.EntryCount, sh.EntryIds.size());
+    for (uint8_t k = 0; k < rec.EntryCount; ++k) {
       ASSERT_EQ(rec.EntryIds[k], sh.EntryIds[k]);
       ASSERT_EQ(rec.EntryStats[k].Count, sh.EntryCounts.at(sh.EntryIds[k]));
     }
-    ASSERT_EQ(rec.RepCnt, sh.RepIds.size());
-    for (uint8_t k = 0; k < rec.RepCnt; ++k) {
-      ASSERT_EQ(rec.RepIds[k], sh.RepIds[k]);
-      ASSERT_EQ(rec.RepStats[k].Count, sh.RepCounts.at(sh.RepIds[k]));
+    ASSERT_EQ(rec.RepeaterCount, sh.RepeaterIds.size());
+    for (uint8_t k = 0; k < rec.RepeaterCount; ++k) {
+      ASSERT_EQ(rec.RepeaterIds[k], sh.RepeaterIds[k]);
+      ASSERT_EQ(rec.RepeaterStats[k].Count, sh.RepCounts.at(sh.RepeaterIds[k]));
     }
   }
 
@@ -185,9 +188,9 @@ class ChainCheck : public ::testing::Test {
   }
 
   // The kept totals equal the walk; while time ran forward both equal a recount by age.
-  void CheckTotals(const char* what, int n, const TNodeTotals& kept, const TNodeTotals& walked,
+  void CheckTotals(const char* what, int n, const NodeTotals& kept, const NodeTotals& walked,
                    const std::vector<int32_t>& held, int shadowTotal) {
-    const TTrafficModel& m = rig.Model;
+    const TrafficModel& m = rig.Model;
     ASSERT_EQ(kept.LastTime, walked.LastTime) << what << " " << n;
     ASSERT_EQ(kept.Last5Count, walked.Last5Count) << what << " " << n;
     ASSERT_EQ(kept.Last10Count, walked.Last10Count) << what << " " << n;
@@ -212,7 +215,9 @@ TEST_F(ChainCheck, RandomReadingsKeepEveryChainAndCount) {
   for (int n = 1; n <= 100000; ++n) {
     rig.Advance(0.05);
     RandomReading();
-    if (n % 20000 == 0) ASSERT_NO_FATAL_FAILURE(CheckAll()) << "after " << n;
+    if (n % 20000 == 0) {
+      ASSERT_NO_FATAL_FAILURE(CheckAll()) << "after " << n;
+    }
   }
   ASSERT_EQ(rig.Model.ReadCount, static_cast<uint32_t>(MaxReads));
 
@@ -222,7 +227,9 @@ TEST_F(ChainCheck, RandomReadingsKeepEveryChainAndCount) {
     rig.Advance(0.1);
     RandomReading();
     if (n % 100 == 0) rig.Core.ExpiryTick();
-    if (n % 5000 == 0) ASSERT_NO_FATAL_FAILURE(CheckAll()) << "slow " << n;
+    if (n % 5000 == 0) {
+      ASSERT_NO_FATAL_FAILURE(CheckAll()) << "slow " << n;
+    }
   }
   EXPECT_LT(rig.Model.ReadCount, static_cast<uint32_t>(MaxReads));
 
@@ -269,7 +276,9 @@ TEST_F(ChainCheck, TotalsFollowTheWalkWhileTheClockJumpsBack) {
         if (tick) rig.Core.ExpiryTick();
       }
       RandomReading();
-      if (n % checkEvery == 0) ASSERT_NO_FATAL_FAILURE(CheckAll()) << "at second " << second;
+      if (n % checkEvery == 0) {
+        ASSERT_NO_FATAL_FAILURE(CheckAll()) << "at second " << second;
+      }
     }
   };
 
@@ -295,7 +304,7 @@ TEST_F(ChainCheck, TotalsFollowTheWalkWhileTheClockJumpsBack) {
   ASSERT_NO_FATAL_FAILURE(CheckAll());
   ASSERT_NO_FATAL_FAILURE(flood(20, 1200, 1999, true));
   // Each entry point and repeater counted its windows afresh once, when first asked.
-  EXPECT_LE(rig.Core.TotalsRebuilds(), static_cast<uint64_t>(MaxEntries + MaxRepeats));
+  EXPECT_LE(rig.Core.TotalsRebuilds(), static_cast<uint64_t>(MaxEntries + MaxRepeaters));
 
   atSecond(second + 1801);
   rig.Core.ExpiryTick();
@@ -312,9 +321,9 @@ TEST_F(ChainCheck, TotalsFollowTheWalkWhileTheClockJumpsBack) {
 }  // namespace
 
 namespace {
-void ExpectTotalsAsWalked(TCoreRig& rig, const char* step) {
+void ExpectTotalsAsWalked(CoreRig& rig, const char* step) {
   const toolkit::DateTime now = rig.Clock.Now();
-  const auto same = [&](const TNodeTotals& a, const TNodeTotals& b, const char* what, int n) {
+  const auto same = [&](const NodeTotals& a, const NodeTotals& b, const char* what, int n) {
     EXPECT_EQ(a.LastTime, b.LastTime) << step << " " << what << " " << n;
     EXPECT_EQ(a.Last5Count, b.Last5Count) << step << " " << what << " " << n;
     EXPECT_EQ(a.Last10Count, b.Last10Count) << step << " " << what << " " << n;
@@ -323,14 +332,14 @@ void ExpectTotalsAsWalked(TCoreRig& rig, const char* step) {
   for (uint8_t e = 0; e < rig.Model.EntryCount; ++e) {
     same(rig.Core.EntryTotals(e), EntryTotalsByWalk(rig.Model, e, now), "entry", e);
   }
-  for (uint8_t r = 0; r < rig.Model.RepeatCount; ++r) {
+  for (uint8_t r = 0; r < rig.Model.RepeaterCount; ++r) {
     same(rig.Core.RepeaterTotals(r), RepeaterTotalsByWalk(rig.Model, r, now), "repeater", r);
   }
 }
 
 // Changes the core did not make itself are noticed and counted afresh by a walk.
 TEST(Totals, ChangesMadeBehindTheCoreAreWalkedAfresh) {
-  TCoreRig rig;
+  CoreRig rig;
   rig.View.RecordCalls = false;
   const auto traffic = [&](int n) {
     for (int i = 0; i < n; ++i) {
@@ -346,9 +355,9 @@ TEST(Totals, ChangesMadeBehindTheCoreAreWalkedAfresh) {
   traffic(10);
   ExpectTotalsAsWalked(rig, "tables cleared");
 
-  uint8_t extra;
-  ASSERT_TRUE(rig.Model.AddRepeater('~', extra));  // a record the core never added
-  rig.Core.AppendRead(0, extra, 0, 1);
+  const std::optional<uint8_t> extra = rig.Model.AddRepeater('~');  // a record the core never added
+  ASSERT_TRUE(extra);
+  rig.Core.AppendRead(0, *extra, 0, 1);
   rig.Model.Entries[1].FirstRead = rig.Model.Entries[1].LastRead = NoRead;  // chain cut off
   ExpectTotalsAsWalked(rig, "records touched");
   EXPECT_GT(rig.Core.TotalsRebuilds(), followed);

@@ -1,12 +1,15 @@
 // Sensor kinds, the repeater alphabet and the identifier texts.
 #include <gtest/gtest.h>
 
-#include "glbTraf.h"
+#include "traffic/core/TrafficModel.h"
+#include "traffic/core/SensorKinds.h"
+
+using namespace traffic;
 
 namespace {
 TEST(KindList, HoldsAllCodesSorted) {
-  EXPECT_EQ(KindList().Count(), 47);
-  EXPECT_EQ(&KindList(), &KindList());  // built once
+  EXPECT_EQ(Kinds().Count(), 47);
+  EXPECT_EQ(&Kinds(), &Kinds());  // built once
   EXPECT_STREQ(KindNames[0], "Unknown");
   EXPECT_STREQ(KindNames[23], "RepeaterII");
   EXPECT_STREQ(KindNames[26], "CountAnalog");
@@ -16,7 +19,7 @@ TEST(KindList, FindKind) {
   struct Case {
     const char* code;
     bool found;
-    TKindRec rec;
+    KindRecord rec;
   } cases[] = {
       {"1F", true, {4, 1, 1}},  {"10", true, {2, 0, 1}},  {"08", true, {1, 0, 1}},
       {"7D", true, {23, 0, 0}}, {"51", true, {24, 0, 1}}, {"76", true, {25, 0, 0}},
@@ -24,7 +27,7 @@ TEST(KindList, FindKind) {
       {"1", false, {}},
   };
   for (const Case& c : cases) {
-    const TKindRec* rec = KindList().FindKind(c.code);
+    const KindRecord* rec = Kinds().FindKind(c.code);
     ASSERT_EQ(rec != nullptr, c.found) << c.code;
     if (!rec) continue;
     EXPECT_EQ(rec->Kind, c.rec.Kind) << c.code;
@@ -48,8 +51,8 @@ TEST(Identifiers, LocatorAndSerialText) {
   const uint8_t low[6] = {0, 0, 0, 0, 0xFC, 0x0F};
   EXPECT_EQ(LocatorIndex(high), 63);
   EXPECT_EQ(LocatorIndex(low), 0);
-  EXPECT_EQ(SerNoText(1), "0000000000000001");
-  EXPECT_EQ(SerNoText(-1), "FFFFFFFFFFFFFFFF");
-  EXPECT_EQ(SerNoText(0x10345678), "0000000010345678");
+  EXPECT_EQ(SerialNumberText(1), "0000000000000001");
+  EXPECT_EQ(SerialNumberText(-1), "FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(SerialNumberText(0x10345678), "0000000010345678");
 }
 }  // namespace

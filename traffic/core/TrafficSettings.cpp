@@ -1,9 +1,11 @@
-#include "AppIni.h"
+#include "traffic/core/TrafficSettings.h"
 
 #include <algorithm>
 
 #include "toolkit/Text.h"
 #include "toolkit/Paths.h"
+
+namespace traffic {
 
 namespace {
 
@@ -26,43 +28,43 @@ std::string SettingsFileName(const std::string& programPath) {
   return toolkit::ReplaceExtension(programPath, ".INI");
 }
 
-TTrafficSettings::TTrafficSettings(const std::string& programPath)
+TrafficSettings::TrafficSettings(const std::string& programPath)
     : ini_(SettingsFileName(programPath)) {}
 
-int TTrafficSettings::ReadDuplicateTimeSec() const {
+int TrafficSettings::ReadDuplicateTimeSec() const {
   return std::max(0, ini_.ReadInteger(SettingsSection, KeyDuplicateTimeSec,
                                       DefaultDuplicateTimeSec));
 }
 
-bool TTrafficSettings::ReadDuplicateCRCCheck() const {
+bool TrafficSettings::ReadDuplicateCRCCheck() const {
   return ini_.ReadBool(SettingsSection, KeyDuplicateCRCCheck, DefaultDuplicateCRCCheck);
 }
 
-int TTrafficSettings::ReadLogRateSec() const {
+int TrafficSettings::ReadLogRateSec() const {
   return std::clamp(ini_.ReadInteger(SettingsSection, KeyLogRateSec, DefaultLogRateSec), 0,
                     MaxLogRateSec);
 }
 
-int TTrafficSettings::ReadPoints2Average() const {
+int TrafficSettings::ReadPoints2Average() const {
   return std::max(1, ini_.ReadInteger(SettingsSection, KeyPoints2Average,
                                       DefaultPoints2Average));
 }
 
-void TTrafficSettings::ReadIPAddresses(std::vector<std::string>& target) const {
+void TrafficSettings::ReadIPAddresses(std::vector<std::string>& target) const {
   for (const std::string& line : ini_.ReadSectionLines(IPAddressesSection))
     target.push_back(ValueOfLine(line));
 }
 
 // Key count + 1, unless a hand-edited section with gaps already uses it: then the
 // next unused number, so adding an endpoint never overwrites a remembered one.
-std::string TTrafficSettings::FreeIPAddressKey(std::size_t first) const {
+std::string TrafficSettings::FreeIPAddressKey(std::size_t first) const {
   const std::string unused = "\x01unused";
   std::size_t n = first;
   while (ini_.ReadString(IPAddressesSection, std::to_string(n), unused) != unused) ++n;
   return std::to_string(n);
 }
 
-void TTrafficSettings::AddIPAddress(const std::string& endpoint) {
+void TrafficSettings::AddIPAddress(const std::string& endpoint) {
   std::vector<std::string> list;
   ReadIPAddresses(list);
   const std::string wanted = toolkit::UpperAscii(endpoint);
@@ -83,23 +85,25 @@ void TTrafficSettings::AddIPAddress(const std::string& endpoint) {
   ini_.ReplaceSection(IPAddressesSection, keys);
 }
 
-std::string TTrafficSettings::ReadSerialDevice(int portNo) const {
+std::string TrafficSettings::ReadSerialDevice(int portNo) const {
   return ini_.ReadString(SerialPortsSection, std::to_string(portNo), "");
 }
 
-void TTrafficSettings::WriteSerialDevice(int portNo, const std::string& device) {
+void TrafficSettings::WriteSerialDevice(int portNo, const std::string& device) {
   ini_.WriteString(SerialPortsSection, std::to_string(portNo), device);
 }
 
-std::unique_ptr<TTrafficSettings> OpenSettingsFile(const std::string& programPath) {
-  return std::make_unique<TTrafficSettings>(programPath);
+std::unique_ptr<TrafficSettings> OpenSettingsFile(const std::string& programPath) {
+  return std::make_unique<TrafficSettings>(programPath);
 }
 
-std::unique_ptr<TTrafficSettings> OpenSettingsFile() { return OpenSettingsFile(toolkit::ProgramPath()); }
+std::unique_ptr<TrafficSettings> OpenSettingsFile() { return OpenSettingsFile(toolkit::ProgramPath()); }
 
 std::string DefaultSerialDevice(int portNo) { return "/dev/ttyS" + std::to_string(portNo - 1); }
 
-std::string SerialDevice(const TTrafficSettings& settings, int portNo) {
+std::string SerialDevice(const TrafficSettings& settings, int portNo) {
   const std::string device = settings.ReadSerialDevice(portNo);
   return device.empty() ? DefaultSerialDevice(portNo) : device;
 }
+
+}  // namespace traffic

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "Decoder.h"
+#include "traffic/core/Decoder.h"
 #include "FakeTrafficView.h"
 #include "MakeReading.h"
-#include "Processing.h"
+#include "traffic/core/TrafficCore.h"
 #include "SealedPacket.h"
 #include "toolkit/Clock.h"
 
@@ -20,31 +20,29 @@ inline std::string PacketHex(uint8_t type, uint64_t serial, bool validCrc = true
   return SealedPacketHex(p, validCrc);
 }
 
-struct TCoreRig {
-  std::unique_ptr<TTrafficModel> ModelPtr = std::make_unique<TTrafficModel>();
-  TTrafficModel& Model = *ModelPtr;
+struct CoreRig {
+  std::unique_ptr<traffic::TrafficModel> ModelPtr = std::make_unique<traffic::TrafficModel>();
+  traffic::TrafficModel& Model = *ModelPtr;
   FakeTrafficView View;
   toolkit::ManualClock Clock{45000.0};
-  TTrafficCore Core{Model, View, Clock};
+  traffic::TrafficCore Core{Model, View, Clock};
 
   // Applies a reading and returns the sensor's index (65535 when it was not added).
-  uint16_t Apply(const TReading& r) {
+  uint16_t Apply(const traffic::Reading& r) {
     Core.ApplyReading(r);
-    uint16_t s;
-    Model.FindSensor(r.SerNo, s);
-    return s;
+    return Model.FindSensor(r.SerialNumber).value_or(traffic::NoSensor);
   }
   uint16_t Apply(int64_t serNo, uint8_t entry = 255, char letter = '\0', uint16_t crc = 0x1234) {
     return Apply(MakeReading(serNo, entry, letter, crc));
   }
-  const TSensorStats& Stats(uint16_t s) const { return Model.Sensors[s].Stats; }
+  const traffic::SensorStats& Stats(uint16_t s) const { return Model.Sensors[s].Stats; }
   void Advance(double seconds) { Clock.AdvanceSeconds(seconds); }
 };
 
 // Fills the whole ring at the current time, reception i from serial 1000 + i % sensors,
 // without entry point or repeater, and with the view's call recording off meanwhile.
-inline void FillRing(TCoreRig& rig, int sensors) {
+inline void FillRing(CoreRig& rig, int sensors) {
   rig.View.RecordCalls = false;
-  for (int i = 0; i < MaxReads; ++i) rig.Apply(1000 + i % sensors);
+  for (int i = 0; i < traffic::MaxReads; ++i) rig.Apply(1000 + i % sensors);
   rig.View.RecordCalls = true;
 }

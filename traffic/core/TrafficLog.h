@@ -3,8 +3,10 @@
 // log tick, one row per sensor. CR LF line ends; written in binary.
 #include <string>
 
-#include "glbTraf.h"
+#include "traffic/core/TrafficModel.h"
 #include "toolkit/DateTime.h"
+
+namespace traffic {
 
 constexpr const char* LogHeaderText =
     "\"Time\",\"Serial No\",\"Name\",\"Kind\",\"Age\",\"Total Count\",\"Dup Count\","
@@ -17,17 +19,17 @@ std::string MakeLogFileName(const std::string& base);
 std::string LogBaseName(const std::string& programPath);
 
 // One row of a sensor at tickTime, without line end.
-std::string LogRow(const TSensorRec& sensor, toolkit::DateTime tickTime);
+std::string LogRow(const SensorRecord& sensor, toolkit::DateTime tickTime);
 // Whole seconds from lastTime to tickTime, truncated toward zero.
 int64_t LogAgeSeconds(toolkit::DateTime lastTime, toolkit::DateTime tickTime);
 
 // Short-lived writer of one block of rows.
-class TLogTraf {
+class TrafficLog {
  public:
-  TLogTraf() = default;
-  ~TLogTraf();
-  TLogTraf(const TLogTraf&) = delete;
-  TLogTraf& operator=(const TLogTraf&) = delete;
+  TrafficLog() = default;
+  ~TrafficLog();
+  TrafficLog(const TrafficLog&) = delete;
+  TrafficLog& operator=(const TrafficLog&) = delete;
 
   // Creates missing folders, appends to fileName or creates it with the header line.
   // 1 when open, 0 on any failure.
@@ -42,7 +44,7 @@ class TLogTraf {
   // one write (with the header first when the file is new). 1 when written; 0 when
   // the file cannot be opened or the block cannot be written whole, in which case
   // the file is left as it was and the next tick tries again.
-  static int WriteLog(const std::string& fileName, const TTrafficModel& model,
+  static int WriteLog(const std::string& fileName, const TrafficModel& model,
                       toolkit::DateTime tickTime);
 
  private:
@@ -55,3 +57,5 @@ class TLogTraf {
   int fd_ = -1;
   std::string fileName_;
 };
+
+}  // namespace traffic

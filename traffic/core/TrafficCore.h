@@ -1,36 +1,39 @@
 #pragma once
 // Reading processing, expiry and ageing, and the entry/repeater totals: everything that
 // changes the traffic model after a line was decoded. Runs on one thread; the window
-// only shows what it is told through TTrafficView.
+// only shows what it is told through TrafficView.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "Decoder.h"
-#include "NodeTotals.h"
-#include "TrafficView.h"
-#include "glbTraf.h"
+#include "traffic/core/Decoder.h"
+#include "traffic/core/NodeTotalsCache.h"
+#include "traffic/core/TrafficView.h"
+#include "traffic/core/TrafficModel.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Clock.h"
 
+namespace traffic {
+
 constexpr int32_t ExpiryAgeSec = 1800;      // receptions older than this are dropped
-constexpr int GapRingSize = 8;              // AvgGap is the mean of the last 8 gaps
+constexpr int GapRingSize = 8;              // AverageGap is the mean of the last 8 gaps
 constexpr int ExpiryPeriodMs = 1000;        // tick period up to 100 sensors
 constexpr int BusyExpiryPeriodMs = 3000;    // tick period once more sensors are known
 constexpr int BusySensorCount = 100;
 
-void ResetStats(TSensorStats& stats);
+void ResetStats(SensorStats& stats);
 // 0 when n < 1, else the mean of the first n gaps.
 float MeanGap(const uint16_t* gaps, int n);
 
-class TTrafficCore : public TReadingSink {
+class TrafficCore : public ReadingSink {
  public:
-  TTrafficCore(TTrafficModel& model, TTrafficView& view, const toolkit::Clock& clock);
+  TrafficCore(TrafficModel& model, TrafficView& view, const toolkit::Clock& clock);
 
   // Settings, read once at start-up.
   int32_t DuplicateTimeSec = 9;
   bool DuplicateCRCCheck = true;
-  // Weight of the ageing blend; values below 1 act as 1 (RunAvg then follows the age).
+  // Weight of the ageing blend; values below 1 act as 1 (RunningAverage then follows the age).
   int32_t Points2Average = 8;
   // Entry-point name a reading must carry to be applied; empty = all.
   std::string EntryFilter;
@@ -38,16 +41,21 @@ class TTrafficCore : public TReadingSink {
   // Entry-point names seen so far, sorted byte for byte, without duplicates.
   const std::vector<std::string>& EntryNames() const { return entryNames_; }
 
-  void ApplyReading(const TReading& reading) override;
+  void ApplyReading(const Reading& reading) override;
   void AppendRead(uint8_t e, uint8_t r, uint16_t s, uint16_t crc);
   void UnlinkRead(int32_t i);
-  void RecomputeSensor(uint16_t s, uint8_t r, uint8_t e, TLinkStats& repStats,
-                       TLinkStats& entryStats);
+  // The sensor's own figures go into its record; those of its receptions through r and
+  // through e come back.
+  struct PathFigures {
+    PathStats Repeater;
+    PathStats Entry;
+  };
+  PathFigures RecomputeSensor(uint16_t s, uint8_t r, uint8_t e);
   bool IsDuplicate(int32_t a, int32_t b) const;
   // Equal to EntryTotalsByWalk / RepeaterTotalsByWalk at the clock's now, kept up to
   // date as readings come and go instead of walking the last 10 minutes each time.
-  TNodeTotals EntryTotals(uint8_t e);
-  TNodeTotals RepeaterTotals(uint8_t r);
+  NodeTotals EntryTotals(uint8_t e);
+  NodeTotals RepeaterTotals(uint8_t r);
   // Times the totals had to be rebuilt by a walk (after Clear All, a clock set back, ...).
   uint64_t TotalsRebuilds() const { return entryTotals_.Rebuilds() + repeaterTotals_.Rebuilds(); }
   // Recomputes the sensor, the totals of r and e and the age, then has the view show them.
@@ -57,23 +65,26 @@ class TTrafficCore : public TReadingSink {
   // Clear All: empty the tables; the window empties its own views.
   void ClearAll();
 
-  TTrafficModel& Model() { return model_; }
+  TrafficModel& Model() { return model_; }
 
  private:
-  bool FindOrAddEntry(uint8_t id, uint8_t& index, bool& added);
-  bool FindOrAddRepeater(char letter, uint8_t& index, bool& added);
-  bool FindOrAddSensor(const TReading& reading, uint16_t& index, bool& added);
+  // Index of a record found or just added (then `added` is set); nullopt when full.
+  std::optional<uint8_t> FindOrAddEntry(uint8_t id, bool& added);
+  std::optional<uint8_t> FindOrAddRepeater(char letter, bool& added);
+  std::optional<uint16_t> FindOrAddSensor(const Reading& reading, bool& added);
   void NoteEntryName(const std::string& name);
-  void StoreEntrySlot(TSensorRec& s, uint16_t sensor, uint8_t e, toolkit::DateTime t);
-  void StoreRepeaterSlot(TSensorRec& s, uint16_t sensor, uint8_t r, toolkit::DateTime t);
+  void StoreEntrySlot(SensorRecord& s, uint16_t sensor, uint8_t e, toolkit::DateTime t);
+  void StoreRepeaterSlot(SensorRecord& s, uint16_t sensor, uint8_t r, toolkit::DateTime t);
   void ExpireOldReads(toolkit::DateTime now);
   void AgeSensors(toolkit::DateTime now);
-  float AgedRunAvg(const TSensorStats& stats, int32_t age) const;
+  float AgedRunAvg(const SensorStats& stats, int32_t age) const;
 
-  TTrafficModel& model_;
-  TTrafficView& view_;
+  TrafficModel& model_;
+  TrafficView& view_;
   const toolkit::Clock& clock_;
   std::vector<std::string> entryNames_;
-  TNodeTotalsCache entryTotals_{model_, TChainKind::Entry};
-  TNodeTotalsCache repeaterTotals_{model_, TChainKind::Repeater};
+  NodeTotalsCache entryTotals_{model_, ChainKind::Entry};
+  NodeTotalsCache repeaterTotals_{model_, ChainKind::Repeater};
 };
+
+}  // namespace traffic

@@ -5,25 +5,22 @@
 #include <random>
 #include <vector>
 
-#include "Decoder.h"
-#include "TrafficTestUtil.h"
+#include "traffic/core/Decoder.h"
+#include "CoreRig.h"
+#include "traffic/core/SensorKinds.h"
+
+using namespace traffic;
 
 namespace {
-class FakeLink : public TLinkInfo {
- public:
-  FakeLink(std::string description, int position) : description_(description), position_(position) {}
-  std::string Description() const override { return description_; }
-  int MenuPosition() const override { return position_; }
+// A link at a Close-submenu position (-1: none), as the link list describes it.
+LineOrigin Origin(const std::string& description, int closeMenuPosition) {
+  return {EntryOrdinal(closeMenuPosition), description};
+}
 
- private:
-  std::string description_;
-  int position_;
-};
-
-class CollectingSink : public TReadingSink {
+class CollectingSink : public ReadingSink {
  public:
-  std::vector<TReading> Readings;
-  void ApplyReading(const TReading& reading) override { Readings.push_back(reading); }
+  std::vector<Reading> Readings;
+  void ApplyReading(const Reading& reading) override { Readings.push_back(reading); }
 };
 
 const std::string Dual = "1078563412000000000000CFBB00";   // type 10, serial 0x10345678
@@ -80,6 +77,8 @@ TEST(DecodeLine, Cases) {
       {"first Close item", Dual, 0, true, 0, 254, "Serial: 1", ""},
       {"third Close item", Dual, 2, true, 0, 252, "Serial: 1", ""},
       {"link without Close item", Dual, -1, true, 0, 255, "Serial: 1", ""},
+      {"255th Close item", Dual, 254, true, 0, 0, "Serial: 1", ""},
+      {"256th Close item", Dual, 255, true, 0, 255, "Serial: 1", ""},
       {"Close item beyond entry range", Dual, 300, true, 0, 255, "Serial: 1", ""},
       {"doubled d", "dd" + Dual, -1, true, 'd', 255, "Serial: 1", ""},
       {"mixed pair", "de" + Dual, -1, true, 0, 255, "Serial: 1", ""},
@@ -106,12 +105,11 @@ TEST(DecodeLine, Cases) {
       {"packet after comma dropped", "," + Dual, 0, false, 0, 0, "", ""},
   };
   for (const DecodeCase& c : cases) {
-    FakeLink link("Serial: 1", c.menuPosition);
     CollectingSink sink;
-    EXPECT_EQ(DecodeLine(link, c.line, sink), c.accepted) << c.name;
+    EXPECT_EQ(DecodeLine(c.line, Origin("Serial: 1", c.menuPosition), sink), c.accepted) << c.name;
     ASSERT_EQ(sink.Readings.size(), c.accepted ? 1u : 0u) << c.name;
     if (!c.accepted) continue;
-    const TReading& r = sink.Readings[0];
+    const Reading& r = sink.Readings[0];
     EXPECT_EQ(r.Letter, c.letter) << c.name;
     EXPECT_EQ(r.Entry, c.entry) << c.name;
     EXPECT_EQ(r.EntryName, c.entryName) << c.name;
@@ -120,46 +118,46 @@ TEST(DecodeLine, Cases) {
 }
 
 TEST(DecodeLine, PacketFields) {
-  FakeLink link("TCP: x", -1);
+  const LineOrigin link = Origin("TCP: x", -1);
   CollectingSink sink;
-  ASSERT_TRUE(DecodeLine(link, Dual, sink));
-  ASSERT_TRUE(DecodeLine(link, Analog, sink));
-  ASSERT_TRUE(DecodeLine(link, PacketHex(0xFF, 0xFFFFFFFFull), sink));  // unknown type
-  ASSERT_TRUE(DecodeLine(link, PacketHex(0x11, 0x07345678), sink));     // no mark
+  ASSERT_TRUE(DecodeLine(Dual, link, sink));
+  ASSERT_TRUE(DecodeLine(Analog, link, sink));
+  ASSERT_TRUE(DecodeLine(PacketHex(0xFF, 0xFFFFFFFFull), link, sink));  // unknown type
+  ASSERT_TRUE(DecodeLine(PacketHex(0x11, 0x07345678), link, sink));     // no mark
 
-  const TReading& dual = sink.Readings[0];
+  const Reading& dual = sink.Readings[0];
   EXPECT_EQ(dual.Kind, 2);
   EXPECT_EQ(dual.Mark, 1);
-  EXPECT_EQ(dual.SerNo, 0x10345678);
-  EXPECT_EQ(SerNoText(dual.SerNo), "0000000010345678");
+  EXPECT_EQ(dual.SerialNumber, 0x10345678);
+  EXPECT_EQ(SerialNumberText(dual.SerialNumber), "0000000010345678");
   EXPECT_EQ(dual.Crc, 0x4430);
   const uint8_t packet[14] = {0x10, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0, 0, 0, 0xCF, 0xBB, 0};
   EXPECT_EQ(std::memcmp(dual.Packet, packet, 14), 0);
   for (int i = 14; i < 28; ++i) EXPECT_EQ(dual.Packet[i], 0);
 
-  const TReading& analog = sink.Readings[1];
+  const Reading& analog = sink.Readings[1];
   EXPECT_EQ(analog.Kind, 8);
   EXPECT_EQ(analog.Mark, 1);
-  EXPECT_EQ(analog.SerNo, 0x0807060504030201);
+  EXPECT_EQ(analog.SerialNumber, 0x0807060504030201);
 
-  const TReading& unknown = sink.Readings[2];
+  const Reading& unknown = sink.Readings[2];
   EXPECT_EQ(unknown.Kind, 0);
   EXPECT_EQ(unknown.Mark, 0);
-  EXPECT_EQ(unknown.SerNo, 0xFCFFFFFF);  // layout 0 drops the low 2 bits of byte 4
+  EXPECT_EQ(unknown.SerialNumber, 0xFCFFFFFF);  // layout 0 drops the low 2 bits of byte 4
 
   EXPECT_EQ(sink.Readings[3].Kind, 2);
   EXPECT_EQ(sink.Readings[3].Mark, 0);
-  EXPECT_EQ(sink.Readings[3].SerNo, 0x04345678);
+  EXPECT_EQ(sink.Readings[3].SerialNumber, 0x04345678);
 
   // Layout 1 with the top bit set: a negative serial number.
-  ASSERT_TRUE(DecodeLine(link, PacketHex(0x1F, 0xF000000000000001ull), sink));
-  EXPECT_EQ(sink.Readings[4].SerNo, static_cast<int64_t>(0xF000000000000001ull));
+  ASSERT_TRUE(DecodeLine(PacketHex(0x1F, 0xF000000000000001ull), link, sink));
+  EXPECT_EQ(sink.Readings[4].SerialNumber, static_cast<int64_t>(0xF000000000000001ull));
 }
 
 // Whatever the bytes and length, a line is either decoded or dropped; the sanitizer
 // build catches any read outside it.
 TEST(DecodeLine, ArbitraryBytesNeverReadOutside) {
-  FakeLink link("Serial: 1", 0);
+  const LineOrigin link = Origin("Serial: 1", 0);
   CollectingSink sink;
   std::mt19937 rng(7);
   const std::string alphabet = "0123456789ABCDEFcd,\r\n\0x-";
@@ -171,7 +169,7 @@ TEST(DecodeLine, ArbitraryBytesNeverReadOutside) {
       line += (rng() % 4 == 0) ? static_cast<char>(rng() % 256) : alphabet[rng() % alphabet.size()];
     }
     if (rng() % 3 == 0) line = "cc" + PacketHex(0x10, rng()) + line.substr(0, len % 5 == 0 ? 0 : 1);
-    accepted += DecodeLine(link, line, sink) ? 1 : 0;
+    accepted += DecodeLine(line, link, sink) ? 1 : 0;
   }
   EXPECT_EQ(static_cast<int>(sink.Readings.size()), accepted);
   EXPECT_GT(accepted, 0);

@@ -7,26 +7,28 @@
 #include <array>
 #include <cstdint>
 
-#include "TrafficView.h"
-#include "glbTraf.h"
+#include "traffic/core/TrafficView.h"
+#include "traffic/core/TrafficModel.h"
 #include "toolkit/DateTime.h"
+
+namespace traffic {
 
 constexpr int32_t Last5Sec = 300;   // window of "Last 5 min. Count"
 constexpr int32_t Last10Sec = 600;  // window of "Last 10 min. Count"
 
 // The reference: scan every sensor's slots, walk back from the newest reception.
-TNodeTotals EntryTotalsByWalk(const TTrafficModel& model, uint8_t e, toolkit::DateTime now);
-TNodeTotals RepeaterTotalsByWalk(const TTrafficModel& model, uint8_t r, toolkit::DateTime now);
+NodeTotals EntryTotalsByWalk(const TrafficModel& model, uint8_t e, toolkit::DateTime now);
+NodeTotals RepeaterTotalsByWalk(const TrafficModel& model, uint8_t r, toolkit::DateTime now);
 
-enum class TChainKind { Entry, Repeater };
+enum class ChainKind { Entry, Repeater };
 
 // The totals of every entry point (or every repeater) of one model. The owner reports
 // each change to a chain before making it, and each slot count it raises; anything it
 // did not report (a record touched behind its back, Clear All, time going backwards) is
 // noticed or told, and the record is rebuilt by a walk when next asked.
-class TNodeTotalsCache {
+class NodeTotalsCache {
  public:
-  TNodeTotalsCache(const TTrafficModel& model, TChainKind kind);
+  NodeTotalsCache(const TrafficModel& model, ChainKind kind);
 
   // Every record is rebuilt when next asked (Clear All, or a model of unknown history).
   void ForgetAll();
@@ -39,7 +41,7 @@ class TNodeTotalsCache {
   // A sensor slot of record n has counted one more reception.
   void SlotCounted(uint8_t n);
 
-  TNodeTotals Totals(uint8_t n, toolkit::DateTime now);
+  NodeTotals Totals(uint8_t n, toolkit::DateTime now);
 
   // How often a record was counted afresh by a walk (a change it did not follow, or time
   // going back): stays 0 while every change was followed and time ran forward.
@@ -48,12 +50,12 @@ class TNodeTotalsCache {
  private:
   // One window of one chain, as of the node's At: the oldest reception of the newest
   // rising run that is still inside (NoRead = none) and the receptions from it on.
-  struct TWindow {
+  struct Window {
     toolkit::DateTime Start;  // receptions newer than this are inside
     int32_t Oldest;
     int32_t Count;
   };
-  struct TNode {
+  struct Node {
     bool Known;         // the fields below match the model
     bool WindowsKnown;  // Windows hold for At
     uint8_t Id;
@@ -63,31 +65,33 @@ class TNodeTotalsCache {
     int32_t RunStart;
     int32_t Total;
     toolkit::DateTime At;
-    std::array<TWindow, 2> Windows;  // 5 and 10 minutes
+    std::array<Window, 2> Windows;  // 5 and 10 minutes
   };
-  struct TEnds {
+  struct ChainEnds {
     uint8_t Id;
     int32_t First, Last;
   };
 
-  TEnds Ends(uint8_t n) const;
+  ChainEnds Ends(uint8_t n) const;
   uint8_t InUse() const;
-  bool Follows(const TNode& node, const TEnds& ends) const;
-  void Rebuild(TNode& node, const TEnds& ends);
+  bool Follows(const Node& node, const ChainEnds& ends) const;
+  void Rebuild(Node& node, const ChainEnds& ends);
   int32_t FindRunStart(int32_t last) const;
   int32_t SumSlots(uint8_t id) const;
-  void MoveWindows(TNode& node, toolkit::DateTime now);
-  void RebuildWindows(TNode& node, toolkit::DateTime now);
-  int32_t Counted(const TNode& node, const TWindow& w) const;
+  void MoveWindows(Node& node, toolkit::DateTime now);
+  void RebuildWindows(Node& node, toolkit::DateTime now);
+  int32_t Counted(const Node& node, const Window& w) const;
   int32_t Next(int32_t i) const { return model_.Reads[i].*next_; }
   int32_t Prev(int32_t i) const { return model_.Reads[i].*prev_; }
   toolkit::DateTime Time(int32_t i) const { return model_.Reads[i].Time; }
 
-  const TTrafficModel& model_;
-  TChainKind kind_;
-  int32_t TReadRec::*next_;
-  int32_t TReadRec::*prev_;
+  const TrafficModel& model_;
+  ChainKind kind_;
+  int32_t ReadRecord::*next_;
+  int32_t ReadRecord::*prev_;
   uint16_t sensorsSeen_ = 0;
   uint64_t rebuilds_ = 0;
-  std::array<TNode, MaxRepeats> nodes_{};  // the larger table; entries use the first 32
+  std::array<Node, MaxRepeaters> nodes_{};  // the larger table; entries use the first 32
 };
+
+}  // namespace traffic

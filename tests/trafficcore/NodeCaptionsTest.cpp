@@ -3,19 +3,21 @@
 
 #include <cstring>
 
-#include "NodeCaptions.h"
+#include "traffic/core/NodeCaptions.h"
 #include "toolkit/DateTime.h"
 
+using namespace traffic;
+
 namespace {
-TSensorStats Stats(int32_t count, int32_t dups, uint16_t maxGap, uint16_t minGap) {
+SensorStats Stats(int32_t count, int32_t dups, uint16_t maxGap, uint16_t minGap) {
   return {45000.0, count, dups, 0.0f, 0.0f, maxGap, minGap};
 }
 }  // namespace
 
 TEST(StatsCaptions, GapsNeedTwoNonDuplicateReceptions) {
   struct Case {
-    TSensorStats stats;
-    TFourCaptions want;
+    SensorStats stats;
+    FourCaptions want;
   };
   const Case cases[] = {
       {Stats(0, 0, 0, 0), {"Count: 0", "Duplicates: 0", "Max Gap: (undefined)", "Min Gap: (undefined)"}},
@@ -32,33 +34,33 @@ TEST(StatsCaptions, GapsNeedTwoNonDuplicateReceptions) {
 }
 
 TEST(TotalsCaptions, LastActivityAndCounts) {
-  const TNodeTotals held{toolkit::EncodeDateTime(2024, 3, 5, 14, 7, 9), 4, 9, 123};
+  const NodeTotals held{toolkit::EncodeDateTime(2024, 3, 5, 14, 7, 9), 4, 9, 123};
   EXPECT_EQ(TotalsCaptions(held),
-            (TFourCaptions{"Last Activitiy: 03/05 14:07:09", "Last 5 min. Count: 4",
+            (FourCaptions{"Last Activitiy: 03/05 14:07:09", "Last 5 min. Count: 4",
                            "Last 10 min. Count: 9", "Total Count: 123"}));
   // all readings expired: the total stays
-  const TNodeTotals expired{toolkit::NeverTime, 0, 0, 123};
+  const NodeTotals expired{toolkit::NeverTime, 0, 0, 123};
   EXPECT_EQ(TotalsCaptions(expired),
-            (TFourCaptions{"Last Activitiy: (none)", "Last 5 min. Count: 0", "Last 10 min. Count: 0",
+            (FourCaptions{"Last Activitiy: (none)", "Last 5 min. Count: 0", "Last 10 min. Count: 0",
                            "Total Count: 123"}));
 }
 
 TEST(InitialCaptions, AsAddedBeforeTheFirstRefresh) {
   EXPECT_EQ(InitialTotalsCaptions(),
-            (TFourCaptions{"Last Activitiy: (none)", "Last 5 min. Count: 0", "Last 10 min. Count: 0",
+            (FourCaptions{"Last Activitiy: (none)", "Last 5 min. Count: 0", "Last 10 min. Count: 0",
                            "Total Count: 0"}));
-  EXPECT_EQ(InitialStatsCaptions(), (TFourCaptions{"Count", "Duplicates", "Max Gap", "Min Gap"}));
+  EXPECT_EQ(InitialStatsCaptions(), (FourCaptions{"Count", "Duplicates", "Max Gap", "Min Gap"}));
   // fresh totals with no reading look exactly like the initial children
   EXPECT_EQ(TotalsCaptions({toolkit::NeverTime, 0, 0, 0}), InitialTotalsCaptions());
 }
 
 TEST(NodeCaption, EntryNameCutAtNulOrThirtyThreeCharacters) {
-  TEntryRec e{};
+  EntryRecord e{};
   std::memcpy(e.Name, "Hall\0junk", 9);
   EXPECT_EQ(EntryCaption(e), "Hall");
   std::memset(e.Name, 'x', sizeof e.Name);  // no NUL within the field
   EXPECT_EQ(EntryCaption(e), std::string(33, 'x'));
-  TRepeatRec r{};
+  RepeaterRecord r{};
   r.Id = 'K';
   EXPECT_EQ(RepeaterCaption(r), "K");
 }

@@ -8,6 +8,8 @@
 
 #include "toolkit/IniFile.h"
 
+namespace traffic {
+
 constexpr const char* SettingsSection = "Settings";
 constexpr const char* IPAddressesSection = "IP Addresses";
 constexpr const char* SerialPortsSection = "Serial Ports";
@@ -23,10 +25,10 @@ constexpr int MaxIPAddresses = 10;
 // The program's path with its extension replaced by ".INI" (appended when it has none).
 std::string SettingsFileName(const std::string& programPath);
 
-class TTrafficSettings {
+class TrafficSettings {
  public:
   // Touches no file; the file comes into being with the first write.
-  explicit TTrafficSettings(const std::string& programPath);
+  explicit TrafficSettings(const std::string& programPath);
   const std::string& FileName() const { return ini_.FileName(); }
 
   // Values the file does not bound are clamped here, so no user divides by zero or
@@ -59,11 +61,13 @@ class TTrafficSettings {
 };
 
 // The settings object of the program at programPath; always succeeds.
-std::unique_ptr<TTrafficSettings> OpenSettingsFile(const std::string& programPath);
+std::unique_ptr<TrafficSettings> OpenSettingsFile(const std::string& programPath);
 // The same for the running program.
-std::unique_ptr<TTrafficSettings> OpenSettingsFile();
+std::unique_ptr<TrafficSettings> OpenSettingsFile();
 
 // The device a serial port number opens without a [Serial Ports] entry: /dev/ttyS<n-1>.
 std::string DefaultSerialDevice(int portNo);
 // The configured device of portNo, else the default one.
-std::string SerialDevice(const TTrafficSettings& settings, int portNo);
+std::string SerialDevice(const TrafficSettings& settings, int portNo);
+
+}  // namespace traffic

@@ -1,4 +1,4 @@
-#include "LogTraf.h"
+#include "traffic/core/TrafficLog.h"
 
 #include <cerrno>
 #include <charconv>
@@ -9,11 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CsvText.h"
+#include "traffic/core/CsvText.h"
 #include "toolkit/FdWrite.h"
 #include "toolkit/Text.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Paths.h"
+#include "traffic/core/SensorKinds.h"
+
+namespace traffic {
 
 namespace {
 
@@ -60,8 +63,6 @@ std::string FormatRunAvg(float value) {
   return text;
 }
 
-std::string KindName(uint8_t kind) { return kind < KindCount ? KindNames[kind] : ""; }
-
 }  // namespace
 
 std::string LogBaseName(const std::string& programPath) {
@@ -106,25 +107,25 @@ int64_t LogAgeSeconds(toolkit::DateTime lastTime, toolkit::DateTime tickTime) {
 }
 
 // Time,"Serial No","Name","Kind",Age,Total Count,Dup Count,Run Avg Age,Max Gap,Min Gap
-std::string LogRow(const TSensorRec& sensor, toolkit::DateTime tickTime) {
-  const TSensorStats& st = sensor.Stats;
+std::string LogRow(const SensorRecord& sensor, toolkit::DateTime tickTime) {
+  const SensorStats& st = sensor.Stats;
   const unsigned minGap = st.MinGap == NoGap ? 0u : st.MinGap;
   std::string row = toolkit::FormatDateTime(TimePattern, tickTime);
-  row += ',' + CsvQuote(SerNoText(sensor.SerNo));
+  row += ',' + CsvQuote(SerialNumberText(sensor.SerialNumber));
   row += ',' + CsvQuote(toolkit::FieldText(sensor.Name, NameLength));
   row += ',' + CsvQuote(KindName(sensor.Kind));
   row += ',' + std::to_string(LogAgeSeconds(st.LastTime, tickTime));
   row += ',' + std::to_string(st.Count);
-  row += ',' + std::to_string(st.Dups);
-  row += ',' + FormatRunAvg(st.RunAvg);
+  row += ',' + std::to_string(st.Duplicates);
+  row += ',' + FormatRunAvg(st.RunningAverage);
   row += ',' + std::to_string(static_cast<unsigned>(st.MaxGap));
   row += ',' + std::to_string(minGap);
   return row;
 }
 
-TLogTraf::~TLogTraf() { Close(); }
+TrafficLog::~TrafficLog() { Close(); }
 
-bool TLogTraf::OpenFile(const std::string& fileName, bool& created) {
+bool TrafficLog::OpenFile(const std::string& fileName, bool& created) {
   Close();
   const std::string dir = DirPart(fileName);
   std::error_code ec;
@@ -140,7 +141,7 @@ bool TLogTraf::OpenFile(const std::string& fileName, bool& created) {
   return true;
 }
 
-bool TLogTraf::Append(const std::string& text) {
+bool TrafficLog::Append(const std::string& text) {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return false;
   if (toolkit::WriteAll(fd_, text)) return true;
@@ -152,12 +153,12 @@ bool TLogTraf::Append(const std::string& text) {
 
 // A file this writer created but could not give its header goes again, so the
 // next tick creates it afresh, header first.
-void TLogTraf::DiscardCreated() {
+void TrafficLog::DiscardCreated() {
   ::unlink(fileName_.c_str());
   Close();
 }
 
-int TLogTraf::Open(const std::string& fileName) {
+int TrafficLog::Open(const std::string& fileName) {
   bool created = false;
   if (!OpenFile(fileName, created)) return 0;
   if (created && !Append(std::string(LogHeaderText) + LineEnd)) {
@@ -167,19 +168,19 @@ int TLogTraf::Open(const std::string& fileName) {
   return 1;
 }
 
-void TLogTraf::WriteLine(const std::string& line) {
+void TrafficLog::WriteLine(const std::string& line) {
   if (Opened()) Append(line + LineEnd);
 }
 
-int TLogTraf::Close() {
+int TrafficLog::Close() {
   if (Opened()) ::close(fd_);  // on Linux the descriptor is gone even if close fails
   fd_ = -1;
   return 1;
 }
 
-int TLogTraf::WriteLog(const std::string& fileName, const TTrafficModel& model,
+int TrafficLog::WriteLog(const std::string& fileName, const TrafficModel& model,
                        toolkit::DateTime tickTime) {
-  TLogTraf log;
+  TrafficLog log;
   bool created = false;
   if (!log.OpenFile(fileName, created)) return 0;
   std::string block;
@@ -192,3 +193,5 @@ int TLogTraf::WriteLog(const std::string& fileName, const TTrafficModel& model,
   }
   return log.Close();
 }
+
+}  // namespace traffic

@@ -11,10 +11,12 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "Export.h"
+#include "traffic/core/ExportFile.h"
 #include "toolkit/Text.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Error.h"
+
+using namespace traffic;
 
 namespace {
 const toolkit::DateTime Heard = toolkit::EncodeDateTime(2024, 3, 5, 14, 7, 9);
@@ -24,12 +26,12 @@ const char* const AllHeader =
 
 class ExportTest : public ::testing::Test {
  protected:
-  void SetUp() override { m = std::make_unique<TTrafficModel>(); }
+  void SetUp() override { m = std::make_unique<TrafficModel>(); }
 
-  TSensorRec& Sensor(int64_t serNo, uint8_t kind, const char* name, TSensorStats stats) {
-    TSensorRec& s = m->Sensors[m->SensorCount++];
-    s = TSensorRec{};
-    s.SerNo = serNo;
+  SensorRecord& Sensor(int64_t serNo, uint8_t kind, const char* name, SensorStats stats) {
+    SensorRecord& s = m->Sensors[m->SensorCount++];
+    s = SensorRecord{};
+    s.SerialNumber = serNo;
     s.Kind = kind;
     std::strncpy(s.Name, name, sizeof s.Name);
     s.Stats = stats;
@@ -37,11 +39,11 @@ class ExportTest : public ::testing::Test {
   }
 
   // A sensor heard twice 30 s apart.
-  TSensorRec& HeardTwice(int64_t serNo, const char* name) {
+  SensorRecord& HeardTwice(int64_t serNo, const char* name) {
     return Sensor(serNo, 10, name, {Heard, 2, 0, 30.0f, 30.0f, 30, 30});
   }
 
-  std::string Export(const TExportFields& fields) {
+  std::string Export(const ExportFields& fields) {
     const std::string path = TempPath();
     ExportToFile(path, *m, fields);
     std::ifstream in(path, std::ios::binary);
@@ -57,17 +59,17 @@ class ExportTest : public ::testing::Test {
         .string();
   }
 
-  std::unique_ptr<TTrafficModel> m;
+  std::unique_ptr<TrafficModel> m;
 };
 
-TExportFields Only(std::initializer_list<TExportField> ticked) {
-  TExportFields f{};
-  for (TExportField t : ticked) f[t] = true;
+ExportFields Only(std::initializer_list<ExportField> ticked) {
+  ExportFields f{};
+  for (ExportField t : ticked) f[FieldIndex(t)] = true;
   return f;
 }
 
 // Records every line; throws on line number failAt (0-based).
-class FailingSink : public TExportSink {
+class FailingSink : public ExportSink {
  public:
   explicit FailingSink(int failAt) : failAt_(failAt) {}
   void WriteLine(const std::string& line) override {
@@ -120,9 +122,9 @@ TEST_F(ExportTest, AllFieldsNamedSensorHeardTwiceThirtySecondsApart) {
 TEST_F(ExportTest, TwoFieldsTicked) {
   HeardTwice(1, "Tank");
   HeardTwice(2, "Boiler");
-  EXPECT_EQ(Export(Only({efName, efTotalCount})),
+  EXPECT_EQ(Export(Only({ExportField::Name, ExportField::TotalCount})),
             "Name,Total Count\r\n\"Tank\",2\r\n\"Boiler\",2\r\n");
-  EXPECT_EQ(Export(Only({efMinimumGap})), "Minimum Gap\r\n30\r\n30\r\n");
+  EXPECT_EQ(Export(Only({ExportField::MinimumGap})), "Minimum Gap\r\n30\r\n30\r\n");
 }
 
 TEST_F(ExportTest, UnnamedExpiredAndQuotedSensors) {
@@ -146,14 +148,14 @@ TEST_F(ExportTest, TableOrderWhateverTheSerialNumbers) {
   HeardTwice(9, "Zulu");
   HeardTwice(1, "Alpha");
   HeardTwice(5, "Mike");
-  EXPECT_EQ(Export(Only({efSerialNumber})),
+  EXPECT_EQ(Export(Only({ExportField::SerialNumber})),
             "Serial Number\r\n\"0000000000000009\"\r\n\"0000000000000001\"\r\n\"0000000000000005\"\r\n");
 }
 
 TEST_F(ExportTest, NameOfThirtyThreeCharactersHasNoTerminator) {
-  TSensorRec& s = HeardTwice(1, "");
+  SensorRecord& s = HeardTwice(1, "");
   std::memset(s.Name, 'n', sizeof s.Name);
-  EXPECT_EQ(Export(Only({efName, efKind})),
+  EXPECT_EQ(Export(Only({ExportField::Name, ExportField::Kind})),
             "Name,Kind\r\n\"" + std::string(33, 'n') + "\",\"Temperature\"\r\n");
 }
 
@@ -161,7 +163,7 @@ TEST_F(ExportTest, FailureKeepsTheLinesWrittenBefore) {
   HeardTwice(1, "Tank");
   HeardTwice(2, "Boiler");
   FailingSink sink(2);
-  EXPECT_THROW(WriteExport(sink, *m, Only({efName})), toolkit::Error);
+  EXPECT_THROW(WriteExport(sink, *m, Only({ExportField::Name})), toolkit::Error);
   EXPECT_EQ(sink.lines, (std::vector<std::string>{"Name", "\"Tank\""}));
 }
 

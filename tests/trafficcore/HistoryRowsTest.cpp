@@ -5,8 +5,10 @@
 
 #include <memory>
 
-#include "HistoryRows.h"
+#include "traffic/core/HistoryRows.h"
 #include "toolkit/DateTime.h"
+
+using namespace traffic;
 
 namespace {
 const toolkit::DateTime Now = toolkit::EncodeDateTime(2024, 3, 5, 14, 7, 9);
@@ -17,21 +19,21 @@ toolkit::DateTime SecondsBefore(double s) { return Now - s / toolkit::SecondsPer
 class HistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m = std::make_unique<TTrafficModel>();
-    m->Entries[0] = {3, "Hall", 0, -1, -1};
-    m->Entries[1] = {7, "Name2", 0, -1, -1};
+    m = std::make_unique<TrafficModel>();
+    m->Entries[0] = {3, "Hall", -1, -1};
+    m->Entries[1] = {7, "Name2", -1, -1};
     m->EntryCount = 2;
-    m->Repeats[0] = TRepeatRec{};
-    m->Repeats[0].Id = 'a';
-    m->Repeats[1] = TRepeatRec{};
-    m->Repeats[1].Id = '!';
-    m->RepeatCount = 2;
+    m->Repeaters[0] = RepeaterRecord{};
+    m->Repeaters[0].Id = 'a';
+    m->Repeaters[1] = RepeaterRecord{};
+    m->Repeaters[1].Id = '!';
+    m->RepeaterCount = 2;
   }
 
-  TSensorRec& Sensor(uint16_t i, uint8_t kind, int64_t serNo, const char* name = "") {
-    TSensorRec& s = m->Sensors[i];
-    s = TSensorRec{};
-    s.SerNo = serNo;
+  SensorRecord& Sensor(uint16_t i, uint8_t kind, int64_t serNo, const char* name = "") {
+    SensorRecord& s = m->Sensors[i];
+    s = SensorRecord{};
+    s.SerialNumber = serNo;
     s.Kind = kind;
     std::strncpy(s.Name, name, sizeof s.Name);
     s.LastRead = s.FirstRead = -1;
@@ -42,19 +44,19 @@ class HistoryTest : public ::testing::Test {
   // Appends a reception of sensor i to its chain (oldest first).
   void Read(uint16_t i, toolkit::DateTime t, uint8_t entry, uint8_t repeater) {
     const int32_t x = static_cast<int32_t>(m->ReadCount++);
-    TSensorRec& s = m->Sensors[i];
+    SensorRecord& s = m->Sensors[i];
     m->Reads[x] = {t, 0, entry, -1, -1, repeater, -1, -1, i, -1, s.LastRead};
     if (s.LastRead >= 0) m->Reads[s.LastRead].NextInSensor = x;
     if (s.FirstRead < 0) s.FirstRead = x;
     s.LastRead = x;
   }
 
-  std::unique_ptr<TTrafficModel> m;
+  std::unique_ptr<TrafficModel> m;
 };
 
-std::vector<std::vector<std::string>> Cells(const std::vector<THistoryRow>& rows) {
+std::vector<std::vector<std::string>> Cells(const std::vector<HistoryRow>& rows) {
   std::vector<std::vector<std::string>> out;
-  for (const THistoryRow& r : rows) out.push_back({r.At, r.Gap, r.Repeater, r.Entry});
+  for (const HistoryRow& r : rows) out.push_back({r.At, r.Gap, r.Repeater, r.Entry});
   return out;
 }
 }  // namespace
@@ -89,16 +91,16 @@ TEST_F(HistoryTest, OnlyTheSensorsOwnChainAndNoRowsWhenExpired) {
   Read(0, SecondsBefore(10), 0, 0);
   EXPECT_EQ(HistoryRows(*m, m->Sensors[0], Now).size(), 2u);
   EXPECT_EQ(HistoryRows(*m, m->Sensors[1], Now).size(), 1u);
-  TSensorRec& expired = Sensor(2, 10, 3, "Gone");
+  SensorRecord& expired = Sensor(2, 10, 3, "Gone");
   EXPECT_TRUE(HistoryRows(*m, expired, Now).empty());
-  EXPECT_EQ(HistoryHeader(expired).Name, "Gone");
+  EXPECT_EQ(HistoryHeaderOf(expired).Name, "Gone");
 }
 
 TEST_F(HistoryTest, HeaderNameKindSerialAndLocator) {
-  TSensorRec& plain = Sensor(0, 10, 1);
-  const THistoryHeader h = HistoryHeader(plain);
+  SensorRecord& plain = Sensor(0, 10, 1);
+  const HistoryHeader h = HistoryHeaderOf(plain);
   EXPECT_EQ(h.Name, "");  // unnamed: empty, not the serial number
-  EXPECT_EQ(h.SerNo, "0000000000000001");
+  EXPECT_EQ(h.SerialNumber, "0000000000000001");
   EXPECT_EQ(h.Kind, "Temperature");
   EXPECT_FALSE(h.HasLocator);
 
@@ -113,11 +115,11 @@ TEST_F(HistoryTest, HeaderNameKindSerialAndLocator) {
       {0x02, 0x00, "Locator:  "},  // 32: beyond the alphabet, one blank
       {0x03, 0xF0, "Locator:  "},  // 63
   };
-  TSensorRec& rep = Sensor(1, 23, 2, "Relay");
+  SensorRecord& rep = Sensor(1, 23, 2, "Relay");
   for (const Case& c : cases) {
     rep.Payload[4] = c.byte4;
     rep.Payload[5] = c.byte5;
-    const THistoryHeader r = HistoryHeader(rep);
+    const HistoryHeader r = HistoryHeaderOf(rep);
     EXPECT_TRUE(r.HasLocator);
     EXPECT_EQ(r.Kind, "RepeaterII");
     EXPECT_EQ(r.Locator, c.want);
@@ -132,7 +134,7 @@ TEST_F(HistoryTest, PointsOldestFirstWithGapBeforeAndDuplicates) {
   const auto dupWithinThree = [this](int32_t a, int32_t b) {
     return toolkit::SecondsDiff(m->Reads[a].Time, m->Reads[b].Time) <= 3;
   };
-  const std::vector<THistoryPoint> p = HistoryPoints(*m, m->Sensors[0], dupWithinThree);
+  const std::vector<HistoryPoint> p = HistoryPoints(*m, m->Sensors[0], dupWithinThree);
   ASSERT_EQ(p.size(), 3u);
   EXPECT_EQ(p[0].GapBefore, -1);
   EXPECT_FALSE(p[0].Duplicate);

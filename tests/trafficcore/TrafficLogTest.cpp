@@ -1,4 +1,4 @@
-#include "LogTraf.h"
+#include "traffic/core/TrafficLog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "CsvText.h"
+#include "traffic/core/CsvText.h"
 #include "toolkit/Text.h"
 #include "toolkit/DateTime.h"
+
+using namespace traffic;
 
 namespace fs = std::filesystem;
 
@@ -31,7 +33,7 @@ class LogTrafTest : public ::testing::Test {
     char pattern[] = "/tmp/logtraf_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = std::string(pattern) + "/";
-    model_ = std::make_unique<TTrafficModel>();
+    model_ = std::make_unique<TrafficModel>();
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -44,9 +46,9 @@ class LogTrafTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  TSensorRec& AddSensor(int64_t serNo, const char* name, uint8_t kind, toolkit::DateTime last) {
-    TSensorRec& s = model_->Sensors[model_->SensorCount++];
-    s.SerNo = serNo;
+  SensorRecord& AddSensor(int64_t serNo, const char* name, uint8_t kind, toolkit::DateTime last) {
+    SensorRecord& s = model_->Sensors[model_->SensorCount++];
+    s.SerialNumber = serNo;
     toolkit::SetField(s.Name, SensorNameWidth, name);
     s.Kind = kind;
     s.Stats.LastTime = last;
@@ -56,18 +58,18 @@ class LogTrafTest : public ::testing::Test {
   // Two sensors that touch every column rule: the 65535 Min Gap, a truncated age,
   // toolkit::NeverTime, a quote in a name, "%3.1f" rounding and padding.
   void AddTwoSensors() {
-    TSensorRec& a = AddSensor(0x1A2B3C, "Tank", 10, Tick - 59.9 / toolkit::SecondsPerDay);
+    SensorRecord& a = AddSensor(0x1A2B3C, "Tank", 10, Tick - 59.9 / toolkit::SecondsPerDay);
     a.Stats.Count = 12;
-    a.Stats.Dups = 3;
-    a.Stats.RunAvg = 2.45f;
+    a.Stats.Duplicates = 3;
+    a.Stats.RunningAverage = 2.45f;
     a.Stats.MaxGap = 300;
-    TSensorRec& b = AddSensor(-1, "Hall \"B\"", 0, toolkit::NeverTime);
-    b.Stats.RunAvg = 123.456f;
+    SensorRecord& b = AddSensor(-1, "Hall \"B\"", 0, toolkit::NeverTime);
+    b.Stats.RunningAverage = 123.456f;
     b.Stats.MaxGap = 65535;
     b.Stats.MinGap = 7;
   }
   std::string dir_;
-  std::unique_ptr<TTrafficModel> model_;
+  std::unique_ptr<TrafficModel> model_;
 };
 
 TEST_F(LogTrafTest, RunNumbersFollowTheHighestListedName) {
@@ -106,10 +108,10 @@ TEST_F(LogTrafTest, RunNumbersFollowTheHighestListedName) {
 TEST_F(LogTrafTest, TwoTicksIntoANewFolderGiveTheWholeFileByteForByte) {
   AddTwoSensors();
   const std::string file = dir_ + "logs/run/Traffic_01.LOG";
-  ASSERT_EQ(TLogTraf::WriteLog(file, *model_, Tick), 1);
+  ASSERT_EQ(TrafficLog::WriteLog(file, *model_, Tick), 1);
   model_->Sensors[0].Stats.MinGap = 40;
-  model_->Sensors[0].Stats.RunAvg = 0.0f;
-  ASSERT_EQ(TLogTraf::WriteLog(file, *model_, Tick + 60.0 / toolkit::SecondsPerDay), 1);
+  model_->Sensors[0].Stats.RunningAverage = 0.0f;
+  ASSERT_EQ(TrafficLog::WriteLog(file, *model_, Tick + 60.0 / toolkit::SecondsPerDay), 1);
   EXPECT_EQ(Get(file),
             Header +
                 "12/14/23 09:05:07,\"00000000001A2B3C\",\"Tank\",\"Temperature\",59,12,3,2.5,300,0\r\n"
@@ -123,18 +125,18 @@ TEST_F(LogTrafTest, TwoTicksIntoANewFolderGiveTheWholeFileByteForByte) {
 TEST_F(LogTrafTest, ExistingFileIsAppendedWithoutSecondHeaderAndEmptyTableAddsNothing) {
   const std::string handMade = dir_ + "Traffic_05.LOG";
   Touch("Traffic_05.LOG", "made by hand\r\n");
-  ASSERT_EQ(TLogTraf::WriteLog(handMade, *model_, Tick), 1);
+  ASSERT_EQ(TrafficLog::WriteLog(handMade, *model_, Tick), 1);
   EXPECT_EQ(Get(handMade), "made by hand\r\n");
 
   AddSensor(1, "", 1, Tick);
-  ASSERT_EQ(TLogTraf::WriteLog(handMade, *model_, Tick), 1);
+  ASSERT_EQ(TrafficLog::WriteLog(handMade, *model_, Tick), 1);
   EXPECT_EQ(Get(handMade),
             "made by hand\r\n"
             "12/14/23 09:05:07,\"0000000000000001\",\"\",\"2CntRange\",0,0,0,0.0,0,0\r\n");
 
   model_->SensorCount = 0;
   const std::string fresh = dir_ + "Traffic_06.LOG";
-  ASSERT_EQ(TLogTraf::WriteLog(fresh, *model_, Tick), 1);
+  ASSERT_EQ(TrafficLog::WriteLog(fresh, *model_, Tick), 1);
   EXPECT_EQ(Get(fresh), Header);
 }
 
@@ -147,9 +149,9 @@ TEST_F(LogTrafTest, ColumnRules) {
                         AgeCase{-1.5, -1}, AgeCase{86400.0 * 3, 259200}})
     EXPECT_EQ(LogAgeSeconds(Tick - c.seconds / toolkit::SecondsPerDay, Tick), c.age) << c.seconds;
 
-  TSensorRec& s = AddSensor(0x123456789ABCDEF0, "", 99, Tick);
+  SensorRecord& s = AddSensor(0x123456789ABCDEF0, "", 99, Tick);
   std::memset(s.Name, 'N', SensorNameWidth);  // full width, no NUL
-  s.Stats.RunAvg = 1234.56f;
+  s.Stats.RunningAverage = 1234.56f;
   EXPECT_EQ(LogRow(s, Tick), "12/14/23 09:05:07,\"123456789ABCDEF0\",\"" + std::string(33, 'N') +
                                  "\",\"\",0,0,0,1234.6,0,0");
 
@@ -160,7 +162,7 @@ TEST_F(LogTrafTest, ColumnRules) {
 TEST_F(LogTrafTest, OpenWriteLineCloseWriteTheHeaderOnlyIntoANewFile) {
   const std::string file = dir_ + "Traffic_01.LOG";
   {
-    TLogTraf log;
+    TrafficLog log;
     ASSERT_EQ(log.Open(file), 1);
     EXPECT_TRUE(log.Opened());
     log.WriteLine("row");
@@ -169,11 +171,11 @@ TEST_F(LogTrafTest, OpenWriteLineCloseWriteTheHeaderOnlyIntoANewFile) {
     log.WriteLine("ignored while closed");
     EXPECT_EQ(log.Close(), 1);
   }
-  TLogTraf again;
+  TrafficLog again;
   ASSERT_EQ(again.Open(file), 1);
   again.WriteLine("more");
   // Closed by the destructor.
-  { TLogTraf scoped; }
+  { TrafficLog scoped; }
   EXPECT_EQ(again.Close(), 1);
   EXPECT_EQ(Get(file), Header + "row\r\nmore\r\n");
 }
@@ -181,15 +183,15 @@ TEST_F(LogTrafTest, OpenWriteLineCloseWriteTheHeaderOnlyIntoANewFile) {
 TEST_F(LogTrafTest, FileThatCannotBeOpenedGivesZeroAndTheNextTickTriesAgain) {
   AddSensor(1, "A", 1, Tick);
   Touch("blocker");  // a file where a folder should be
-  EXPECT_EQ(TLogTraf::WriteLog(dir_ + "blocker/Traffic_01.LOG", *model_, Tick), 0);
+  EXPECT_EQ(TrafficLog::WriteLog(dir_ + "blocker/Traffic_01.LOG", *model_, Tick), 0);
   fs::create_directory(dir_ + "Traffic_01.LOG");  // a folder where the file should be
-  EXPECT_EQ(TLogTraf::WriteLog(dir_ + "Traffic_01.LOG", *model_, Tick), 0);
-  TLogTraf log;
+  EXPECT_EQ(TrafficLog::WriteLog(dir_ + "Traffic_01.LOG", *model_, Tick), 0);
+  TrafficLog log;
   EXPECT_EQ(log.Open(dir_ + "Traffic_01.LOG"), 0);
   EXPECT_FALSE(log.Opened());
 
   fs::remove(dir_ + "blocker");
-  EXPECT_EQ(TLogTraf::WriteLog(dir_ + "blocker/Traffic_01.LOG", *model_, Tick), 1);
+  EXPECT_EQ(TrafficLog::WriteLog(dir_ + "blocker/Traffic_01.LOG", *model_, Tick), 1);
 }
 
 // A full disk, played by a file-size limit in a child: the block that does not fit
@@ -199,7 +201,7 @@ TEST_F(LogTrafTest, FullDiskWritesNothingPartial) {
   for (int i = 0; i < 20; ++i) AddSensor(i, "Sensor", 10, Tick);
   const std::string existing = dir_ + "Traffic_01.LOG";
   const std::string fresh = dir_ + "Traffic_02.LOG";
-  ASSERT_EQ(TLogTraf::WriteLog(existing, *model_, Tick), 1);
+  ASSERT_EQ(TrafficLog::WriteLog(existing, *model_, Tick), 1);
   const std::string before = Get(existing);
 
   const pid_t child = fork();
@@ -209,10 +211,10 @@ TEST_F(LogTrafTest, FullDiskWritesNothingPartial) {
     const rlim_t room = before.size() + 100;  // less than one block
     const rlimit limit{room, room};
     setrlimit(RLIMIT_FSIZE, &limit);
-    const int a = TLogTraf::WriteLog(existing, *model_, Tick);
+    const int a = TrafficLog::WriteLog(existing, *model_, Tick);
     const rlimit tiny{100, 100};  // the header fits, the rows do not
     setrlimit(RLIMIT_FSIZE, &tiny);
-    const int b = TLogTraf::WriteLog(fresh, *model_, Tick);
+    const int b = TrafficLog::WriteLog(fresh, *model_, Tick);
     _exit(a * 2 + b);
   }
   int status = 0;
@@ -222,7 +224,7 @@ TEST_F(LogTrafTest, FullDiskWritesNothingPartial) {
   EXPECT_EQ(Get(existing), before);
   EXPECT_FALSE(fs::exists(fresh));
 
-  ASSERT_EQ(TLogTraf::WriteLog(existing, *model_, Tick), 1);  // room again: next tick works
+  ASSERT_EQ(TrafficLog::WriteLog(existing, *model_, Tick), 1);  // room again: next tick works
   EXPECT_EQ(Get(existing).size(), before.size() * 2 - Header.size());
 }
 

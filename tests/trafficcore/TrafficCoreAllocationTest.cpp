@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "TrafficTestUtil.h"
+#include "CoreRig.h"
+#include "traffic/core/SensorKinds.h"
+
+using namespace traffic;
 
 namespace {
 std::atomic<long> allocations{0};
@@ -22,25 +25,25 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 TEST(NoAllocation, ReadingsAndTicksOfKnownRecords) {
-  TCoreRig rig;
+  CoreRig rig;
   rig.View.RecordCalls = false;
   // First hearing of every record (allowed to allocate: names, view bookkeeping).
-  std::vector<TReading> readings;
+  std::vector<Reading> readings;
   for (int i = 0; i < 50; ++i) {
     readings.push_back(MakeReading(i, static_cast<uint8_t>(i % 4), RepeaterLetters[i % 8],
                                    static_cast<uint16_t>(i), "Hall " + std::to_string(i % 4),
                                    "A sensor name longer than the SSO " + std::to_string(i)));
   }
-  for (const TReading& r : readings) rig.Core.ApplyReading(r);
+  for (const Reading& r : readings) rig.Core.ApplyReading(r);
   rig.Advance(1801);
   rig.Core.ExpiryTick();
   // One more round lets the fake view size its own ageing record.
-  for (const TReading& r : readings) rig.Core.ApplyReading(r);
+  for (const Reading& r : readings) rig.Core.ApplyReading(r);
   rig.Core.ExpiryTick();
 
   const long before = allocations.load();
   for (int round = 0; round < 20; ++round) {
-    for (const TReading& r : readings) {
+    for (const Reading& r : readings) {
       rig.Advance(2.0);  // 100 s a round: the later rounds expire the early ones
       rig.Core.ApplyReading(r);
     }

@@ -1,9 +1,10 @@
-#include "NodeTotals.h"
+#include "traffic/core/NodeTotalsCache.h"
 
 #include "toolkit/DateTime.h"
 
+namespace traffic {
+
 namespace {
-constexpr uint8_t NoSlot = 255;  // IndexOfId: id not among the slots
 constexpr std::array<int32_t, 2> WindowSec{Last5Sec, Last10Sec};
 
 // Oldest time still counted in a window of `seconds`: whole seconds rounded half up, as
@@ -13,7 +14,7 @@ toolkit::DateTime WindowStart(toolkit::DateTime now, int32_t seconds) {
 }
 
 // Receptions newer than start, walking back from i until the first older one.
-int32_t CountBack(const TReadRec* reads, int32_t i, int32_t TReadRec::*prev, toolkit::DateTime start) {
+int32_t CountBack(const ReadRecord* reads, int32_t i, int32_t ReadRecord::*prev, toolkit::DateTime start) {
   int32_t n = 0;
   while (i != NoRead && reads[i].Time > start) {
     ++n;
@@ -23,8 +24,8 @@ int32_t CountBack(const TReadRec* reads, int32_t i, int32_t TReadRec::*prev, too
 }
 
 // Held receptions at most 5 and 10 minutes old, walking back from the newest one.
-void CountRecent(const TReadRec* reads, int32_t newest, int32_t TReadRec::*prev, toolkit::DateTime now,
-                 TNodeTotals& totals) {
+void CountRecent(const ReadRecord* reads, int32_t newest, int32_t ReadRecord::*prev, toolkit::DateTime now,
+                 NodeTotals& totals) {
   const toolkit::DateTime start5 = WindowStart(now, Last5Sec);
   const toolkit::DateTime start10 = WindowStart(now, Last10Sec);
   int32_t i = newest;
@@ -40,75 +41,75 @@ void CountRecent(const TReadRec* reads, int32_t newest, int32_t TReadRec::*prev,
   }
 }
 
-int32_t SlotCount(const TSensorRec& s, TChainKind kind, uint8_t id) {
-  if (kind == TChainKind::Entry) {
-    const uint8_t p = IndexOfId(id, s.EntryIds, s.EntryCnt);
+int32_t SlotCount(const SensorRecord& s, ChainKind kind, uint8_t id) {
+  if (kind == ChainKind::Entry) {
+    const uint8_t p = s.EntrySlot(id);
     return p == NoSlot ? 0 : s.EntryStats[p].Count;
   }
-  const uint8_t p = IndexOfId(id, reinterpret_cast<const uint8_t*>(s.RepIds), s.RepCnt);
-  return p == NoSlot ? 0 : s.RepStats[p].Count;
+  const uint8_t p = s.RepeaterSlot(static_cast<char>(id));
+  return p == NoSlot ? 0 : s.RepeaterStats[p].Count;
 }
 
-int32_t SumSlotCounts(const TTrafficModel& m, TChainKind kind, uint8_t id) {
+int32_t SumSlotCounts(const TrafficModel& m, ChainKind kind, uint8_t id) {
   int32_t total = 0;
   for (uint16_t i = 0; i < m.SensorCount; ++i) total += SlotCount(m.Sensors[i], kind, id);
   return total;
 }
 
-TNodeTotals WalkTotals(const TTrafficModel& m, TChainKind kind, uint8_t id, int32_t newest,
-                       int32_t TReadRec::*prev, toolkit::DateTime now) {
-  TNodeTotals totals{toolkit::NeverTime, 0, 0, SumSlotCounts(m, kind, id)};
+NodeTotals WalkTotals(const TrafficModel& m, ChainKind kind, uint8_t id, int32_t newest,
+                       int32_t ReadRecord::*prev, toolkit::DateTime now) {
+  NodeTotals totals{toolkit::NeverTime, 0, 0, SumSlotCounts(m, kind, id)};
   if (newest != NoRead) totals.LastTime = m.Reads[newest].Time;
   CountRecent(m.Reads, newest, prev, now, totals);
   return totals;
 }
 }  // namespace
 
-TNodeTotals EntryTotalsByWalk(const TTrafficModel& model, uint8_t e, toolkit::DateTime now) {
-  const TEntryRec& entry = model.Entries[e];
-  return WalkTotals(model, TChainKind::Entry, entry.Id, entry.LastRead, &TReadRec::PrevInEntry,
+NodeTotals EntryTotalsByWalk(const TrafficModel& model, uint8_t e, toolkit::DateTime now) {
+  const EntryRecord& entry = model.Entries[e];
+  return WalkTotals(model, ChainKind::Entry, entry.Id, entry.LastRead, &ReadRecord::PrevInEntry,
                     now);
 }
 
-TNodeTotals RepeaterTotalsByWalk(const TTrafficModel& model, uint8_t r, toolkit::DateTime now) {
-  const TRepeatRec& repeater = model.Repeats[r];
-  return WalkTotals(model, TChainKind::Repeater, static_cast<uint8_t>(repeater.Id),
-                    repeater.LastRead, &TReadRec::PrevInRepeater, now);
+NodeTotals RepeaterTotalsByWalk(const TrafficModel& model, uint8_t r, toolkit::DateTime now) {
+  const RepeaterRecord& repeater = model.Repeaters[r];
+  return WalkTotals(model, ChainKind::Repeater, static_cast<uint8_t>(repeater.Id),
+                    repeater.LastRead, &ReadRecord::PrevInRepeater, now);
 }
 
-TNodeTotalsCache::TNodeTotalsCache(const TTrafficModel& model, TChainKind kind)
+NodeTotalsCache::NodeTotalsCache(const TrafficModel& model, ChainKind kind)
     : model_(model),
       kind_(kind),
-      next_(kind == TChainKind::Entry ? &TReadRec::NextInEntry : &TReadRec::NextInRepeater),
-      prev_(kind == TChainKind::Entry ? &TReadRec::PrevInEntry : &TReadRec::PrevInRepeater) {
+      next_(kind == ChainKind::Entry ? &ReadRecord::NextInEntry : &ReadRecord::NextInRepeater),
+      prev_(kind == ChainKind::Entry ? &ReadRecord::PrevInEntry : &ReadRecord::PrevInRepeater) {
   ForgetAll();
 }
 
-void TNodeTotalsCache::ForgetAll() {
-  for (TNode& node : nodes_) node.Known = false;
+void NodeTotalsCache::ForgetAll() {
+  for (Node& node : nodes_) node.Known = false;
   sensorsSeen_ = 0;
 }
 
-void TNodeTotalsCache::Started(uint8_t n) {
-  TNode& node = nodes_[n];
-  const TEnds ends = Ends(n);
+void NodeTotalsCache::Started(uint8_t n) {
+  Node& node = nodes_[n];
+  const ChainEnds ends = Ends(n);
   if (ends.First != NoRead || ends.Last != NoRead) {  // not a fresh record after all
     node.Known = false;
     return;
   }
-  node = TNode{};
+  node = Node{};
   node.Known = true;
   node.WindowsKnown = true;  // an empty chain holds for any time
   node.Id = ends.Id;
   node.First = node.Last = node.RunStart = NoRead;
   node.At = toolkit::NeverTime;
   for (std::size_t k = 0; k < WindowSec.size(); ++k) {
-    node.Windows[k] = TWindow{WindowStart(toolkit::NeverTime, WindowSec[k]), NoRead, 0};
+    node.Windows[k] = Window{WindowStart(toolkit::NeverTime, WindowSec[k]), NoRead, 0};
   }
 }
 
-void TNodeTotalsCache::Appending(uint8_t n, int32_t x) {
-  TNode& node = nodes_[n];
+void NodeTotalsCache::Appending(uint8_t n, int32_t x) {
+  Node& node = nodes_[n];
   if (!node.Known) return;
   if (!Follows(node, Ends(n))) {
     node.Known = false;
@@ -119,8 +120,8 @@ void TNodeTotalsCache::Appending(uint8_t n, int32_t x) {
   const bool newRun = node.Last == NoRead || t < Time(node.Last);
   if (newRun) node.RunStart = x;
   if (node.WindowsKnown) {
-    for (TWindow& w : node.Windows) {
-      if (newRun) w = TWindow{w.Start, NoRead, 0};
+    for (Window& w : node.Windows) {
+      if (newRun) w = Window{w.Start, NoRead, 0};
       if (t <= w.Start) continue;
       ++w.Count;
       if (w.Oldest == NoRead) w.Oldest = x;
@@ -130,8 +131,8 @@ void TNodeTotalsCache::Appending(uint8_t n, int32_t x) {
   if (node.First == NoRead) node.First = x;
 }
 
-void TNodeTotalsCache::Unlinking(uint8_t n, int32_t i) {
-  TNode& node = nodes_[n];
+void NodeTotalsCache::Unlinking(uint8_t n, int32_t i) {
+  Node& node = nodes_[n];
   if (!node.Known) return;
   // The ring only ever drops its oldest reception, which is the oldest of its chains.
   if (!Follows(node, Ends(n)) || i != node.First) {
@@ -140,7 +141,7 @@ void TNodeTotalsCache::Unlinking(uint8_t n, int32_t i) {
   }
   const int32_t next = Next(i);
   if (node.RunStart == i) node.RunStart = next;
-  for (TWindow& w : node.Windows) {
+  for (Window& w : node.Windows) {
     if (w.Oldest != i) continue;
     w.Oldest = next;
     --w.Count;
@@ -149,49 +150,49 @@ void TNodeTotalsCache::Unlinking(uint8_t n, int32_t i) {
   if (node.Last == i) node.Last = NoRead;
 }
 
-void TNodeTotalsCache::SlotCounted(uint8_t n) {
+void NodeTotalsCache::SlotCounted(uint8_t n) {
   if (nodes_[n].Known) ++nodes_[n].Total;
 }
 
-TNodeTotals TNodeTotalsCache::Totals(uint8_t n, toolkit::DateTime now) {
+NodeTotals NodeTotalsCache::Totals(uint8_t n, toolkit::DateTime now) {
   if (n >= InUse()) {  // a record given back or cleared: whatever the walk finds there
-    return kind_ == TChainKind::Entry ? EntryTotalsByWalk(model_, n, now)
+    return kind_ == ChainKind::Entry ? EntryTotalsByWalk(model_, n, now)
                                       : RepeaterTotalsByWalk(model_, n, now);
   }
   // Sensors only go all at once; fewer than before means the slot sums are stale.
   if (model_.SensorCount < sensorsSeen_) ForgetAll();
   sensorsSeen_ = model_.SensorCount;
 
-  TNode& node = nodes_[n];
-  const TEnds ends = Ends(n);
+  Node& node = nodes_[n];
+  const ChainEnds ends = Ends(n);
   if (!node.Known || !Follows(node, ends)) Rebuild(node, ends);
   MoveWindows(node, now);
 
-  TNodeTotals totals{toolkit::NeverTime, 0, 0, node.Total};
+  NodeTotals totals{toolkit::NeverTime, 0, 0, node.Total};
   if (ends.Last != NoRead) totals.LastTime = Time(ends.Last);
   totals.Last5Count = Counted(node, node.Windows[0]);
   totals.Last10Count = Counted(node, node.Windows[1]);
   return totals;
 }
 
-TNodeTotalsCache::TEnds TNodeTotalsCache::Ends(uint8_t n) const {
-  if (kind_ == TChainKind::Entry) {
-    const TEntryRec& e = model_.Entries[n];
-    return TEnds{e.Id, e.FirstRead, e.LastRead};
+NodeTotalsCache::ChainEnds NodeTotalsCache::Ends(uint8_t n) const {
+  if (kind_ == ChainKind::Entry) {
+    const EntryRecord& e = model_.Entries[n];
+    return ChainEnds{e.Id, e.FirstRead, e.LastRead};
   }
-  const TRepeatRec& r = model_.Repeats[n];
-  return TEnds{static_cast<uint8_t>(r.Id), r.FirstRead, r.LastRead};
+  const RepeaterRecord& r = model_.Repeaters[n];
+  return ChainEnds{static_cast<uint8_t>(r.Id), r.FirstRead, r.LastRead};
 }
 
-uint8_t TNodeTotalsCache::InUse() const {
-  return kind_ == TChainKind::Entry ? model_.EntryCount : model_.RepeatCount;
+uint8_t NodeTotalsCache::InUse() const {
+  return kind_ == ChainKind::Entry ? model_.EntryCount : model_.RepeaterCount;
 }
 
-bool TNodeTotalsCache::Follows(const TNode& node, const TEnds& ends) const {
+bool NodeTotalsCache::Follows(const Node& node, const ChainEnds& ends) const {
   return node.Id == ends.Id && node.First == ends.First && node.Last == ends.Last;
 }
 
-void TNodeTotalsCache::Rebuild(TNode& node, const TEnds& ends) {
+void NodeTotalsCache::Rebuild(Node& node, const ChainEnds& ends) {
   ++rebuilds_;
   node.Known = true;
   node.WindowsKnown = false;
@@ -202,7 +203,7 @@ void TNodeTotalsCache::Rebuild(TNode& node, const TEnds& ends) {
   node.Total = SumSlotCounts(model_, kind_, ends.Id);
 }
 
-int32_t TNodeTotalsCache::FindRunStart(int32_t last) const {
+int32_t NodeTotalsCache::FindRunStart(int32_t last) const {
   if (last == NoRead) return NoRead;
   int32_t i = last;
   // Bounded by the ring's size, so that a broken chain cannot hold the thread.
@@ -214,7 +215,7 @@ int32_t TNodeTotalsCache::FindRunStart(int32_t last) const {
   return i;
 }
 
-void TNodeTotalsCache::MoveWindows(TNode& node, toolkit::DateTime now) {
+void NodeTotalsCache::MoveWindows(Node& node, toolkit::DateTime now) {
   // Time going back (or never seen) may bring receptions back inside: count afresh.
   if (!node.WindowsKnown || !(now >= node.At)) {
     if (node.WindowsKnown) ++rebuilds_;  // not counted twice after a Rebuild
@@ -223,7 +224,7 @@ void TNodeTotalsCache::MoveWindows(TNode& node, toolkit::DateTime now) {
   }
   node.At = now;
   for (std::size_t k = 0; k < WindowSec.size(); ++k) {
-    TWindow& w = node.Windows[k];
+    Window& w = node.Windows[k];
     w.Start = WindowStart(now, WindowSec[k]);
     // Within the run times do not fall, so the receptions leaving are the oldest ones.
     while (w.Oldest != NoRead && Time(w.Oldest) <= w.Start) {
@@ -233,12 +234,12 @@ void TNodeTotalsCache::MoveWindows(TNode& node, toolkit::DateTime now) {
   }
 }
 
-void TNodeTotalsCache::RebuildWindows(TNode& node, toolkit::DateTime now) {
+void NodeTotalsCache::RebuildWindows(Node& node, toolkit::DateTime now) {
   node.At = now;
   node.WindowsKnown = true;
   for (std::size_t k = 0; k < WindowSec.size(); ++k) {
-    TWindow& w = node.Windows[k];
-    w = TWindow{WindowStart(now, WindowSec[k]), NoRead, 0};
+    Window& w = node.Windows[k];
+    w = Window{WindowStart(now, WindowSec[k]), NoRead, 0};
     for (int32_t i = node.Last; i != NoRead && Time(i) > w.Start; i = Prev(i)) {
       w.Oldest = i;
       ++w.Count;
@@ -249,7 +250,9 @@ void TNodeTotalsCache::RebuildWindows(TNode& node, toolkit::DateTime now) {
 
 // The walk's figure: the run's receptions inside the window and, when the whole run is
 // inside, the older ones that follow on unbroken.
-int32_t TNodeTotalsCache::Counted(const TNode& node, const TWindow& w) const {
+int32_t NodeTotalsCache::Counted(const Node& node, const Window& w) const {
   if (w.Oldest == NoRead || w.Oldest != node.RunStart) return w.Count;
   return w.Count + CountBack(model_.Reads, Prev(w.Oldest), prev_, w.Start);
 }
+
+}  // namespace traffic

@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "TrafficTestUtil.h"
+#include "CoreRig.h"
 #include "toolkit/DateTime.h"
+
+using namespace traffic;
 
 namespace {
 using Lines = std::vector<std::string>;
 
 TEST(Expiry, OlderThan1800SecondsIsDropped) {
-  TCoreRig rig;
+  CoreRig rig;
   const uint16_t s = rig.Apply(1, 1, 'a');
   rig.Advance(5);
   rig.Apply(1, 1, 'a', 0x4444);
@@ -31,7 +33,7 @@ TEST(Expiry, OlderThan1800SecondsIsDropped) {
 }
 
 TEST(Expiry, LastReceptionLeavesEmptyRing) {
-  TCoreRig rig;
+  CoreRig rig;
   rig.Apply(1, 1, 'a');
   rig.Advance(5);
   rig.Apply(1);
@@ -41,12 +43,12 @@ TEST(Expiry, LastReceptionLeavesEmptyRing) {
   EXPECT_EQ(rig.Model.ReadCount, 0u);
   EXPECT_EQ(rig.Model.ReadHead, 0u);
   EXPECT_EQ(rig.Model.ReadTail, 0u);
-  const TSensorRec& s = rig.Model.Sensors[0];
+  const SensorRecord& s = rig.Model.Sensors[0];
   EXPECT_EQ(s.Stats.Count, 0);
   EXPECT_EQ(s.FirstRead, -1);
   EXPECT_EQ(s.LastRead, -1);
   EXPECT_EQ(rig.Model.Entries[0].LastRead, -1);
-  EXPECT_EQ(rig.Model.Repeats[0].FirstRead, -1);
+  EXPECT_EQ(rig.Model.Repeaters[0].FirstRead, -1);
   EXPECT_EQ(rig.View.LastShow[0].Age, -1);
   // The next reading starts the ring again at slot 0.
   rig.Apply(1);
@@ -55,7 +57,7 @@ TEST(Expiry, LastReceptionLeavesEmptyRing) {
 }
 
 TEST(Expiry, TailWrapsFromLastSlot) {
-  TCoreRig rig;
+  CoreRig rig;
   FillRing(rig, MaxSensors);
   rig.Advance(1000);
   rig.Apply(1000 + 7);  // overwrites slot 0: head 0, tail 1
@@ -92,7 +94,7 @@ TEST(Ageing, SilentSensorsRunAverage) {
       {"negative weight acts as 1", {60}, -5, 100, 100.0f, true},
   };
   for (const Case& c : cases) {
-    TCoreRig rig;
+    CoreRig rig;
     rig.Core.Points2Average = c.points2Average;
     const uint16_t s = rig.Apply(3);
     for (double gap : c.gaps) {
@@ -101,7 +103,7 @@ TEST(Ageing, SilentSensorsRunAverage) {
     }
     rig.Advance(c.silence);
     rig.Core.ExpiryTick();
-    EXPECT_FLOAT_EQ(rig.Stats(s).RunAvg, c.runAvg) << c.name;
+    EXPECT_FLOAT_EQ(rig.Stats(s).RunningAverage, c.runAvg) << c.name;
     ASSERT_EQ(rig.View.Ages.size(), 1u) << c.name;
     EXPECT_EQ(rig.View.Ages[0].Age, static_cast<int32_t>(c.silence)) << c.name;
     EXPECT_EQ(rig.View.Ages[0].RunAvgChanged, c.changed) << c.name;
@@ -111,32 +113,32 @@ TEST(Ageing, SilentSensorsRunAverage) {
 }
 
 TEST(Ageing, NextReceptionResetsRunAverageToMeanGap) {
-  TCoreRig rig;
+  CoreRig rig;
   const uint16_t s = rig.Apply(3);
   rig.Advance(60);
   rig.Apply(3, 255, '\0', 1);
   rig.Advance(100);
   rig.Core.ExpiryTick();
-  EXPECT_FLOAT_EQ(rig.Stats(s).RunAvg, 65.0f);
+  EXPECT_FLOAT_EQ(rig.Stats(s).RunningAverage, 65.0f);
   rig.Advance(20);
   rig.Apply(3, 255, '\0', 2);  // gaps 60 and 120
-  EXPECT_FLOAT_EQ(rig.Stats(s).RunAvg, 90.0f);
+  EXPECT_FLOAT_EQ(rig.Stats(s).RunningAverage, 90.0f);
 }
 
 TEST(Totals, FiveAndTenMinuteWindows) {
-  TCoreRig rig;
+  CoreRig rig;
   rig.Apply(1, 4, 'b');  // will be 301 s old
   rig.Advance(1);
   rig.Apply(2, 4, 'b');  // 300 s old
   rig.Advance(200);
   rig.Apply(1, 4, '\0');  // 100 s old, no repeater
   rig.Advance(100);
-  const TNodeTotals entry = rig.Core.EntryTotals(0);
+  const NodeTotals entry = rig.Core.EntryTotals(0);
   EXPECT_EQ(entry.Last5Count, 2);
   EXPECT_EQ(entry.Last10Count, 3);
   EXPECT_EQ(entry.TotalCount, 3);
   EXPECT_EQ(entry.LastTime, rig.Model.Reads[2].Time);
-  const TNodeTotals repeater = rig.Core.RepeaterTotals(0);
+  const NodeTotals repeater = rig.Core.RepeaterTotals(0);
   EXPECT_EQ(repeater.Last5Count, 1);
   EXPECT_EQ(repeater.Last10Count, 2);
   EXPECT_EQ(repeater.TotalCount, 2);
@@ -147,14 +149,14 @@ TEST(Totals, FiveAndTenMinuteWindows) {
 }
 
 TEST(Totals, TotalCountSurvivesExpiry) {
-  TCoreRig rig;
+  CoreRig rig;
   rig.Apply(1, 4, 'b');
   rig.Advance(10);
   rig.Apply(2, 4, 'b');
   rig.Advance(1811);
   rig.Core.ExpiryTick();
   EXPECT_EQ(rig.Model.ReadCount, 0u);
-  const TNodeTotals entry = rig.Core.EntryTotals(0);
+  const NodeTotals entry = rig.Core.EntryTotals(0);
   EXPECT_EQ(entry.LastTime, toolkit::NeverTime);
   EXPECT_EQ(entry.Last5Count, 0);
   EXPECT_EQ(entry.Last10Count, 0);

@@ -1,13 +1,16 @@
-#include "Export.h"
+#include "traffic/core/ExportFile.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 
-#include "CsvText.h"
+#include "traffic/core/CsvText.h"
 #include "toolkit/Text.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Error.h"
+#include "traffic/core/SensorKinds.h"
+
+namespace traffic {
 
 const char* const ExportFieldCaptions[ExportFieldCount] = {
     "Serial Number",   "Name",            "Kind",        "Last Activity", "Total Count",
@@ -20,29 +23,29 @@ constexpr char Separator = ',';
 constexpr int GeneralDigits = 15;          // significant digits of the general format
 constexpr double FixedFloor = 0.00001;     // smaller magnitudes go scientific
 
-std::string FieldValue(const TSensorRec& s, int field) {
+std::string FieldValue(const SensorRecord& s, ExportField field) {
   switch (field) {
-    case efSerialNumber: return CsvQuote(SerNoText(s.SerNo));
-    case efName: return CsvQuote(toolkit::FieldText(s.Name, SensorNameWidth));
-    case efKind: return CsvQuote(s.Kind < KindCount ? KindNames[s.Kind] : "");
-    case efLastActivity: return CsvQuote(toolkit::FormatDateTime(LastActivityPattern, s.Stats.LastTime));
-    case efTotalCount: return std::to_string(s.Stats.Count);
-    case efDuplicateCount: return std::to_string(s.Stats.Dups);
-    case efRunningAverage: return FormatGeneralFloat(s.Stats.RunAvg);
-    case efMaximumGap: return std::to_string(s.Stats.MaxGap);
-    case efMinimumGap: return std::to_string(s.Stats.MinGap);
+    case ExportField::SerialNumber: return CsvQuote(SerialNumberText(s.SerialNumber));
+    case ExportField::Name: return CsvQuote(toolkit::FieldText(s.Name, SensorNameWidth));
+    case ExportField::Kind: return CsvQuote(KindName(s.Kind));
+    case ExportField::LastActivity: return CsvQuote(toolkit::FormatDateTime(LastActivityPattern, s.Stats.LastTime));
+    case ExportField::TotalCount: return std::to_string(s.Stats.Count);
+    case ExportField::DuplicateCount: return std::to_string(s.Stats.Duplicates);
+    case ExportField::RunningAverage: return FormatGeneralFloat(s.Stats.RunningAverage);
+    case ExportField::MaximumGap: return std::to_string(s.Stats.MaxGap);
+    case ExportField::MinimumGap: return std::to_string(s.Stats.MinGap);
   }
   return {};
 }
 
 template <typename Value>
-std::string JoinTicked(const TExportFields& fields, Value value) {
+std::string JoinTicked(const ExportFields& fields, Value value) {
   std::string line;
   bool first = true;
   for (int f = 0; f < ExportFieldCount; ++f) {
     if (!fields[f]) continue;
     if (!first) line += Separator;
-    line += value(f);
+    line += value(static_cast<ExportField>(f));
     first = false;
   }
   return line;
@@ -75,13 +78,13 @@ std::string ScientificText(const std::string& digits, int exponent) {
 }
 }  // namespace
 
-TExportFields AllExportFields() {
-  TExportFields all;
+ExportFields AllExportFields() {
+  ExportFields all;
   all.fill(true);
   return all;
 }
 
-bool AnyExportField(const TExportFields& fields) {
+bool AnyExportField(const ExportFields& fields) {
   for (bool f : fields)
     if (f) return true;
   return false;
@@ -100,40 +103,40 @@ std::string FormatGeneralFloat(float value) {
   return sign + FixedText(digits, exponent);
 }
 
-std::string ExportHeader(const TExportFields& fields) {
-  return JoinTicked(fields, [](int f) { return std::string(ExportFieldCaptions[f]); });
+std::string ExportHeader(const ExportFields& fields) {
+  return JoinTicked(fields, [](ExportField f) { return std::string(ExportFieldCaptions[FieldIndex(f)]); });
 }
 
-std::string ExportLine(const TSensorRec& sensor, const TExportFields& fields) {
-  return JoinTicked(fields, [&sensor](int f) { return FieldValue(sensor, f); });
+std::string ExportLine(const SensorRecord& sensor, const ExportFields& fields) {
+  return JoinTicked(fields, [&sensor](ExportField f) { return FieldValue(sensor, f); });
 }
 
 // ---- file ----
 
-TExportFile::TExportFile(const std::string& path) : path_(path) {
+ExportFile::ExportFile(const std::string& path) : path_(path) {
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) Fail("create");
 }
 
-TExportFile::~TExportFile() {
+ExportFile::~ExportFile() {
   if (file_) std::fclose(file_);
 }
 
-void TExportFile::WriteLine(const std::string& line) {
+void ExportFile::WriteLine(const std::string& line) {
   const std::string text = line + LineEnd;
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail("write to");
   // Flushed per line: a later failure must not take earlier lines with it.
   if (std::fflush(file_) != 0) Fail("write to");
 }
 
-void TExportFile::Close() {
+void ExportFile::Close() {
   if (!file_) return;
   std::FILE* f = file_;
   file_ = nullptr;
   if (std::fclose(f) != 0) Fail("close");
 }
 
-void TExportFile::Fail(const char* what) {
+void ExportFile::Fail(const char* what) {
   const int err = errno;
   if (file_) {
     std::fclose(file_);
@@ -143,14 +146,16 @@ void TExportFile::Fail(const char* what) {
                   std::strerror(err) + ". Choose another file or folder and save again.");
 }
 
-void WriteExport(TExportSink& sink, const TTrafficModel& model, const TExportFields& fields) {
+void WriteExport(ExportSink& sink, const TrafficModel& model, const ExportFields& fields) {
   sink.WriteLine(ExportHeader(fields));
   for (uint16_t s = 0; s < model.SensorCount; ++s) sink.WriteLine(ExportLine(model.Sensors[s], fields));
 }
 
-void ExportToFile(const std::string& path, const TTrafficModel& model,
-                  const TExportFields& fields) {
-  TExportFile file(path);
+void ExportToFile(const std::string& path, const TrafficModel& model,
+                  const ExportFields& fields) {
+  ExportFile file(path);
   WriteExport(file, model, fields);
   file.Close();
 }
+
+}  // namespace traffic

@@ -1,4 +1,4 @@
-#include "AppIni.h"
+#include "traffic/core/TrafficSettings.h"
 #include "toolkit/IniFile.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+
+using namespace traffic;
 
 namespace fs = std::filesystem;
 
@@ -29,7 +31,7 @@ class AppIniTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  std::vector<std::string> Endpoints(const TTrafficSettings& s) const {
+  std::vector<std::string> Endpoints(const TrafficSettings& s) const {
     std::vector<std::string> list;
     s.ReadIPAddresses(list);
     return list;
@@ -78,7 +80,7 @@ TEST_F(AppIniTest, ValuesOfTheSettingsSectionWithSafeBounds) {
       {"DUPLICATETIMESEC = 30", 30, true, 0, 8},
       {"DuplicateTimeSec=9s", 9, true, 0, 8},
   };
-  const TTrafficSettings settings(program_);
+  const TrafficSettings settings(program_);
   for (const auto& c : cases) {
     Put(std::string("[settings]\n") + c.line + "\n");
     EXPECT_EQ(settings.ReadDuplicateTimeSec(), c.dupTime) << c.line;
@@ -90,14 +92,14 @@ TEST_F(AppIniTest, ValuesOfTheSettingsSectionWithSafeBounds) {
 
 TEST_F(AppIniTest, EndpointsAreReadInFileOrderAndAppended) {
   Put("[IP Addresses]\n5=b|2\n1=a|1=x\nbare|3\n[Other]\n1=no|1\n");
-  const TTrafficSettings settings(program_);
+  const TrafficSettings settings(program_);
   std::vector<std::string> list{"kept"};
   settings.ReadIPAddresses(list);
   EXPECT_EQ(list, (std::vector<std::string>{"kept", "b|2", "a|1=x", "bare|3"}));
 }
 
 TEST_F(AppIniTest, AddIPAddressRemembersEachEndpointOnceWithoutCase) {
-  TTrafficSettings settings(program_);
+  TrafficSettings settings(program_);
   settings.AddIPAddress("127.0.0.1|1070");
   settings.AddIPAddress("myhost|1070");
   settings.AddIPAddress("127.0.0.1|1070");
@@ -107,7 +109,7 @@ TEST_F(AppIniTest, AddIPAddressRemembersEachEndpointOnceWithoutCase) {
 
 TEST_F(AppIniTest, EmptyAndAbsentSectionBothStartAtKeyOne) {
   Put("[IP Addresses]\n[Settings]\nLogRateSec=5\n");
-  TTrafficSettings settings(program_);
+  TrafficSettings settings(program_);
   settings.AddIPAddress("a|1");
   EXPECT_EQ(Get(), "[IP Addresses]\n1=a|1\n[Settings]\nLogRateSec=5\n");
 
@@ -119,13 +121,13 @@ TEST_F(AppIniTest, EmptyAndAbsentSectionBothStartAtKeyOne) {
 // A hand-edited section with a gap: key count + 1 is taken, the next free one is used.
 TEST_F(AppIniTest, NewEndpointNeverOverwritesAKeyInUse) {
   Put("[IP Addresses]\n1=a|1\n3=c|3\n");
-  TTrafficSettings settings(program_);
+  TrafficSettings settings(program_);
   settings.AddIPAddress("d|4");
   EXPECT_EQ(Get(), "[IP Addresses]\n1=a|1\n3=c|3\n4=d|4\n");
 }
 
 TEST_F(AppIniTest, EleventhEndpointRotatesToKeysZeroToNine) {
-  TTrafficSettings settings(program_);
+  TrafficSettings settings(program_);
   std::string expected = "[IP Addresses]\n";
   for (int i = 1; i <= 10; ++i) {
     settings.AddIPAddress("host" + std::to_string(i) + "|1");
@@ -151,7 +153,7 @@ TEST_F(AppIniTest, HandEditedOverlongListKeepsTheNewestTen) {
   std::string content = "; mine\n[IP Addresses]\n";
   for (int i = 1; i <= 12; ++i) content += std::to_string(i) + "=h" + std::to_string(i) + "\n";
   Put(content + "[Serial Ports]\n1=/dev/ttyUSB0\n");
-  TTrafficSettings settings(program_);
+  TrafficSettings settings(program_);
   settings.AddIPAddress("new");
   std::string expected = "; mine\n[IP Addresses]\n";
   for (int i = 0; i <= 8; ++i) expected += std::to_string(i) + "=h" + std::to_string(i + 4) + "\n";
@@ -161,7 +163,7 @@ TEST_F(AppIniTest, HandEditedOverlongListKeepsTheNewestTen) {
 TEST_F(AppIniTest, RefusedWriteRaisesUnableToWriteWithTheFileName) {
   Put("[IP Addresses]\n1=a|1\n");
   chmod(ini_.c_str(), 0444);
-  TTrafficSettings settings(program_);
+  TrafficSettings settings(program_);
   try {
     settings.AddIPAddress("b|2");
     FAIL() << "expected EIniFileException";
@@ -172,7 +174,7 @@ TEST_F(AppIniTest, RefusedWriteRaisesUnableToWriteWithTheFileName) {
 }
 
 TEST_F(AppIniTest, SerialDevicesAreRememberedPerPortNumber) {
-  TTrafficSettings settings(program_);
+  TrafficSettings settings(program_);
   EXPECT_EQ(settings.ReadSerialDevice(1), "");
   EXPECT_EQ(SerialDevice(settings, 1), "/dev/ttyS0");
   EXPECT_EQ(SerialDevice(settings, 32), "/dev/ttyS31");

@@ -1,0 +1,138 @@
+#include "traffic/core/TrafficModel.h"
+
+#include <cstring>
+
+namespace traffic {
+
+namespace {
+int CompareSerials(int64_t a, int64_t b) {
+  if (a < b) return -1;
+  return a > b ? 1 : 0;
+}
+
+int CompareSerialRecords(const void* a, const void* b) {
+  return CompareSerials(static_cast<const SensorRecord*>(a)->SerialNumber,
+                        static_cast<const SensorRecord*>(b)->SerialNumber);
+}
+
+int CompareSerialKey(const void* key, const void* data) {
+  return CompareSerials(*static_cast<const int64_t*>(key),
+                        static_cast<const SensorRecord*>(data)->SerialNumber);
+}
+}  // namespace
+
+TrafficModel::TrafficModel() {
+  // Zero-filled like the program's static instance, also when a test makes one on the heap.
+  std::memset(Entries, 0, sizeof Entries);
+  std::memset(Repeaters, 0, sizeof Repeaters);
+  std::memset(Sensors, 0, sizeof Sensors);
+  std::memset(Reads, 0, sizeof Reads);
+  for (int i = 0; i < MaxSensors; ++i) {
+    SerialIndexNodes[i] = toolkit::TreeNode{
+        nullptr, i + 1 < MaxSensors ? &SerialIndexNodes[i + 1] : nullptr, nullptr, nullptr};
+  }
+  SerialIndex.SetNodePool(&SerialIndexNodes[0]);
+  SerialIndex.CompareDD = CompareSerialRecords;
+  SerialIndex.CompareKD = CompareSerialKey;
+}
+
+std::optional<uint8_t> TrafficModel::FindEntry(uint8_t id) const {
+  for (uint8_t i = 0; i < EntryCount; ++i) {
+    if (Entries[i].Id == id) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<uint8_t> TrafficModel::AddEntry(uint8_t id) {
+  if (EntryCount >= MaxEntries || FindEntry(id)) return std::nullopt;
+  const uint8_t index = EntryCount;
+  EntryRecord& e = Entries[index];
+  e.Id = id;
+  // "Name" + (index + 1), written without a temporary string.
+  std::memset(e.Name, 0, sizeof e.Name);
+  std::memcpy(e.Name, "Name", 4);
+  const int n = index + 1;
+  if (n >= 10) {
+    e.Name[4] = static_cast<char>('0' + n / 10);
+    e.Name[5] = static_cast<char>('0' + n % 10);
+  } else {
+    e.Name[4] = static_cast<char>('0' + n);
+  }
+  e.LastRead = NoRead;
+  e.FirstRead = NoRead;
+  ++EntryCount;
+  return index;
+}
+
+std::optional<uint8_t> TrafficModel::FindRepeater(char letter) const {
+  for (uint8_t i = 0; i < RepeaterCount; ++i) {
+    if (Repeaters[i].Id == letter) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<uint8_t> TrafficModel::AddRepeater(char letter) {
+  if (RepeaterCount >= MaxRepeaters || FindRepeater(letter)) return std::nullopt;
+  const uint8_t index = RepeaterCount;
+  RepeaterRecord& r = Repeaters[index];
+  r.Id = letter;
+  r.LastRead = NoRead;
+  r.FirstRead = NoRead;
+  ++RepeaterCount;
+  return index;
+}
+
+std::optional<uint16_t> TrafficModel::FindSensor(int64_t serialNumber) const {
+  const toolkit::TreeNode* node = SerialIndex.Find(&serialNumber);
+  if (node == nullptr) return std::nullopt;
+  return static_cast<uint16_t>(static_cast<const SensorRecord*>(node->data) - Sensors);
+}
+
+std::optional<uint16_t> TrafficModel::AddSensor(uint8_t kind, int64_t serialNumber) {
+  if (SensorCount >= MaxSensors || FindSensor(serialNumber)) return std::nullopt;
+  SensorRecord& s = Sensors[SensorCount];
+  s.SerialNumber = serialNumber;
+  s.Kind = kind;
+  std::memset(s.Name, 0, sizeof s.Name);
+  s.Mark = 0;
+  std::memset(s.Payload, 0, sizeof s.Payload);
+  s.Stats = SensorStats{toolkit::NeverTime, 0, 0, 0.0f, 0.0f, 0, 0};
+  s.LastRead = NoRead;
+  s.FirstRead = NoRead;
+  s.EntryCount = 0;
+  s.RepeaterCount = 0;
+  if (!SerialIndex.Insert(&s)) return std::nullopt;
+  return SensorCount++;
+}
+
+void TrafficModel::ClearTables() {
+  ReadCount = 0;
+  ReadHead = 0;
+  ReadTail = 0;
+  EntryCount = 0;
+  RepeaterCount = 0;
+  SensorCount = 0;
+  SerialIndex.Clear();
+}
+
+uint8_t SensorRecord::EntrySlot(uint8_t id) const { return IndexOfId(id, EntryIds, EntryCount); }
+
+uint8_t SensorRecord::RepeaterSlot(char letter) const {
+  return IndexOfId(static_cast<uint8_t>(letter), reinterpret_cast<const uint8_t*>(RepeaterIds),
+                   RepeaterCount);
+}
+
+uint8_t IndexOfId(uint8_t id, const uint8_t* ids, uint8_t n) {
+  for (uint8_t i = 0; i < n; ++i) {
+    if (ids[i] == id) return i;
+  }
+  return NoSlot;
+}
+
+TableSizes ModelTableSizes() {
+  return TableSizes{sizeof(TrafficModel::Entries), sizeof(TrafficModel::Repeaters),
+                    sizeof(TrafficModel::Sensors), sizeof(TrafficModel::SerialIndexNodes),
+                    sizeof(TrafficModel::Reads)};
+}
+
+}  // namespace traffic
