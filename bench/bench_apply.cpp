@@ -28,7 +28,7 @@ constexpr double SteadyGapSec = 1800.0 / MaxReads;
 // the 5- and the 10-minute window of their entry point and repeater.
 constexpr double FloodGapSec = 240.0 / MaxReads;
 
-struct TBench {
+struct Bench {
   std::unique_ptr<TrafficModel> Model = std::make_unique<TrafficModel>();
   NullView View;
   toolkit::ManualClock Clock{45000.0};
@@ -46,7 +46,7 @@ std::vector<int64_t> Serials(bool sequential) {
 // (a) 2000 sensors heard through 4 entry points and 16 repeaters, the ring full and
 // overwriting its oldest reception on every reading.
 void RunManySensors(benchmark::State& state, bool sequential, double gapSec = SteadyGapSec) {
-  TBench b;
+  Bench b;
   const std::vector<int64_t> serials = Serials(sequential);
   std::mt19937 rng(2);
   std::vector<Reading> readings;
@@ -87,7 +87,7 @@ BENCHMARK(BM_Apply_2000Sensors_Flood)->Unit(benchmark::kMicrosecond);
 // (b) One sensor holds all 80000 receptions: every reading walks its whole chain twice
 // (the overwritten reception's recompute and the new one's).
 void BM_Apply_OneSensorAllReceptions(benchmark::State& state) {
-  TBench b;
+  Bench b;
   b.Core.ApplyReading(MakeReading(77, 1, 'a', 1));
   for (int i = 1; i < MaxReads; ++i) {
     b.Clock.AdvanceSeconds(SteadyGapSec);
@@ -109,7 +109,7 @@ BENCHMARK(BM_Apply_OneSensorAllReceptions)->Unit(benchmark::kMillisecond);
 // 16 repeaters) out of a full ring, then ages all 2000 sensors.
 void BM_ExpiryTick_10000Expired(benchmark::State& state) {
   constexpr int Expiring = 10000;
-  TBench b;
+  Bench b;
   const std::vector<int64_t> serials = Serials(false);
   std::mt19937 rng(3);
   uint16_t sensorOf[MaxSensors];

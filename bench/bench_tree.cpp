@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "DevTree.h"
-#include "DevTreeView.h"
+#include "traffic/DeviceTree.h"
+#include "DeviceTreeView.h"
 #include "MakeReading.h"
 #include "PaintCounter.h"
 #include "traffic/core/TrafficCore.h"
@@ -26,11 +26,11 @@ constexpr int Repeaters = 16;  // repeaters, each sensor relayed by one
 constexpr double GapSec = 0.5; // 2 readings/s keeps the ring far from full
 
 // ShowSensor's figures are kept alive even when no tree takes them.
-class TreeView : public DevTreeView {
+class TreeView : public DeviceTreeView {
  public:
-  using DevTreeView::DevTreeView;
+  using DeviceTreeView::DeviceTreeView;
   void ShowSensor(const SensorShow& show) override {
-    DevTreeView::ShowSensor(show);
+    DeviceTreeView::ShowSensor(show);
     benchmark::DoNotOptimize(show);
   }
 };
@@ -43,14 +43,14 @@ Reading ReadingAt(int n) {
                      static_cast<uint16_t>(n));
 }
 
-enum TTreeState { Hidden, ShownCollapsed, ShownExpanded };
+enum TreeState { Hidden, ShownCollapsed, ShownExpanded };
 
-struct TBench {
-  explicit TBench(bool withTree, TTreeState treeState = ShownExpanded) {
+struct Bench {
+  explicit Bench(bool withTree, TreeState treeState = ShownExpanded) {
     if (withTree) {
       widget = std::make_unique<QTreeWidget>();
       widget->resize(400, 600);
-      tree = std::make_unique<TDevTree>(widget.get(), *model);
+      tree = std::make_unique<DeviceTree>(widget.get(), *model);
     }
     view = std::make_unique<TreeView>(tree.get(), *model);
     core = std::make_unique<TrafficCore>(*model, *view, clock);
@@ -74,7 +74,7 @@ struct TBench {
 
   std::unique_ptr<TrafficModel> model = std::make_unique<TrafficModel>();
   std::unique_ptr<QTreeWidget> widget;
-  std::unique_ptr<TDevTree> tree;
+  std::unique_ptr<DeviceTree> tree;
   std::unique_ptr<TreeView> view;
   toolkit::ManualClock clock{45000.0};
   std::unique_ptr<TrafficCore> core;
@@ -82,7 +82,7 @@ struct TBench {
 };
 
 void ApplyReadings(benchmark::State& state, bool withTree, bool paint) {
-  TBench b(withTree, withTree ? static_cast<TTreeState>(state.range(0)) : Hidden);
+  Bench b(withTree, withTree ? static_cast<TreeState>(state.range(0)) : Hidden);
   const uint64_t writesBefore = withTree ? b.tree->CaptionWrites() : 0;
   PaintCounter paints;
   if (withTree) b.widget->viewport()->installEventFilter(&paints);
@@ -112,7 +112,7 @@ BENCHMARK(BM_ApplyWithTreePainted)->Unit(benchmark::kMicrosecond)->DenseRange(1,
 // A node added under an expanded parent makes the view lay out every expanded row again
 // on its next event-loop turn; insertions within one turn share that layout.
 void BM_AddNodeExpandedPainted(benchmark::State& state) {
-  TBench b(true);
+  Bench b(true);
   int i = 0;
   for (auto _ : state) {
     b.tree->AddSensorRepeaterNode(static_cast<uint16_t>(i++ % MaxSensors), 0);
@@ -125,7 +125,7 @@ BENCHMARK(BM_AddNodeExpandedPainted)->Unit(benchmark::kMillisecond);
 // Building the whole tree (2000 sensors) and Clear All of it.
 void BM_BuildAndClear(benchmark::State& state) {
   for (auto _ : state) {
-    TBench b(true);
+    Bench b(true);
     b.tree->ClearAll();
     QApplication::processEvents();
   }

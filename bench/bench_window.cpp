@@ -20,8 +20,8 @@
 #include <string>
 
 #include "QtBenchMain.h"
-#include "TConn.h"
-#include "fmTraf.h"
+#include "traffic/links/ReceiverLink.h"
+#include "traffic/MainWindow.h"
 #include "toolkit/Clock.h"
 
 using namespace traffic;
@@ -60,9 +60,9 @@ void Spin(int ms, const std::function<bool()>& done = [] { return false; }) {
 }
 
 // Readings applied since the last call: every applied reading advances the ring head.
-class TReadCounter {
+class ReadCounter {
  public:
-  explicit TReadCounter(const TrafficModel& m) : m_(m), head_(m.ReadHead) {}
+  explicit ReadCounter(const TrafficModel& m) : m_(m), head_(m.ReadHead) {}
   uint64_t Take() {
     const uint32_t head = m_.ReadHead;
     const uint64_t n = (head + MaxReads - head_) % MaxReads;
@@ -96,9 +96,9 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
 
   auto model = std::make_unique<TrafficModel>();
   toolkit::LocalClock clock;
-  TTrafSetup setup{dir.path().toStdString() + "/Traffic", model.get(), &clock,
+  MainWindowSetup setup{dir.path().toStdString() + "/Traffic", model.get(), &clock,
                    {"-I" + port.toStdString()}};
-  auto frm = std::make_unique<TfrmTraf>(setup);
+  auto frm = std::make_unique<MainWindow>(setup);
   frm->show();
 
   // Fill the ring first: from then on every reading also overwrites the oldest one.
@@ -120,7 +120,7 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
   QElapsedTimer sinceProbe;
   qint64 worstStallMs = 0;
   uint64_t readings = 0;
-  TReadCounter counter(*model);
+  ReadCounter counter(*model);
   QTimer probe;
   probe.setInterval(StallProbeMs);
   // CPU this process used during the worst stall: near the stall itself means the

@@ -6,11 +6,11 @@ namespace sim {
 
 namespace {
 // Type codes of the kind table with their serial-number layouts (0: 30-bit, 1: 64-bit).
-struct TSimKind {
+struct SimKind {
   uint8_t Code;
   int Layout;
 };
-constexpr TSimKind SimKinds[] = {
+constexpr SimKind SimKinds[] = {
     {0x10, 0}, {0x11, 0}, {0x08, 0}, {0x09, 0}, {0x19, 0}, {0x1A, 0}, {0x1F, 1}, {0x20, 1},
     {0x22, 0}, {0x23, 0}, {0x24, 0}, {0x25, 0}, {0x26, 0}, {0x40, 1}, {0x41, 1}, {0x42, 1},
     {0x43, 1}, {0x53, 1}, {0x54, 1}, {0x47, 1}, {0x48, 1}, {0x49, 1}, {0x4B, 1}, {0x4C, 1},
@@ -31,7 +31,7 @@ const char* const HexDigits = "0123456789ABCDEF";
 constexpr uint8_t SpareByteWithLetters = 0xAF;  // byte 13 lies outside the CRC
 
 SimulatedSensor MakeSensor(int i) {
-  const TSimKind& kind = SimKinds[i % SimKindCount];
+  const SimKind& kind = SimKinds[i % SimKindCount];
   const int64_t serNo = kind.Layout == 0 ? Layout0Base + (i & 0xFFFFFF) : Layout1Base + i;
   return {kind.Code, kind.Layout, serNo, "Sensor " + std::to_string(i + 1)};
 }

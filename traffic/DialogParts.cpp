@@ -1,4 +1,4 @@
-#include "DialogParts.h"
+#include "traffic/DialogParts.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "SensorListModel.h"
+#include "traffic/SensorListModel.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -35,7 +35,7 @@ QIcon NoMarkIcon() {
   return QIcon(pixmap);
 }
 
-TSensorListModel::TSensorListModel(QObject* parent)
+SensorListModel::SensorListModel(QObject* parent)
     : QAbstractTableModel(parent),
       rowOfSensor_(MaxSensors, -1),
       markIcon_(MarkIcon()),
@@ -45,18 +45,18 @@ TSensorListModel::TSensorListModel(QObject* parent)
   }
   flushTimer_.setSingleShot(true);
   flushTimer_.setInterval(FlushIntervalMs);
-  connect(&flushTimer_, &QTimer::timeout, this, &TSensorListModel::Flush);
+  connect(&flushTimer_, &QTimer::timeout, this, &SensorListModel::Flush);
 }
 
-int TSensorListModel::rowCount(const QModelIndex& parent) const {
+int SensorListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
-int TSensorListModel::columnCount(const QModelIndex& parent) const {
+int SensorListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : SensorColumnCount;
 }
 
-QVariant TSensorListModel::data(const QModelIndex& index, int role) const {
+QVariant SensorListModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
     return {};
   const SensorRow& row = shown_[index.row()];
@@ -72,7 +72,7 @@ QVariant TSensorListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QVariant TSensorListModel::headerData(int section, Qt::Orientation orientation,
+QVariant SensorListModel::headerData(int section, Qt::Orientation orientation,
                                       int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= SensorColumnCount) return {};
   if (role == Qt::DisplayRole) return shownCaptions_[section];
@@ -81,7 +81,7 @@ QVariant TSensorListModel::headerData(int section, Qt::Orientation orientation,
   return {};
 }
 
-int TSensorListModel::AddRow(const SensorRow& row) {
+int SensorListModel::AddRow(const SensorRow& row) {
   const int r = static_cast<int>(shown_.size());
   beginInsertRows(QModelIndex(), r, r);
   shown_.push_back(row);
@@ -92,23 +92,23 @@ int TSensorListModel::AddRow(const SensorRow& row) {
   return r;
 }
 
-void TSensorListModel::SetRow(int row, const SensorRow& values) {
+void SensorListModel::SetRow(int row, const SensorRow& values) {
   if (row < 0 || row >= rowCount()) return;
   latest_[row] = values;
   MarkDirty(row);
 }
 
-int TSensorListModel::RowOfSensor(uint16_t sensor) const {
+int SensorListModel::RowOfSensor(uint16_t sensor) const {
   return sensor < rowOfSensor_.size() ? rowOfSensor_[sensor] : -1;
 }
 
-void TSensorListModel::SetCaption(SensorColumn column, const std::string& caption) {
+void SensorListModel::SetCaption(SensorColumn column, const std::string& caption) {
   captions_[ColumnIndex(column)] = QString::fromLatin1(caption);
   captionsDirty_ = true;
   if (!flushTimer_.isActive()) flushTimer_.start();
 }
 
-void TSensorListModel::Clear() {
+void SensorListModel::Clear() {
   beginResetModel();
   shown_.clear();
   latest_.clear();
@@ -118,7 +118,7 @@ void TSensorListModel::Clear() {
   endResetModel();
 }
 
-void TSensorListModel::MarkDirty(int row) {
+void SensorListModel::MarkDirty(int row) {
   if (!isDirty_[row]) {
     isDirty_[row] = true;
     dirty_.push_back(row);
@@ -126,7 +126,7 @@ void TSensorListModel::MarkDirty(int row) {
   if (!flushTimer_.isActive()) flushTimer_.start();
 }
 
-void TSensorListModel::Flush() {
+void SensorListModel::Flush() {
   flushTimer_.stop();
   if (dirty_.size() > static_cast<std::size_t>(BulkFlushRows)) {
     FlushAtOnce();
@@ -146,7 +146,7 @@ void TSensorListModel::Flush() {
 // Each row is exposed and announced before the next one changes: the proxy places a
 // row by binary search over rows it believes are in order. The range covers every
 // column, or a change of the tie-breaking column alone would not re-sort.
-void TSensorListModel::FlushRowByRow() {
+void SensorListModel::FlushRowByRow() {
   for (int r : dirty_) {
     isDirty_[r] = false;
     shown_[r] = latest_[r];
@@ -157,7 +157,7 @@ void TSensorListModel::FlushRowByRow() {
 
 // Many rows: expose them all inside one layout change, after which the proxy sorts
 // the whole list once.
-void TSensorListModel::FlushAtOnce() {
+void SensorListModel::FlushAtOnce() {
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   for (int r : dirty_) {
     isDirty_[r] = false;
@@ -166,25 +166,25 @@ void TSensorListModel::FlushAtOnce() {
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-TSensorSortProxy::TSensorSortProxy(TSensorListModel* source, QObject* parent)
+SensorSortProxy::SensorSortProxy(SensorListModel* source, QObject* parent)
     : QSortFilterProxyModel(parent), source_(source) {
   setSourceModel(source);
   setDynamicSortFilter(true);
   sort(0, Qt::AscendingOrder);
 }
 
-void TSensorSortProxy::ColumnClick(SensorColumn column) {
+void SensorSortProxy::ColumnClick(SensorColumn column) {
   state_.ColumnClick(column);
   invalidate();
 }
 
-uint16_t TSensorSortProxy::SensorAt(int proxyRow) const {
+uint16_t SensorSortProxy::SensorAt(int proxyRow) const {
   QModelIndex source = mapToSource(index(proxyRow, 0));
   if (!source.isValid()) return NoSensor;
   return source_->ShownRow(source.row()).Sensor;
 }
 
-bool TSensorSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+bool SensorSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
   return CompareSensorRows(source_->ShownRow(left.row()), source_->ShownRow(right.row()),
                            state_) < 0;
 }

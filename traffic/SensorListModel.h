@@ -14,7 +14,7 @@
 
 namespace traffic {
 
-class TSensorListModel : public QAbstractTableModel {
+class SensorListModel : public QAbstractTableModel {
   Q_OBJECT
  public:
   static constexpr int FlushIntervalMs = 50;
@@ -23,7 +23,7 @@ class TSensorListModel : public QAbstractTableModel {
   static constexpr int BulkFlushRows = 24;
   static constexpr int SensorRole = Qt::UserRole;
 
-  explicit TSensorListModel(QObject* parent = nullptr);
+  explicit SensorListModel(QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -69,10 +69,10 @@ class TSensorListModel : public QAbstractTableModel {
 
 // Sorts the rows with the list's comparison over their displayed values. Always
 // "ascending": the comparison itself carries both keys and their reversals.
-class TSensorSortProxy : public QSortFilterProxyModel {
+class SensorSortProxy : public QSortFilterProxyModel {
   Q_OBJECT
  public:
-  explicit TSensorSortProxy(TSensorListModel* source, QObject* parent = nullptr);
+  explicit SensorSortProxy(SensorListModel* source, QObject* parent = nullptr);
 
   const SortState& Sorting() const { return state_; }
   // The column-click rule, then a re-sort.
@@ -84,7 +84,7 @@ class TSensorSortProxy : public QSortFilterProxyModel {
   bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
  private:
-  TSensorListModel* source_;
+  SensorListModel* source_;
   SortState state_;
 };
 

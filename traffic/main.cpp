@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "TrafApp.h"
-#include "fmTraf.h"
+#include "traffic/TrafficApplication.h"
+#include "traffic/MainWindow.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Text.h"
 #include "toolkit/Clock.h"
@@ -18,16 +18,16 @@ traffic::TrafficModel ProgramModel;
 }  // namespace
 
 int main(int argc, char** argv) {
-  traffic::TTrafApp app(argc, argv);
+  traffic::TrafficApplication app(argc, argv);
   toolkit::LocalClock clock;
 
-  traffic::TTrafSetup setup;
+  traffic::MainWindowSetup setup;
   setup.ProgramPath = toolkit::ProgramPath();
   setup.Model = &ProgramModel;
   setup.Clock = &clock;
   for (int i = 1; i < argc; ++i) setup.Arguments.emplace_back(argv[i]);
 
-  traffic::TfrmTraf window(setup);
+  traffic::MainWindow window(setup);
   window.show();
   return app.exec();
 }

@@ -9,7 +9,7 @@
 
 class FakeTrafficView : public traffic::TrafficView {
  public:
-  struct TAgeCall {
+  struct AgeCall {
     uint16_t Sensor;
     int32_t Age;
     bool RunAvgChanged;
@@ -22,7 +22,7 @@ class FakeTrafficView : public traffic::TrafficView {
   std::vector<std::string> Calls;  // "AddEntryNode 0", "ShowSensor 3 255 0", ...
   std::vector<traffic::SensorShow> Shows;
   std::map<uint16_t, traffic::SensorShow> LastShow;
-  std::vector<TAgeCall> Ages;      // of the latest ageing pass
+  std::vector<AgeCall> Ages;      // of the latest ageing pass
   uint32_t CountCaption = 0;
   int ExpiryPeriod = 1000;
   int ByEntryEnabled = 0;

@@ -16,7 +16,7 @@
 using namespace traffic;
 
 namespace {
-struct TShadowSensor {
+struct ShadowSensor {
   std::vector<uint8_t> EntryIds;  // first four entry numbers heard, in order
   std::vector<char> RepeaterIds;       // first sixteen letters
   std::map<uint8_t, int> EntryCounts;
@@ -28,7 +28,7 @@ class ChainCheck : public ::testing::Test {
   CoreRig rig;
   std::mt19937_64 rng{20240611};
   std::vector<int64_t> serials;
-  std::map<int64_t, TShadowSensor> shadow;  // readings applied since the last Clear All
+  std::map<int64_t, ShadowSensor> shadow;  // readings applied since the last Clear All
   // Once the clock went back, chains are no longer in time order and the walk (which
   // stops at the first reception outside a window) differs from a plain recount by age.
   bool clockSetBack = false;
@@ -51,7 +51,7 @@ class ChainCheck : public ::testing::Test {
     for (std::size_t i = logBefore; i < rig.View.Log.size(); ++i) {
       if (rig.View.Log[i].rfind("Unable", 0) == 0) return;  // refused: nothing stored
     }
-    TShadowSensor& s = shadow[serNo];
+    ShadowSensor& s = shadow[serNo];
     if (entry != 255) {
       if (std::find(s.EntryIds.begin(), s.EntryIds.end(), entry) == s.EntryIds.end() &&
           s.EntryIds.size() < EntrySlots) {
@@ -129,7 +129,7 @@ class ChainCheck : public ::testing::Test {
       CheckChain("entry", e, rec.FirstRead, rec.LastRead, &ReadRecord::NextInEntry,
                  &ReadRecord::PrevInEntry, byEntry[e]);
       CheckTotals("entry", e, rig.Core.EntryTotals(e), EntryTotalsByWalk(m, e, rig.Clock.Now()),
-                  byEntry[e], ShadowTotal(&TShadowSensor::EntryCounts, rec.Id));
+                  byEntry[e], ShadowTotal(&ShadowSensor::EntryCounts, rec.Id));
     }
     for (uint8_t r = 0; r < m.RepeaterCount; ++r) {
       const RepeaterRecord& rec = m.Repeaters[r];
@@ -137,7 +137,7 @@ class ChainCheck : public ::testing::Test {
                  &ReadRecord::PrevInRepeater, byRepeater[r]);
       CheckTotals("repeater", r, rig.Core.RepeaterTotals(r),
                   RepeaterTotalsByWalk(m, r, rig.Clock.Now()), byRepeater[r],
-                  ShadowTotal(&TShadowSensor::RepCounts, rec.Id));
+                  ShadowTotal(&ShadowSensor::RepCounts, rec.Id));
     }
     for (uint16_t s = 0; s < m.SensorCount; ++s) {
       const SensorRecord& rec = m.Sensors[s];
@@ -163,7 +163,7 @@ class ChainCheck : public ::testing::Test {
     ASSERT_EQ(rec.Stats.Count, count) << "sensor " << s;
     ASSERT_EQ(rec.Stats.Duplicates, dups) << "sensor " << s;
 
-    const TShadowSensor& sh = shadow[rec.SerialNumber];
+    const ShadowSensor& sh = shadow[rec.SerialNumber];
     ASSERT_EQ(rec.EntryCount, sh.EntryIds.size());
     for (uint8_t k = 0; k < rec.EntryCount; ++k) {
       ASSERT_EQ(rec.EntryIds[k], sh.EntryIds[k]);
@@ -178,7 +178,7 @@ class ChainCheck : public ::testing::Test {
 
   // Readings through one entry point (repeater) kept in sensor slots since Clear All.
   template <typename TId>
-  int ShadowTotal(std::map<TId, int> TShadowSensor::*counts, TId id) const {
+  int ShadowTotal(std::map<TId, int> ShadowSensor::*counts, TId id) const {
     int total = 0;
     for (const auto& [serNo, sh] : shadow) {
       const auto it = (sh.*counts).find(id);

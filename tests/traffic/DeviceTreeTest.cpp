@@ -1,0 +1,230 @@
+// The device tree after scripted readings, expiry and Clear All, compared as a dump.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTreeWidget>
+#include <memory>
+
+#include "traffic/DeviceTree.h"
+#include "DeviceTreeView.h"
+#include "MakeReading.h"
+#include "PaintCounter.h"
+#include "traffic/core/TrafficCore.h"
+#include "toolkit/Clock.h"
+#include "toolkit/DateTime.h"
+
+using namespace traffic;
+
+namespace {
+const toolkit::DateTime Start = toolkit::EncodeDateTime(2024, 3, 5, 14, 0, 0);
+
+void Dump(const QTreeWidgetItem* item, int depth, std::string& out) {
+  out += std::string(2 * depth, ' ') + item->text(0).toStdString() + "\n";
+  for (int i = 0; i < item->childCount(); ++i) Dump(item->child(i), depth + 1, out);
+}
+
+std::string Dump(const QTreeWidget& tree) {
+  std::string out;
+  for (int i = 0; i < tree.topLevelItemCount(); ++i) Dump(tree.topLevelItem(i), 0, out);
+  return out;
+}
+
+class DeviceTreeTest : public ::testing::Test {
+ protected:
+  DeviceTreeTest()
+      : model(std::make_unique<TrafficModel>()),
+        devTree(&widget, *model),
+        view(&devTree, *model),
+        clock(Start),
+        core(*model, view, clock) {
+    core.DuplicateTimeSec = 5;
+  }
+
+  void Hear(int64_t serNo, uint8_t entry, const char* entryName, char letter, uint16_t crc,
+            const char* name = "") {
+    Reading r = MakeReading(serNo, entry, letter, crc, entryName, name);
+    r.Kind = 10;
+    core.ApplyReading(r);
+  }
+
+  QTreeWidget widget;
+  std::unique_ptr<TrafficModel> model;
+  DeviceTree devTree;
+  DeviceTreeView view;
+  toolkit::ManualClock clock;
+  TrafficCore core;
+};
+
+const char* const Roots = "Entry Points\nRepeaters\nSensors\n";
+}  // namespace
+
+TEST_F(DeviceTreeTest, StartsWithTheThreeRoots) { EXPECT_EQ(Dump(widget), Roots); }
+
+TEST_F(DeviceTreeTest, ReadingsBuildNodesAndCaptions) {
+  Hear(0x100, 3, "Hall", 'a', 1, "Tank");
+  clock.AdvanceSeconds(30);
+  Hear(0x100, 3, "Hall", 0, 2);  // no repeater
+  clock.AdvanceSeconds(2);
+  Hear(0x100, 3, "Hall", 0, 2);  // same packet 2 s later: a duplicate
+  clock.AdvanceSeconds(10);
+  Hear(0x200, 7, "Lobby", 'b', 3);
+  clock.AdvanceSeconds(5);
+  Hear(0x100, 7, "Lobby", 'a', 4);  // second entry point of the sensor: second child
+  EXPECT_EQ(Dump(widget),
+            "Entry Points\n"
+            "  Hall\n"
+            "    Last Activitiy: 03/05 14:00:32\n"
+            "    Last 5 min. Count: 3\n"
+            "    Last 10 min. Count: 3\n"
+            "    Total Count: 3\n"
+            "  Lobby\n"
+            "    Last Activitiy: 03/05 14:00:47\n"
+            "    Last 5 min. Count: 2\n"
+            "    Last 10 min. Count: 2\n"
+            "    Total Count: 2\n"
+            "Repeaters\n"
+            "  a\n"
+            "    Last Activitiy: 03/05 14:00:47\n"
+            "    Last 5 min. Count: 2\n"
+            "    Last 10 min. Count: 2\n"
+            "    Total Count: 2\n"
+            "  b\n"
+            "    Last Activitiy: 03/05 14:00:42\n"
+            "    Last 5 min. Count: 1\n"
+            "    Last 10 min. Count: 1\n"
+            "    Total Count: 1\n"
+            "Sensors\n"
+            "  Tank\n"
+            "    Statistics\n"
+            "      Count: 4\n"
+            "      Duplicates: 1\n"
+            "      Max Gap: 30\n"
+            "      Min Gap: 15\n"
+            "    Entry\n"
+            "      Hall\n"
+            "        Count: 3\n"
+            "        Duplicates: 1\n"
+            "        Max Gap: 30\n"
+            "        Min Gap: 30\n"
+            "      Lobby\n"
+            "        Count: 1\n"
+            "        Duplicates: 0\n"
+            "        Max Gap: (undefined)\n"
+            "        Min Gap: (undefined)\n"
+            "    Repeat\n"
+            "      a\n"
+            "        Count: 2\n"
+            "        Duplicates: 0\n"
+            "        Max Gap: 47\n"
+            "        Min Gap: 47\n"
+            "  0000000000000200\n"
+            "    Statistics\n"
+            "      Count: 1\n"
+            "      Duplicates: 0\n"
+            "      Max Gap: (undefined)\n"
+            "      Min Gap: (undefined)\n"
+            "    Entry\n"
+            "      Lobby\n"
+            "        Count: 1\n"
+            "        Duplicates: 0\n"
+            "        Max Gap: (undefined)\n"
+            "        Min Gap: (undefined)\n"
+            "    Repeat\n"
+            "      b\n"
+            "        Count: 1\n"
+            "        Duplicates: 0\n"
+            "        Max Gap: (undefined)\n"
+            "        Min Gap: (undefined)\n");
+}
+
+TEST_F(DeviceTreeTest, ExpiryLeavesTotalsAndClearAllLeavesTheRoots) {
+  Hear(0x100, 3, "Hall", 'a', 1, "Tank");
+  clock.AdvanceSeconds(ExpiryAgeSec + 1);
+  core.ExpiryTick();
+  std::string dump = Dump(widget);
+  EXPECT_NE(dump.find("  Hall\n"
+                      "    Last Activitiy: (none)\n"
+                      "    Last 5 min. Count: 0\n"
+                      "    Last 10 min. Count: 0\n"
+                      "    Total Count: 1\n"),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("  Tank\n"
+                      "    Statistics\n"
+                      "      Count: 0\n"),
+            std::string::npos)
+      << dump;
+
+  core.ClearAll();
+  devTree.ClearAll();
+  EXPECT_EQ(Dump(widget), Roots);
+  // Nodes of the cleared tables are forgotten: the first new sensor takes index 0 again.
+  Hear(0x300, 9, "Yard", 0, 5);
+  dump = Dump(widget);
+  EXPECT_EQ(dump.substr(0, dump.find("Repeaters")),
+            "Entry Points\n  Yard\n    Last Activitiy: 03/05 14:30:01\n"
+            "    Last 5 min. Count: 1\n    Last 10 min. Count: 1\n    Total Count: 1\n");
+  EXPECT_NE(dump.find("Sensors\n  0000000000000300\n    Statistics\n      Count: 1\n"), std::string::npos);
+}
+
+TEST_F(DeviceTreeTest, SensorCaptionKeepsTheTextItWasAddedWith) {
+  Hear(0x100, 3, "Hall", 'a', 1);       // unnamed at first
+  clock.AdvanceSeconds(20);
+  Hear(0x100, 3, "Hall", 'a', 2, "Tank");
+  EXPECT_EQ(devTree.SensorNode(0)->text(0), "0000000000000100");
+}
+
+TEST_F(DeviceTreeTest, OnlyChangedCaptionsAreRewritten) {
+  Hear(0x100, 3, "Hall", 'a', 1);
+  const uint64_t before = devTree.CaptionWrites();
+  devTree.ShowSensorStats(0, model->Sensors[0].Stats);
+  EXPECT_EQ(devTree.CaptionWrites(), before);
+  SensorStats s = model->Sensors[0].Stats;
+  s.MaxGap = 99;  // still "(undefined)": one reception gives no gap
+  devTree.ShowSensorStats(0, s);
+  EXPECT_EQ(devTree.CaptionWrites(), before);
+  s.Count = 5;
+  s.Duplicates = 4;
+  devTree.ShowSensorStats(0, s);
+  EXPECT_EQ(devTree.CaptionWrites(), before + 2);
+  // index 255 and unknown slots show nothing and do not crash
+  devTree.ShowEntryNode(255, NodeTotals{});
+  devTree.ShowSensorRepeaterStats(0, 5, s);
+  devTree.ShowSensorEntryStats(1999, 0, s);
+  EXPECT_EQ(devTree.CaptionWrites(), before + 2);
+}
+
+TEST_F(DeviceTreeTest, ChangedVisibleCaptionIsRepainted) {
+  Hear(0x100, 3, "Hall", 'a', 1);
+  widget.expandAll();
+  widget.resize(300, 600);  // every row on screen
+  widget.show();
+  QApplication::processEvents();
+  PaintCounter counter;
+  widget.viewport()->installEventFilter(&counter);
+  SensorStats s = model->Sensors[0].Stats;
+  s.Count = 7;
+  devTree.ShowSensorStats(0, s);
+  QApplication::processEvents();
+  EXPECT_GT(counter.Paints, 0);
+  EXPECT_EQ(devTree.SensorNode(0)->child(0)->child(0)->text(0), "Count: 7");
+}
+
+TEST_F(DeviceTreeTest, SelectSensorSelectsOnlyItAndExpandsAllBelow) {
+  Hear(0x100, 3, "Hall", 'a', 1);
+  Hear(0x200, 3, "Hall", 'a', 2);
+  devTree.SelectSensor(0);
+  devTree.SelectSensor(1);
+  QTreeWidgetItem* node = devTree.SensorNode(1);
+  EXPECT_EQ(widget.selectedItems(), QList<QTreeWidgetItem*>{node});
+  EXPECT_TRUE(devTree.SensorRoot()->isExpanded());
+  std::function<void(QTreeWidgetItem*)> expanded = [&](QTreeWidgetItem* item) {
+    if (item->childCount() > 0) {
+      EXPECT_TRUE(item->isExpanded()) << item->text(0).toStdString();
+    }
+    for (int i = 0; i < item->childCount(); ++i) expanded(item->child(i));
+  };
+  expanded(node);
+  EXPECT_FALSE(devTree.SensorNode(0)->child(0)->isSelected());
+}

@@ -1,0 +1,148 @@
+// The sensor history window against readings applied through the core.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QTreeWidget>
+#include <memory>
+
+#include "MakeReading.h"
+#include "traffic/core/TrafficCore.h"
+#include "SilentTrafficView.h"
+#include "traffic/HistoryWindow.h"
+#include "toolkit/Clock.h"
+#include "toolkit/DateTime.h"
+
+using namespace traffic;
+
+namespace {
+const toolkit::DateTime Start = toolkit::EncodeDateTime(2024, 3, 5, 14, 0, 0);
+
+class HistoryWindowTest : public ::testing::Test {
+ protected:
+  HistoryWindowTest() : model(std::make_unique<TrafficModel>()), clock(Start), core(*model, view, clock) {
+    core.DuplicateTimeSec = 5;
+  }
+
+  void Hear(int64_t serNo, uint8_t kind, uint8_t entry, const char* entryName, char letter,
+            uint16_t crc, const char* name = "") {
+    Reading r = MakeReading(serNo, entry, letter, crc, entryName, name);
+    r.Kind = kind;
+    r.Packet[4] = 0x01;  // locator 16 + 10 = 26: '!'
+    r.Packet[5] = 0xA0;
+    core.ApplyReading(r);
+  }
+
+  const SensorRecord* Sensor(int64_t serNo) const {
+    const std::optional<uint16_t> i = model->FindSensor(serNo);
+    return i ? &model->Sensors[*i] : nullptr;
+  }
+
+  std::vector<QStringList> Rows() const {
+    std::vector<QStringList> rows;
+    for (int i = 0; i < form.lvHist->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* it = form.lvHist->topLevelItem(i);
+      rows.push_back({it->text(0), it->text(1), it->text(2), it->text(3)});
+    }
+    return rows;
+  }
+
+  std::unique_ptr<TrafficModel> model;
+  SilentTrafficView view;
+  toolkit::ManualClock clock;
+  TrafficCore core;
+  HistoryWindow form;
+};
+}  // namespace
+
+TEST_F(HistoryWindowTest, LayoutOfTheList) {
+  EXPECT_EQ(form.windowTitle(), "Sensor History");
+  const char* captions[] = {"At", "Gap (sec)", "Repeater", "Entry"};
+  const int widths[] = {110, 75, 75, 75};
+  ASSERT_EQ(form.lvHist->columnCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(form.lvHist->headerItem()->text(i), captions[i]);
+    EXPECT_EQ(form.lvHist->columnWidth(i), widths[i]);
+  }
+  EXPECT_FALSE(form.lvHist->isSortingEnabled());
+}
+
+TEST_F(HistoryWindowTest, RowsNewestFirstWithGapsRepeaterAndEntry) {
+  Hear(0x100, 10, 3, "Hall", 'a', 1, "Tank");
+  clock.AdvanceSeconds(30);
+  Hear(0x100, 10, 255, "", 0, 2);  // neither entry point nor repeater
+  clock.AdvanceSeconds(10);
+  form.ShowHistory(*model, Sensor(0x100), clock.Now());
+  const std::vector<QStringList> want = {{"03/05 14:00:30", "10", "", ""},
+                                         {"03/05 14:00:00", "30", "a", "Hall"}};
+  EXPECT_EQ(Rows(), want);
+  EXPECT_EQ(form.edtSen->text(), "Tank");
+  EXPECT_EQ(form.edtKind->text(), "Temperature");
+  EXPECT_EQ(form.edtSerNo->text(), "0000000000000100");
+  EXPECT_TRUE(form.lblLoc->isHidden());
+}
+
+TEST_F(HistoryWindowTest, RepeaterTypeShowsItsLocator) {
+  Hear(0x7C01, 23, 3, "Hall", 'a', 1);
+  form.ShowHistory(*model, Sensor(0x7C01), clock.Now());
+  EXPECT_EQ(form.edtSen->text(), "");  // unnamed: not the serial number
+  EXPECT_EQ(form.edtKind->text(), "RepeaterII");
+  EXPECT_FALSE(form.lblLoc->isHidden());
+  EXPECT_EQ(form.lblLoc->text(), "Locator: !");
+  Hear(0x200, 10, 3, "Hall", 'a', 2);
+  form.ShowHistory(*model, Sensor(0x200), clock.Now());
+  EXPECT_TRUE(form.lblLoc->isHidden());
+}
+
+TEST_F(HistoryWindowTest, HidingClearsRowsAndSensorsNeverMix) {
+  Hear(0x100, 10, 3, "Hall", 'a', 1, "Tank");
+  clock.AdvanceSeconds(20);
+  Hear(0x200, 10, 3, "Hall", 'a', 2, "Boiler");
+  clock.AdvanceSeconds(20);
+  Hear(0x100, 10, 3, "Hall", 'a', 3);
+  form.ShowHistory(*model, Sensor(0x100), clock.Now());
+  form.show();
+  EXPECT_EQ(Rows().size(), 2u);
+  form.hide();
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(form.edtSen->text(), "Tank");  // the header keeps its texts while hidden
+  form.ShowHistory(*model, Sensor(0x200), clock.Now());
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Rows()[0][0], "03/05 14:00:20");
+  // a second fill without hiding in between replaces the rows too
+  form.ShowHistory(*model, Sensor(0x100), clock.Now());
+  EXPECT_EQ(Rows().size(), 2u);
+  // no sensor: the window shows what it held
+  form.ShowHistory(*model, nullptr, clock.Now());
+  EXPECT_EQ(Rows().size(), 2u);
+}
+
+TEST_F(HistoryWindowTest, ExpiredSensorShowsHeaderWithoutRows) {
+  Hear(0x100, 10, 3, "Hall", 'a', 1, "Tank");
+  clock.AdvanceSeconds(ExpiryAgeSec + 1);
+  core.ExpiryTick();
+  form.ShowHistory(*model, Sensor(0x100), clock.Now());
+  EXPECT_EQ(form.edtSen->text(), "Tank");
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(form.GapSeries()->count(), 0);
+}
+
+TEST_F(HistoryWindowTest, PlotHasAGapPerLaterReceptionAndMarksDuplicates) {
+  form.SetDuplicateTest([this](int32_t a, int32_t b) { return core.IsDuplicate(a, b); });
+  Hear(0x100, 10, 3, "Hall", 'a', 1);
+  clock.AdvanceSeconds(30);
+  Hear(0x100, 10, 3, "Hall", 'a', 2);
+  clock.AdvanceSeconds(2);
+  Hear(0x100, 10, 3, "Hall", 'a', 2);  // same packet within 5 s
+  form.ShowHistory(*model, Sensor(0x100), clock.Now());
+  const QList<QPointF> gaps = form.GapSeries()->points();
+  ASSERT_EQ(gaps.size(), 2);
+  EXPECT_EQ(gaps[0].y(), 30);
+  EXPECT_EQ(gaps[1].y(), 2);
+  EXPECT_EQ(gaps[1].x() - gaps[0].x(), 2000);  // milliseconds
+  ASSERT_EQ(form.DuplicateSeries()->count(), 1);
+  EXPECT_EQ(form.DuplicateSeries()->at(0), gaps[1]);
+}

@@ -1,0 +1,165 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PtyPair.h"
+#include "traffic/links/SerialLink.h"
+#include "toolkit/Text.h"
+#include "toolkit/Error.h"
+
+using namespace traffic;
+
+namespace {
+constexpr int WaitMs = 5000;
+const std::string Line = "dd1078563412000000000000CFBB00,2,Yard,Pump";
+
+bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, WaitMs); }
+
+// Writes to a device path like a receiver does.
+void WriteTo(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+class SerialLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!pty.Start()) GTEST_SKIP() << NoSocat;
+    ports = {{3, pty.LinkEnd()}};
+    link.PortLookup = [this](int port) { return ports.count(port) ? ports[port] : std::string(); };
+    link.AskPort = [this] {
+      ++asked;
+      return choice;
+    };
+    link.OnLine = [this](ReceiverLink&, const std::string& line) {
+      lines.push_back(line);
+      return true;
+    };
+    link.OnState = [this](ReceiverLink&, LinkState state) { states.push_back(state); };
+    link.OnMessage = [this](const std::string& text) { messages.push_back(text); };
+  }
+
+  PtyPair pty;
+  std::map<int, std::string> ports;
+  std::optional<SerialChoice> choice = SerialChoice{3, ""};
+  int asked = 0;
+  SerialLink link;
+  std::vector<std::string> lines;
+  std::vector<LinkState> states;
+  std::vector<std::string> messages;
+};
+}  // namespace
+
+TEST(SerialDevice, NumberOpensTheSettingsEntryElseTtyS) {
+  const std::map<int, std::string> named = {{2, "/dev/serial/by-id/usb-Receiver"}};
+  const SerialPortLookup lookup = [&](int port) { return named.count(port) ? named.at(port) : ""; };
+  EXPECT_EQ(SerialDeviceFor(2, lookup), "/dev/serial/by-id/usb-Receiver");
+  EXPECT_EQ(SerialDeviceFor(1, lookup), "/dev/ttyS0");
+  EXPECT_EQ(SerialDeviceFor(32, {}), "/dev/ttyS31");
+}
+
+TEST_F(SerialLinkTest, OpensAPseudoTerminalReadsLinesAndCloses) {
+  EXPECT_EQ(link.Description(), "Serial: NA");
+  ASSERT_TRUE(link.Open());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(link.DeviceName(), pty.LinkEnd());
+  EXPECT_TRUE(link.ChosenDevice().empty());
+  EXPECT_EQ(link.Description(), "Serial: 3");
+  EXPECT_EQ(states, std::vector<LinkState>{LinkState::Open});
+  EXPECT_TRUE(messages.empty()) << messages.front();  // refused DTR/RTS is no error
+
+  WriteTo(pty.ReceiverEnd(), Line.substr(0, 35));
+  WriteTo(pty.ReceiverEnd(), Line.substr(35) + "\r" + Line + "\r");
+  ASSERT_TRUE(WaitFor([&] { return lines.size() == 2; }));
+  EXPECT_EQ(lines, (std::vector<std::string>{Line, Line}));
+
+  link.Close();
+  EXPECT_EQ(states, (std::vector<LinkState>{LinkState::Open, LinkState::Closed}));
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_EQ(link.Description(), "Serial: 3");
+
+  ASSERT_TRUE(link.Open());  // opened before: no dialog again
+  EXPECT_EQ(asked, 1);
+  link.Close();
+}
+
+TEST_F(SerialLinkTest, CancelledDialogOpensNothing) {
+  choice.reset();
+  EXPECT_FALSE(link.Open());
+  EXPECT_TRUE(states.empty());
+  EXPECT_EQ(link.Description(), "Serial: NA");
+}
+
+TEST_F(SerialLinkTest, DeviceChosenInTheDialogIsOpenedAndOfferedForRemembering) {
+  choice = SerialChoice{5, pty.LinkEnd()};
+  ASSERT_TRUE(link.Open());
+  EXPECT_EQ(link.Port(), 5);
+  EXPECT_EQ(link.ChosenDevice(), pty.LinkEnd());
+  EXPECT_EQ(link.Description(), "Serial: 5");
+  link.Close();
+}
+
+TEST_F(SerialLinkTest, UnpluggedDeviceClosesTheLinkWithAMessage) {
+  ASSERT_TRUE(link.Open());
+  pty.Stop();  // the far end vanishes like an unplugged adapter
+  ASSERT_TRUE(WaitFor([&] { return states.size() == 2; }));
+  EXPECT_EQ(states.back(), LinkState::Closed);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Serial: 3: ", 0), 0u) << messages[0];
+  EXPECT_FALSE(link.IsOpen());
+}
+
+TEST_F(SerialLinkTest, MissingDeviceRaisesWhatToDoAndStaysClosed) {
+  ports[3] = "/dev/no-such-receiver";
+  try {
+    link.Open();
+    FAIL() << "no exception";
+  } catch (const toolkit::Error& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("/dev/no-such-receiver"), std::string::npos) << text;
+    EXPECT_NE(text.find("does not exist"), std::string::npos) << text;
+  }
+  EXPECT_TRUE(states.empty());
+  EXPECT_FALSE(link.IsOpen());
+}
+
+TEST_F(SerialLinkTest, DeviceWithoutPermissionNamesTheGroup) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: every device is accessible";
+  ASSERT_EQ(chmod(pty.LinkEnd().c_str(), 0), 0);
+  try {
+    link.Open();
+    FAIL() << "no exception";
+  } catch (const toolkit::Error& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find(pty.LinkEnd()), std::string::npos) << text;
+    EXPECT_NE(text.find("must be a member of the group"), std::string::npos) << text;
+  }
+}
+
+// A hung-up device closes the link from inside the port's own error signal; the
+// window may drop the link right there.
+TEST(SerialLinkLifetime, DeletedByItsCloseHandlerWhenTheDeviceHangsUp) {
+  PtyPair pty;
+  if (!pty.Start()) GTEST_SKIP() << NoSocat;
+  auto* link = new SerialLink;
+  link->AskPort = [&] { return std::optional<SerialChoice>({1, pty.LinkEnd()}); };
+  bool deleted = false;
+  link->OnState = [&](ReceiverLink&, LinkState state) {
+    if (state != LinkState::Closed) return;
+    delete link;
+    deleted = true;
+  };
+  ASSERT_TRUE(link->Open());
+  pty.Stop();
+  EXPECT_TRUE(WaitFor([&] { return deleted; }));
+  QTest::qWait(20);
+}

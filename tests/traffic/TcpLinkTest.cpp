@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "traffic/links/TcpLink.h"
+
+using namespace traffic;
+
+namespace {
+constexpr int WaitMs = 5000;
+const std::string Line = "cc1078563412000000000000CFBB00,3,Hall,Tank";
+const std::string Line2 = "4001020304050607080000EFAD00";
+
+// QTest::qWaitFor sleeps 10 ms after each pass over the events; a link that reads in
+// 2 KB slices needs hundreds of passes for a megabyte, so run the loop without sleeping.
+bool WaitFor(const std::function<bool()>& condition) {
+  QDeadlineTimer deadline(WaitMs);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(1);
+  }
+  return true;
+}
+
+// A TCP link to a server on 127.0.0.1 with everything the link reports recorded.
+class TcpLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    Install(link);
+  }
+
+  void Install(TcpLink& target) {
+    target.OnLine = [this](ReceiverLink&, const std::string& line) {
+      lines.push_back(line);
+      return true;
+    };
+    target.OnState = [this](ReceiverLink&, LinkState state) { states.push_back(state); };
+    target.OnMessage = [this](const std::string& text) { messages.push_back(text); };
+  }
+
+  // Opens the link to the server and returns the server's end once the link is open.
+  QTcpSocket* Connect() {
+    link.SetAddress("127.0.0.1", server.serverPort());
+    EXPECT_TRUE(link.Open());
+    if (!WaitFor([&] { return server.hasPendingConnections(); })) return nullptr;
+    peer.reset(server.nextPendingConnection());
+    if (!WaitFor([&] { return !states.empty(); })) return nullptr;
+    return peer.get();
+  }
+
+  QByteArray ReadAtLeast(int count) {
+    QByteArray got;
+    WaitFor([&] {
+      got += peer->readAll();
+      return got.size() >= count;
+    });
+    return got;
+  }
+
+  void Send(const std::string& bytes) {
+    peer->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    peer->flush();
+  }
+
+  QTcpServer server;
+  std::unique_ptr<QTcpSocket> peer;
+  TcpLink link;
+  std::vector<std::string> lines;
+  std::vector<LinkState> states;
+  std::vector<std::string> messages;
+};
+
+const QByteArray KeepAliveBytes(KeepAlive.data(), static_cast<int>(KeepAlive.size()));
+}  // namespace
+
+TEST_F(TcpLinkTest, ConnectRaisesOpenAndSendsKeepAliveAtOnceAndOnEveryTick) {
+  link.SetKeepAlivePeriod(50);
+  ASSERT_NE(Connect(), nullptr);
+  EXPECT_EQ(states, std::vector<LinkState>{LinkState::Open});
+  EXPECT_TRUE(link.IsOpen());
+  EXPECT_EQ(KeepAliveBytes, QByteArray("\x02US\r", 4));
+  EXPECT_EQ(ReadAtLeast(3 * 4).left(12), KeepAliveBytes.repeated(3));
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(TcpLinkTest, DefaultPeriodSendsOneKeepAliveAtConnect) {
+  ASSERT_NE(Connect(), nullptr);
+  EXPECT_EQ(ReadAtLeast(4), KeepAliveBytes);
+}
+
+TEST_F(TcpLinkTest, LinesWholeAndSplitAcrossSegments) {
+  ASSERT_NE(Connect(), nullptr);
+  Send(Line + "\r" + Line2 + "\r");
+  ASSERT_TRUE(WaitFor([&] { return lines.size() == 2; }));
+  EXPECT_EQ(lines, (std::vector<std::string>{Line, Line2}));
+
+  // Longer than the old 33-character bound before its CR arrives.
+  const std::string head = Line.substr(0, 40);
+  Send(head);
+  ASSERT_TRUE(WaitFor([&] { return link.Pending() == head; }));
+  Send(Line.substr(40) + "\r\n");
+  ASSERT_TRUE(WaitFor([&] { return lines.size() == 3; }));
+  EXPECT_EQ(lines[2], Line);
+}
+
+TEST_F(TcpLinkTest, PeerHangingUpMidLineClosesTheLinkAndDropsThePartialLine) {
+  ASSERT_NE(Connect(), nullptr);
+  Send(Line + "\r" + Line2.substr(0, 20));
+  peer->disconnectFromHost();
+  ASSERT_TRUE(WaitFor([&] { return states.size() == 2; }));
+  EXPECT_EQ(states.back(), LinkState::Closed);
+  EXPECT_EQ(lines, std::vector<std::string>{Line});
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(TcpLinkTest, CloseDisconnectsAndRaisesClose) {
+  ASSERT_NE(Connect(), nullptr);
+  link.Close();
+  ASSERT_TRUE(WaitFor([&] { return states.size() == 2; }));
+  EXPECT_EQ(states.back(), LinkState::Closed);
+  EXPECT_TRUE(WaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
+}
+
+TEST_F(TcpLinkTest, DescriptionIsLocalOnlyForLoopbackOnLocalPort) {
+  EXPECT_EQ(link.Description(), "TCP/IP: NA");  // preset, not yet connected
+  ASSERT_NE(Connect(), nullptr);
+  const int port = server.serverPort();
+  const int saved = LocalPort;
+  LocalPort = port;
+  EXPECT_EQ(link.Description(), "Local");
+  LocalPort = port + 1;
+  EXPECT_EQ(link.Description(), "TCP/IP: 127.0.0.1|" + std::to_string(port));
+  LocalPort = saved;
+}
+
+TEST_F(TcpLinkTest, RefusedConnectionReportsAndStaysClosed) {
+  const quint16 port = server.serverPort();
+  server.close();  // nothing listens there any more
+  link.SetAddress("127.0.0.1", port);
+  ASSERT_TRUE(link.Open());
+  ASSERT_TRUE(WaitFor([&] { return !messages.empty(); }));
+  EXPECT_EQ(messages, std::vector<std::string>{"Unable to connect with TCP/IP: NA"});
+  EXPECT_TRUE(states.empty());
+  EXPECT_FALSE(link.IsOpen());
+}
+
+TEST_F(TcpLinkTest, DialogStepCancelledOrConfirmed) {
+  int asked = 0;
+  link.AskAddress = [&]() -> std::optional<TcpChoice> {
+    ++asked;
+    return std::nullopt;
+  };
+  EXPECT_FALSE(link.Open());
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(states.empty());
+  EXPECT_TRUE(messages.empty());
+
+  struct Case {
+    std::string portText;
+    int port;
+  };
+  for (const Case& k : std::vector<Case>{{"1000", 1000}, {"abc", 1070}, {"", 1070}}) {
+    TcpLink asking;
+    asking.AskAddress = [&] { return std::optional<TcpChoice>({"127.0.0.1", k.portText}); };
+    EXPECT_TRUE(asking.Open());
+    EXPECT_EQ(asking.Port(), k.port) << "port text '" << k.portText << "'";
+    EXPECT_EQ(asking.Address(), "127.0.0.1");
+    EXPECT_FALSE(asking.Preset());
+    asking.Close();
+  }
+}
+
+TEST_F(TcpLinkTest, PortNumberOutOfRangeIsNotConnected) {
+  link.AskAddress = [] { return std::optional<TcpChoice>({"127.0.0.1", "70000"}); };
+  EXPECT_TRUE(link.Open());
+  EXPECT_EQ(messages, std::vector<std::string>{"Unable to connect with TCP/IP: NA"});
+  EXPECT_TRUE(states.empty());
+}
+
+TEST_F(TcpLinkTest, MegabyteWithoutCrKeepsMemoryBounded) {
+  ASSERT_NE(Connect(), nullptr);
+  Send(std::string(1 << 20, 'Q'));
+  ASSERT_TRUE(WaitFor([&] {
+    peer->flush();
+    return peer->bytesToWrite() == 0 && link.Pending().size() == LineAssembly::MaxPending;
+  }));
+  Send("\r" + Line + "\r");
+  ASSERT_TRUE(WaitFor([&] { return lines.size() == 2; }));
+  EXPECT_EQ(lines[1], Line);
+}
+
+// The window may drop a link from inside the link's own handlers; the socket is then
+// still inside its signal and must outlive the link until control returns to it.
+TEST(TcpLinkLifetime, DeletedFromItsOwnHandlersWithoutHarm) {
+  enum class Ending { PeerHangsUp, CloseCommand, DeletedOnOpen, DeletedOnLine };
+  for (Ending ending : {Ending::PeerHangsUp, Ending::CloseCommand, Ending::DeletedOnOpen, Ending::DeletedOnLine}) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    auto* link = new TcpLink;
+    bool deleted = false;
+    const auto drop = [&] {
+      delete link;
+      link = nullptr;
+      deleted = true;
+    };
+    bool open = false;
+    link->OnState = [&](ReceiverLink&, LinkState state) {
+      if (state == LinkState::Open) open = true;
+      if (state == LinkState::Closed || ending == Ending::DeletedOnOpen) drop();
+    };
+    link->OnLine = [&](ReceiverLink&, const std::string&) {
+      drop();
+      return true;
+    };
+    link->SetAddress("127.0.0.1", server.serverPort());
+    ASSERT_TRUE(link->Open());
+    ASSERT_TRUE(WaitFor([&] { return server.hasPendingConnections() && open; }));
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+    switch (ending) {
+      case Ending::PeerHangsUp:
+        peer->disconnectFromHost();
+        break;
+      case Ending::CloseCommand:
+        link->Close();
+        break;
+      case Ending::DeletedOnOpen:
+        break;
+      case Ending::DeletedOnLine:
+        peer->write((Line + "\r" + Line + "\r").c_str());
+        break;
+    }
+    EXPECT_TRUE(WaitFor([&] { return deleted; })) << static_cast<int>(ending);
+    QTest::qWait(20);  // lets deferred deletions and late socket events run
+  }
+}

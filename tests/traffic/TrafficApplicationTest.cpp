@@ -1,0 +1,113 @@
+// The application object's error handling: an error escaping an event handler is
+// logged to Traffic.err, shown, and the program goes on. This program brings its own
+// main, since the application object under test must be the only one.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+
+#include "toolkit/IniFile.h"
+#include "traffic/links/TcpLink.h"
+#include "traffic/TrafficApplication.h"
+#include "MainWindowFixture.h"
+#include "traffic/MainWindow.h"
+#include "toolkit/Clock.h"
+#include "toolkit/DateTime.h"
+#include "toolkit/Error.h"
+
+using namespace traffic;
+
+namespace {
+
+TrafficApplication* App = nullptr;
+QString ErrFile;
+QStringList Shown;
+const toolkit::ManualClock ErrorClock(toolkit::EncodeDateTime(2026, 3, 14, 13, 5, 9, 120));
+
+QList<QByteArray> ErrLines() {
+  QFile f(ErrFile);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QList<QByteArray> lines = f.readAll().split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+class ApplicationErrors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QFile::remove(ErrFile);
+    Shown.clear();
+  }
+};
+
+TEST_F(ApplicationErrors, ErrorFromAnEventHandlerIsLoggedShownAndTheProgramGoesOn) {
+  bool later = false;
+  QTimer::singleShot(0, [] { throw toolkit::Error("boom"); });
+  QTimer::singleShot(0, [] { throw std::runtime_error("second"); });
+  QTimer::singleShot(5, [&] { later = true; });
+  ASSERT_TRUE(windowtest::WaitFor([&] { return later; }));
+  ASSERT_EQ(ErrLines().size(), 2);
+  EXPECT_EQ(ErrLines()[0],
+            "03/14/26, 13:05:09:120,  Error Class: Exception,  Error Message: boom\r");
+  EXPECT_TRUE(ErrLines()[1].contains("  Error Message: second\r"));
+  EXPECT_EQ(Shown, (QStringList{"Exception: boom", "std::runtime_error: second"}));
+}
+
+TEST_F(ApplicationErrors, AnErrorWhileTheBoxIsOpenIsOnlyLogged) {
+  App->ShowError = [](const QString& cls, const QString& msg) {
+    Shown << cls + ": " + msg;
+    App->HandleError(std::make_exception_ptr(toolkit::Error("inner")));
+  };
+  App->HandleError(std::make_exception_ptr(toolkit::Error("outer")));
+  EXPECT_EQ(Shown, QStringList{"Exception: outer"});
+  EXPECT_EQ(ErrLines().size(), 2);
+  App->ShowError = [](const QString& cls, const QString& msg) { Shown << cls + ": " + msg; };
+}
+
+// Remembering an endpoint in a settings file that refuses writes: the error reaches
+// the application's handling while the link opens all the same.
+TEST_F(ApplicationErrors, UnwritableSettingsFileReachesTheErrorHandling) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir().mkdir(dir.path() + "/Traffic.INI"));
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  auto model = std::make_unique<TrafficModel>();
+  toolkit::ManualClock clock;
+  MainWindowSetup setup;
+  setup.ProgramPath = dir.path().toStdString() + "/Traffic";
+  setup.Model = model.get();
+  setup.Clock = &clock;
+  MainWindow frm(setup);
+  frm.AskTcpAddress = [&] {
+    return TcpChoice{"127.0.0.1", std::to_string(server.serverPort())};
+  };
+  // Called from a timer event rather than through QAction::trigger: an exception that
+  // unwinds through QAction::activate leaks the 16-byte guard of its QPointer, which the
+  // leak checker would report.
+  QTimer::singleShot(0, &frm, [&frm] { frm.mniTcpIpClick(); });
+  ASSERT_TRUE(windowtest::WaitFor([&] { return server.hasPendingConnections(); }));
+  ASSERT_EQ(Shown.size(), 1);
+  EXPECT_TRUE(Shown[0].startsWith("EIniFileException: Unable to write to "));
+  ASSERT_EQ(ErrLines().size(), 1);
+  EXPECT_TRUE(ErrLines()[0].contains("Error Class: EIniFileException,"));
+  EXPECT_TRUE(windowtest::WaitFor([&] { return frm.mniClose->actions().size() == 1; }));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  QTemporaryDir errDir;
+  ErrFile = errDir.path() + "/Traffic.err";
+  TrafficApplication app(argc, argv, ErrFile.toStdString(), &ErrorClock);
+  App = &app;
+  app.ShowError = [](const QString& cls, const QString& msg) { Shown << cls + ": " + msg; };
+  return RUN_ALL_TESTS();
+}
