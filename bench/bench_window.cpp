@@ -20,7 +20,8 @@
 #include <string>
 
 #include "QtBenchMain.h"
-#include "traffic/links/ReceiverLink.h"
+#include "toolkit/ErrorLog.h"
+#include "traffic/ErrorReporter.h"
 #include "traffic/MainWindow.h"
 #include "toolkit/Clock.h"
 
@@ -59,6 +60,16 @@ void Spin(int ms, const std::function<bool()>& done = [] { return false; }) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Errors of the window's commands go to stderr: the run goes on, and they show in its output.
+class PrintedErrors : public ErrorReporter {
+ public:
+  void ReportError(std::exception_ptr error) override {
+    std::string className, message;
+    toolkit::DescribeError(error, className, message);
+    std::fprintf(stderr, "error: %s: %s\n", className.c_str(), message.c_str());
+  }
+};
+
 // Readings applied since the last call: every applied reading advances the ring head.
 class ReadCounter {
  public:
@@ -96,8 +107,12 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
 
   auto model = std::make_unique<TrafficModel>();
   toolkit::LocalClock clock;
-  MainWindowSetup setup{dir.path().toStdString() + "/Traffic", model.get(), &clock,
-                   {"-I" + port.toStdString()}};
+  PrintedErrors errors;
+  const MainWindowSetup setup{.ProgramPath = dir.path().toStdString() + "/Traffic",
+                              .Model = model.get(),
+                              .Clock = &clock,
+                              .Arguments = {"-I" + port.toStdString()},
+                              .Errors = &errors};
   auto frm = std::make_unique<MainWindow>(setup);
   frm->show();
 

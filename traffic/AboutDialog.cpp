@@ -1,4 +1,6 @@
 #include "traffic/AboutDialog.h"
+
+#include "toolkit/Version.h"
 #include "traffic/DialogParts.h"
 
 #include <QApplication>
@@ -21,6 +23,12 @@ constexpr int TitlePixels = 24;
 const char* const MakerName = "SensorNet Tools";
 const char* const WebAddress = "www.sensornet.example";
 
+QLabel* NamedLabel(const QString& text, const char* name, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  return label;
+}
+
 QLabel* BoldLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   QFont font = label->font();
@@ -31,77 +39,82 @@ QLabel* BoldLabel(const QString& text, QWidget* parent) {
 }
 }  // namespace
 
-AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), OpenUrl(&QDesktopServices::openUrl) {
-  SetUpFixedDialog(this, "About", HelpContext);
-
-  ProgramIcon = new QLabel(this);
-  ProgramIcon->setFixedSize(IconSize, IconSize);
-  ProgramIcon->setScaledContents(true);
-
-  Panel1 = new QFrame(this);
-  Panel1->setFrameShape(QFrame::Panel);
-  Panel1->setAutoFillBackground(true);
-  QPalette silver = Panel1->palette();
-  silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-  Panel1->setPalette(silver);
-  Label1 = new QLabel("Traffic", Panel1);
-  QFont title = Label1->font();
-  title.setPixelSize(TitlePixels);
-  Label1->setFont(title);
-  Label1->setStyleSheet("color: navy");
-  Label3 = new QLabel("version 1.4", Panel1);
-  Label2 = new QLabel(QString("Copyright 2026 %1").arg(MakerName), Panel1);
-  auto* texts = new QVBoxLayout;
-  texts->addWidget(Label1);
-  texts->addWidget(Label3);
-  texts->addWidget(Label2);
-  auto* top = new QHBoxLayout(Panel1);
-  top->addWidget(ProgramIcon, 0, Qt::AlignTop);
-  top->addLayout(texts);
-
-  Panel2 = new QFrame(this);
-  Panel2->setFrameShape(QFrame::Panel);
-  LBAddress1 = BoldLabel(MakerName, Panel2);
-  LBAddress2 = BoldLabel("1 Example Road", Panel2);
-  LBAddress3 = BoldLabel("Example Town", Panel2);
-  LBURL = BoldLabel(WebAddress, Panel2);
-  LBURL->setFixedWidth(UrlWidth);
-  LBURL->setStyleSheet("color: blue");
-  LBURL->setCursor(Qt::PointingHandCursor);
-  LBURL->installEventFilter(this);
-  auto* address = new QVBoxLayout(Panel2);
-  address->addWidget(LBAddress1);
-  address->addWidget(LBAddress2);
-  address->addWidget(LBAddress3);
-  address->addWidget(LBURL, 0, Qt::AlignHCenter);
-
-  Button1 = new QPushButton("OK", this);
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Panel1);
-  layout->addWidget(Panel2);
-  layout->addWidget(Button1, 0, Qt::AlignHCenter);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  FormCreate();
+QString VersionText() {
+  const QString version = QStringLiteral(SNT_VERSION);
+  return QStringLiteral("version ") + version.section(QLatin1Char('.'), 0, 1);
 }
 
-void AboutDialog::FormCreate() {
-  ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(IconSize, IconSize));
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+  SetUpFixedDialog(this, "About", HelpContext);
+
+  auto* programIcon = new QLabel(this);
+  programIcon->setObjectName("programIcon");
+  programIcon->setFixedSize(IconSize, IconSize);
+  programIcon->setScaledContents(true);
+  programIcon->setPixmap(QApplication::windowIcon().pixmap(IconSize, IconSize));
+
+  auto* titlePanel = new QFrame(this);
+  titlePanel->setObjectName("titlePanel");
+  titlePanel->setFrameShape(QFrame::Panel);
+  titlePanel->setAutoFillBackground(true);
+  QPalette silver = titlePanel->palette();
+  silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+  titlePanel->setPalette(silver);
+  auto* programName = NamedLabel("Traffic", "programName", titlePanel);
+  QFont title = programName->font();
+  title.setPixelSize(TitlePixels);
+  programName->setFont(title);
+  programName->setStyleSheet("color: navy");
+  auto* version = NamedLabel(VersionText(), "version", titlePanel);
+  auto* copyright = NamedLabel(QString("Copyright 2026 %1").arg(MakerName), "copyright", titlePanel);
+  auto* texts = new QVBoxLayout;
+  texts->addWidget(programName);
+  texts->addWidget(version);
+  texts->addWidget(copyright);
+  auto* top = new QHBoxLayout(titlePanel);
+  top->addWidget(programIcon, 0, Qt::AlignTop);
+  top->addLayout(texts);
+
+  auto* addressPanel = new QFrame(this);
+  addressPanel->setObjectName("addressPanel");
+  addressPanel->setFrameShape(QFrame::Panel);
+  webAddress_ = BoldLabel(WebAddress, addressPanel);
+  webAddress_->setObjectName("webAddress");
+  webAddress_->setFixedWidth(UrlWidth);
+  webAddress_->setStyleSheet("color: blue");
+  webAddress_->setCursor(Qt::PointingHandCursor);
+  webAddress_->installEventFilter(this);
+  auto* address = new QVBoxLayout(addressPanel);
+  address->addWidget(BoldLabel(MakerName, addressPanel));
+  address->addWidget(BoldLabel("1 Example Road", addressPanel));
+  address->addWidget(BoldLabel("Example Town", addressPanel));
+  address->addWidget(webAddress_, 0, Qt::AlignHCenter);
+
+  auto* ok = new QPushButton("OK", this);
+  ok->setObjectName("okButton");
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(titlePanel);
+  layout->addWidget(addressPanel);
+  layout->addWidget(ok, 0, Qt::AlignHCenter);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == LBURL && event->type() == QEvent::MouseButtonRelease) {
-    LBURLClick();
+  if (watched == webAddress_ && event->type() == QEvent::MouseButtonRelease) {
+    OpenWebAddress();
     return true;
   }
   return QDialog::eventFilter(watched, event);
 }
 
-void AboutDialog::LBURLClick() {
+bool AboutDialog::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+void AboutDialog::OpenWebAddress() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool opened = OpenUrl && OpenUrl(QUrl::fromUserInput(LBURL->text()));
+  const bool opened = OpenUrl(QUrl::fromUserInput(webAddress_->text()));
   QApplication::restoreOverrideCursor();
   if (!opened) QMessageBox::warning(this, "Error", "Cannot Execute Browser! ");
 }

@@ -1,11 +1,8 @@
 #pragma once
 // About box: program, version, maker and the maker's web address.
 #include <QDialog>
-#include <functional>
 
-class QFrame;
 class QLabel;
-class QPushButton;
 class QUrl;
 
 namespace traffic {
@@ -17,26 +14,19 @@ class AboutDialog : public QDialog {
 
   explicit AboutDialog(QWidget* parent = nullptr);
 
-  // Opens a web address in the desktop's browser; replaceable so tests open nothing.
-  std::function<bool(const QUrl&)> OpenUrl;
-
-  void FormCreate();
-  void LBURLClick();
-
-  QLabel* ProgramIcon;
-  QFrame* Panel1;
-  QLabel* Label1;
-  QLabel* Label3;
-  QLabel* Label2;
-  QFrame* Panel2;
-  QLabel* LBAddress1;
-  QLabel* LBAddress2;
-  QLabel* LBAddress3;
-  QLabel* LBURL;
-  QPushButton* Button1;
+  // Clicking the web address: opens it in the desktop's browser, or says it cannot.
+  void OpenWebAddress();
 
  protected:
+  // Hands an address to the desktop; tests put their own in its place.
+  virtual bool OpenUrl(const QUrl& url);
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QLabel* webAddress_;
 };
+
+// "version " and the major and minor number of the project's version.
+QString VersionText();
 
 }  // namespace traffic

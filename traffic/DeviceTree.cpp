@@ -1,5 +1,7 @@
 #include "traffic/DeviceTree.h"
 
+#include "traffic/Latin1Text.h"
+
 #include <QSignalBlocker>
 
 #include "traffic/core/NodeCaptions.h"
@@ -11,10 +13,6 @@ namespace {
 constexpr int StatisticsPart = 0;
 constexpr int EntryPart = 1;
 constexpr int RepeatPart = 2;
-
-QString Latin1(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void ExpandAll(QTreeWidgetItem* item) {
   item->setExpanded(true);

@@ -13,10 +13,12 @@ void SetUpFixedDialog(QDialog* dialog, const char* title, int helpContext) {
   dialog->setProperty("HelpContext", helpContext);
 }
 
-QDialogButtonBox* AddOkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel) {
-  ok = new QPushButton("&OK", dialog);
+QDialogButtonBox* AddOkCancelRow(QDialog* dialog) {
+  auto* ok = new QPushButton("&OK", dialog);
+  ok->setObjectName("okButton");
   ok->setDefault(true);
-  cancel = new QPushButton("&Cancel", dialog);
+  auto* cancel = new QPushButton("&Cancel", dialog);
+  cancel->setObjectName("cancelButton");
   auto* buttons = new QDialogButtonBox(dialog);
   buttons->addButton(ok, QDialogButtonBox::AcceptRole);
   buttons->addButton(cancel, QDialogButtonBox::RejectRole);

@@ -1,5 +1,7 @@
 #include "traffic/EntryChoiceDialog.h"
 
+#include "traffic/Latin1Text.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -17,43 +19,47 @@ EntryChoiceDialog::EntryChoiceDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Select Entry");
   resize(FormWidth, FormHeight);
 
-  EntryCB = new QComboBox(this);  // pick only, no typing
-  EntryCB->setFixedWidth(ComboWidth);
-  Button1 = new QPushButton("OK", this);
-  Button2 = new QPushButton("Cancel", this);
+  entries_ = new QComboBox(this);  // pick only, no typing
+  entries_->setObjectName("entries");
+  entries_->setFixedWidth(ComboWidth);
+  auto* ok = new QPushButton("OK", this);
+  ok->setObjectName("okButton");
+  auto* cancel = new QPushButton("Cancel", this);
+  cancel->setObjectName("cancelButton");
   // Both buttons apply the shown name; only closing the frame cancels.
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::accept);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(EntryCB, 0, Qt::AlignHCenter);
+  layout->addWidget(entries_, 0, Qt::AlignHCenter);
   layout->addStretch();
   layout->addLayout(buttons);
 }
 
 void EntryChoiceDialog::Fill(const std::vector<std::string>& names, const std::string& filter) {
-  EntryCB->clear();
-  EntryCB->addItem(AllEntries);
-  for (const std::string& name : names) EntryCB->addItem(QString::fromLatin1(name.c_str()));
-  const int found = filter.empty() ? -1 : EntryCB->findText(QString::fromLatin1(filter.c_str()), Qt::MatchFixedString);
-  EntryCB->setCurrentIndex(found > 0 ? found : 0);
+  entries_->clear();
+  entries_->addItem(AllEntries);
+  for (const std::string& name : names) entries_->addItem(Latin1(name));
+  const int found =
+      filter.empty() ? -1 : entries_->findText(Latin1(filter), Qt::MatchFixedString);
+  entries_->setCurrentIndex(found > 0 ? found : 0);
 }
 
 std::string EntryChoiceDialog::SelectedFilter() const {
-  if (EntryCB->currentIndex() <= 0) return {};
-  return EntryCB->currentText().toLatin1().toStdString();
+  if (entries_->currentIndex() <= 0) return {};
+  return FromLatin1(entries_->currentText());
 }
 
-bool SelectEntry(const std::vector<std::string>& names, std::string& filter, QWidget* parent) {
+std::optional<std::string> EntryChoiceDialog::Choose(const std::vector<std::string>& names,
+                                                     const std::string& filter, QWidget* parent) {
   EntryChoiceDialog dialog(parent);
   dialog.Fill(names, filter);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  filter = dialog.SelectedFilter();
-  return true;
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.SelectedFilter();
 }
 
 }  // namespace traffic

@@ -1,11 +1,11 @@
 #pragma once
 // Entry selection dialog behind View > By Entry.
 #include <QDialog>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QComboBox;
-class QPushButton;
 
 namespace traffic {
 
@@ -21,13 +21,13 @@ class EntryChoiceDialog : public QDialog {
   // The filter the current selection stands for: "" for "-- All --".
   std::string SelectedFilter() const;
 
-  QComboBox* EntryCB;
-  QPushButton* Button1;
-  QPushButton* Button2;
-};
+  // Lets the user pick one entry name: the filter (empty for all) when confirmed by
+  // either button, nullopt when the frame was closed.
+  static std::optional<std::string> Choose(const std::vector<std::string>& names,
+                                           const std::string& filter, QWidget* parent = nullptr);
 
-// Lets the user pick one entry name; true and filter set (empty for all) when
-// confirmed by either button, false and filter unchanged when the frame was closed.
-bool SelectEntry(const std::vector<std::string>& names, std::string& filter, QWidget* parent = nullptr);
+ private:
+  QComboBox* entries_;
+};
 
 }  // namespace traffic

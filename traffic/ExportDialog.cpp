@@ -1,5 +1,7 @@
 #include "traffic/ExportDialog.h"
 
+#include "traffic/ErrorReporter.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -8,7 +10,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "toolkit/Text.h"
 #include "toolkit/Paths.h"
 
 namespace traffic {
@@ -22,10 +23,6 @@ const char* const NoFieldCaption = "Selection Error";
 const char* const NoFieldText = "You must select at least one of the fields to export";
 const char* const ExportSuffix = "csv";
 const char* const ExportFilter = "Comma Separated Variable files (*.csv)";
-
-void ShowWarningBox(QWidget* parent, const QString& caption, const QString& text) {
-  QMessageBox::warning(parent, caption, text);
-}
 }  // namespace
 
 void SetupExportDialog(QFileDialog& dialog) {
@@ -37,75 +34,84 @@ void SetupExportDialog(QFileDialog& dialog) {
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
 }
 
-QString AskExportFileName(QWidget* parent) {
-  QFileDialog dialog(parent);
-  SetupExportDialog(dialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
-}
-
-ExportDialog::ExportDialog(const TrafficModel& model, QWidget* parent)
-    : QDialog(parent), AskFileName(AskExportFileName), ShowWarning(ShowWarningBox), model_(model) {
+ExportDialog::ExportDialog(const TrafficModel& model, ErrorReporter& errors, QWidget* parent)
+    : QDialog(parent), model_(model), errors_(errors) {
   setWindowTitle("Export");
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setProperty("HelpContext", HelpContext);
   setFixedSize(ClientWidth, ClientHeight);
 
-  lvInclude = new QTreeWidget;
-  lvInclude->setRootIsDecorated(false);
-  lvInclude->setHeaderLabels({"Included Fields"});
-  lvInclude->setColumnWidth(0, FieldColumnWidth);
-  lvInclude->setSelectionMode(QAbstractItemView::SingleSelection);
+  fields_ = new QTreeWidget;
+  fields_->setObjectName("fields");
+  fields_->setRootIsDecorated(false);
+  fields_->setHeaderLabels({"Included Fields"});
+  fields_->setColumnWidth(0, FieldColumnWidth);
+  fields_->setSelectionMode(QAbstractItemView::SingleSelection);
 
-  auto* pnlBtn = new QWidget;
-  pnlBtn->setFixedHeight(ButtonPanelHeight);
-  btnSave = new QPushButton("&Save");
-  btnSave->setDefault(true);
-  btnCancel = new QPushButton("&Cancel");
-  auto* buttons = new QHBoxLayout(pnlBtn);
+  auto* buttonPanel = new QWidget;
+  buttonPanel->setFixedHeight(ButtonPanelHeight);
+  auto* save = new QPushButton("&Save");
+  save->setObjectName("saveButton");
+  save->setDefault(true);
+  auto* cancel = new QPushButton("&Cancel");
+  cancel->setObjectName("cancelButton");
+  auto* buttons = new QHBoxLayout(buttonPanel);
   buttons->addStretch();
-  buttons->addWidget(btnSave);
-  buttons->addWidget(btnCancel);
+  buttons->addWidget(save);
+  buttons->addWidget(cancel);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(lvInclude, 1);
-  layout->addWidget(pnlBtn);
+  layout->addWidget(fields_, 1);
+  layout->addWidget(buttonPanel);
 
-  connect(btnSave, &QPushButton::clicked, this, &ExportDialog::btnSaveClick);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  FormCreate();
+  connect(save, &QPushButton::clicked, this, &ExportDialog::Save);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  ListFields();
 }
 
-void ExportDialog::FormCreate() {
-  lvInclude->clear();
+void ExportDialog::ListFields() {
+  fields_->clear();
   for (const char* caption : ExportFieldCaptions) {
-    auto* item = new QTreeWidgetItem(lvInclude, QStringList(caption));
+    auto* item = new QTreeWidgetItem(fields_, QStringList(caption));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Checked);
   }
-  lvInclude->setCurrentItem(lvInclude->topLevelItem(0));
+  fields_->setCurrentItem(fields_->topLevelItem(0));
 }
 
 ExportFields ExportDialog::TickedFields() const {
   ExportFields fields{};
-  for (int i = 0; i < ExportFieldCount && i < lvInclude->topLevelItemCount(); ++i)
-    fields[i] = lvInclude->topLevelItem(i)->checkState(0) == Qt::Checked;
+  for (int i = 0; i < ExportFieldCount && i < fields_->topLevelItemCount(); ++i)
+    fields[i] = fields_->topLevelItem(i)->checkState(0) == Qt::Checked;
   return fields;
 }
 
-void ExportDialog::btnSaveClick() {
-  const ExportFields fields = TickedFields();
-  if (!AnyExportField(fields)) {
-    ShowWarning(this, NoFieldCaption, NoFieldText);
-    return;
-  }
-  const QString path = AskFileName(this);
-  if (path.isEmpty()) return;
-  // Throws on a write error: the window stays open, the application reports it.
-  ExportToFile(QFile::encodeName(path).toStdString(), model_, fields);
-  accept();
+QString ExportDialog::AskFileName() {
+  QFileDialog dialog(this);
+  SetupExportDialog(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+void ExportDialog::ShowWarning(const QString& caption, const QString& text) {
+  QMessageBox::warning(this, caption, text);
+}
+
+void ExportDialog::Save() {
+  errors_.Guard([this] {
+    const ExportFields fields = TickedFields();
+    if (!AnyExportField(fields)) {
+      ShowWarning(NoFieldCaption, NoFieldText);
+      return;
+    }
+    const QString path = AskFileName();
+    if (path.isEmpty()) return;
+    // A write error leaves here: the window stays open and the error is reported.
+    ExportToFile(QFile::encodeName(path).toStdString(), model_, fields);
+    accept();
+  });
 }
 
 }  // namespace traffic

@@ -1,57 +1,47 @@
 #pragma once
-// "Export": writes the sensor table as a comma-separated file with the fields ticked
-// in lvInclude. The ticks live as long as the window, i.e. the whole run.
+// "Export": writes the sensor table as a comma-separated file with the ticked fields.
+// The ticks live as long as the window, i.e. the whole run.
 #include <QDialog>
 #include <QString>
-#include <functional>
 
 #include "traffic/core/ExportFile.h"
-#include "toolkit/Error.h"
 
-class QPushButton;
-class QTreeWidget;
 class QFileDialog;
+class QTreeWidget;
 
 namespace traffic {
+
+class ErrorReporter;
 
 class ExportDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // Asks for the file to write; an empty result means cancelled.
-  using TAskFileName = std::function<QString(QWidget* parent)>;
-  // Shows a warning message box (caption, text).
-  using TShowWarning = std::function<void(QWidget* parent, const QString& caption,
-                                          const QString& text)>;
-
   static constexpr int HelpContext = 14;
 
-  ExportDialog(const TrafficModel& model, QWidget* parent = nullptr);
-
-  // Replaceable so that tests need neither a file dialog nor a message box.
-  TAskFileName AskFileName;
-  TShowWarning ShowWarning;
+  // A file that cannot be written is reported to errors; the window then stays open.
+  ExportDialog(const TrafficModel& model, ErrorReporter& errors, QWidget* parent = nullptr);
 
   ExportFields TickedFields() const;
+  // The Save button: asks for the file and writes it.
+  void Save();
 
-  QTreeWidget* lvInclude;
-  QPushButton* btnSave;
-  QPushButton* btnCancel;
-
- public slots:
-  // Throws toolkit::Error when the file cannot be written; the window then stays open.
-  void btnSaveClick();
+ protected:
+  // The file to write; empty when cancelled. Tests answer instead of a file dialog.
+  virtual QString AskFileName();
+  // A warning message box (caption, text).
+  virtual void ShowWarning(const QString& caption, const QString& text);
 
  private:
-  void FormCreate();
+  void ListFields();
 
   const TrafficModel& model_;
+  ErrorReporter& errors_;
+  QTreeWidget* fields_;
 };
 
 // The save dialog of the export: program folder, "csv" suffix, *.csv filter, asks
 // before overwriting, existing folders only.
 void SetupExportDialog(QFileDialog& dialog);
-// Runs that dialog; empty when cancelled.
-QString AskExportFileName(QWidget* parent);
 
 }  // namespace traffic

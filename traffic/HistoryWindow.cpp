@@ -1,5 +1,7 @@
 #include "traffic/HistoryWindow.h"
 
+#include "traffic/Latin1Text.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
@@ -18,7 +20,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "traffic/core/HistoryRows.h"
 #include "toolkit/DateTime.h"
 
 namespace traffic {
@@ -34,10 +35,6 @@ constexpr qreal DuplicateMarkerSize = 9;
 // A single gap point would give the time axis no span: no labels, the point in a corner.
 constexpr qint64 MinPlotSpanMs = 60 * 1000;
 
-QString Latin1(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Chart x values: the reception's local wall-clock time in milliseconds since the epoch.
 qreal ChartTime(toolkit::DateTime t) {
   int y, mo, d, h, mi, s, ms;
@@ -45,8 +42,9 @@ qreal ChartTime(toolkit::DateTime t) {
   return static_cast<qreal>(QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms)).toMSecsSinceEpoch());
 }
 
-QLineEdit* HeaderEdit(bool windowColour) {
+QLineEdit* HeaderEdit(bool windowColour, const char* name) {
   auto* edit = new QLineEdit;
+  edit->setObjectName(name);
   edit->setFrame(false);
   edit->setReadOnly(true);
   if (windowColour) {
@@ -71,43 +69,46 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent) {
   BuildList();
   BuildChart();
   auto* split = new QSplitter(Qt::Vertical);
-  split->addWidget(lvHist);
-  split->addWidget(chvHist);
+  split->addWidget(receptions_);
+  split->addWidget(plot_);
   layout->addWidget(split, 1);
-  StatusBar1 = new QStatusBar;
-  StatusBar1->setSizeGripEnabled(false);
-  layout->addWidget(StatusBar1);
+  auto* statusBar = new QStatusBar;
+  statusBar->setObjectName("statusBar");
+  statusBar->setSizeGripEnabled(false);
+  layout->addWidget(statusBar);
 }
 
 void HistoryWindow::BuildHeader() {
-  auto* pnlTop = new QWidget;
-  auto* form = new QFormLayout(pnlTop);
+  auto* header = new QWidget;
+  auto* form = new QFormLayout(header);
   form->setContentsMargins(TopBorder, TopBorder, TopBorder, TopBorder);
-  edtSen = HeaderEdit(true);
-  edtSerNo = HeaderEdit(false);
-  edtKind = HeaderEdit(false);
-  form->addRow(new QLabel("Sensor:"), edtSen);
-  form->addRow(new QLabel("SerialNo:"), edtSerNo);
-  form->addRow(new QLabel("Kind:"), edtKind);
-  lblLoc = new QLabel;
-  lblLoc->hide();
-  form->addRow(lblLoc);
-  static_cast<QVBoxLayout*>(layout())->addWidget(pnlTop);
+  sensorName_ = HeaderEdit(true, "sensorName");
+  serialNumber_ = HeaderEdit(false, "serialNumber");
+  kind_ = HeaderEdit(false, "kind");
+  form->addRow(new QLabel("Sensor:"), sensorName_);
+  form->addRow(new QLabel("SerialNo:"), serialNumber_);
+  form->addRow(new QLabel("Kind:"), kind_);
+  locator_ = new QLabel;
+  locator_->setObjectName("locator");
+  locator_->hide();
+  form->addRow(locator_);
+  static_cast<QVBoxLayout*>(layout())->addWidget(header);
 }
 
 void HistoryWindow::BuildList() {
-  lvHist = new QTreeWidget;
-  lvHist->setRootIsDecorated(false);
-  lvHist->setSortingEnabled(false);
-  lvHist->setUniformRowHeights(true);
-  lvHist->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvHist->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvHist->setColumnCount(4);
+  receptions_ = new QTreeWidget;
+  receptions_->setObjectName("receptions");
+  receptions_->setRootIsDecorated(false);
+  receptions_->setSortingEnabled(false);
+  receptions_->setUniformRowHeights(true);
+  receptions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  receptions_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  receptions_->setColumnCount(4);
   QStringList captions;
   for (const char* c : ColumnCaptions) captions << c;
-  lvHist->setHeaderLabels(captions);
-  for (int i = 0; i < 4; ++i) lvHist->setColumnWidth(i, ColumnWidths[i]);
-  lvHist->header()->setSectionsClickable(false);
+  receptions_->setHeaderLabels(captions);
+  for (int i = 0; i < 4; ++i) receptions_->setColumnWidth(i, ColumnWidths[i]);
+  receptions_->header()->setSectionsClickable(false);
 }
 
 void HistoryWindow::BuildChart() {
@@ -143,32 +144,35 @@ void HistoryWindow::BuildChart() {
     s->attachAxis(x);
     s->attachAxis(y);
   }
-  chvHist = new QChartView(chart_);
-  chvHist->setRenderHint(QPainter::Antialiasing);
-  chvHist->setMinimumHeight(PlotMinHeight);
+  plot_ = new QChartView(chart_);
+  plot_->setObjectName("plot");
+  plot_->setRenderHint(QPainter::Antialiasing);
+  plot_->setMinimumHeight(PlotMinHeight);
 }
 
-void HistoryWindow::ShowHistory(const TrafficModel& model, const SensorRecord* sensor, toolkit::DateTime now) {
+void HistoryWindow::ShowHistory(const TrafficModel& model, const SensorRecord* sensor,
+                                toolkit::DateTime now, const DuplicatePredicate& isDuplicate) {
   if (!sensor) return;
   const HistoryHeader header = HistoryHeaderOf(*sensor);
-  edtSen->setText(Latin1(header.Name));
-  edtKind->setText(Latin1(header.Kind));
-  edtSerNo->setText(Latin1(header.SerialNumber));
-  lblLoc->setText(Latin1(header.Locator));
-  lblLoc->setVisible(header.HasLocator);
+  sensorName_->setText(Latin1(header.Name));
+  kind_->setText(Latin1(header.Kind));
+  serialNumber_->setText(Latin1(header.SerialNumber));
+  locator_->setText(Latin1(header.Locator));
+  locator_->setVisible(header.HasLocator);
   // A second call before the window was hidden must not mix two sensors' rows.
   ClearRows();
   QList<QTreeWidgetItem*> items;
   for (const HistoryRow& r : HistoryRows(model, *sensor, now))
     items << new QTreeWidgetItem(QStringList{Latin1(r.At), Latin1(r.Gap), Latin1(r.Repeater),
                                              Latin1(r.Entry)});
-  lvHist->addTopLevelItems(items);
-  ShowPlot(model, *sensor);
+  receptions_->addTopLevelItems(items);
+  ShowPlot(model, *sensor, isDuplicate);
 }
 
-void HistoryWindow::ShowPlot(const TrafficModel& model, const SensorRecord& sensor) {
+void HistoryWindow::ShowPlot(const TrafficModel& model, const SensorRecord& sensor,
+                             const DuplicatePredicate& isDuplicate) {
   QList<QPointF> gaps, dups;
-  for (const HistoryPoint& p : HistoryPoints(model, sensor, isDuplicate_)) {
+  for (const HistoryPoint& p : HistoryPoints(model, sensor, isDuplicate)) {
     if (p.GapBefore < 0) continue;  // the oldest held reception has no gap
     const QPointF point(ChartTime(p.Time), p.GapBefore);
     gaps << point;
@@ -198,14 +202,14 @@ void HistoryWindow::ShowPlot(const TrafficModel& model, const SensorRecord& sens
 }
 
 void HistoryWindow::ClearRows() {
-  lvHist->clear();
+  receptions_->clear();
   gapSeries_->clear();
   dupSeries_->clear();
 }
 
 void HistoryWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  lvHist->setFocus();
+  receptions_->setFocus();
 }
 
 void HistoryWindow::hideEvent(QHideEvent* event) {

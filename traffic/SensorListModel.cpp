@@ -1,5 +1,7 @@
 #include "traffic/SensorListModel.h"
 
+#include "traffic/Latin1Text.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -61,7 +63,7 @@ QVariant SensorListModel::data(const QModelIndex& index, int role) const {
     return {};
   const SensorRow& row = shown_[index.row()];
   switch (role) {
-    case Qt::DisplayRole: return QString::fromLatin1(row.Texts[index.column()]);
+    case Qt::DisplayRole: return Latin1(row.Texts[index.column()]);
     case Qt::DecorationRole:
       if (index.column() != ColumnIndex(SensorColumn::Sensor)) return {};
       return row.Mark ? markIcon_ : noMarkIcon_;
@@ -103,7 +105,7 @@ int SensorListModel::RowOfSensor(uint16_t sensor) const {
 }
 
 void SensorListModel::SetCaption(SensorColumn column, const std::string& caption) {
-  captions_[ColumnIndex(column)] = QString::fromLatin1(caption);
+  captions_[ColumnIndex(column)] = Latin1(caption);
   captionsDirty_ = true;
   if (!flushTimer_.isActive()) flushTimer_.start();
 }
@@ -164,29 +166,6 @@ void SensorListModel::FlushAtOnce() {
     shown_[r] = latest_[r];
   }
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
-
-SensorSortProxy::SensorSortProxy(SensorListModel* source, QObject* parent)
-    : QSortFilterProxyModel(parent), source_(source) {
-  setSourceModel(source);
-  setDynamicSortFilter(true);
-  sort(0, Qt::AscendingOrder);
-}
-
-void SensorSortProxy::ColumnClick(SensorColumn column) {
-  state_.ColumnClick(column);
-  invalidate();
-}
-
-uint16_t SensorSortProxy::SensorAt(int proxyRow) const {
-  QModelIndex source = mapToSource(index(proxyRow, 0));
-  if (!source.isValid()) return NoSensor;
-  return source_->ShownRow(source.row()).Sensor;
-}
-
-bool SensorSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-  return CompareSensorRows(source_->ShownRow(left.row()), source_->ShownRow(right.row()),
-                           state_) < 0;
 }
 
 }  // namespace traffic

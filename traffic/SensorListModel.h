@@ -1,11 +1,10 @@
 #pragma once
-// The sensor list lvDev as model/view: one row per sensor in the order added, a sort
-// proxy that applies the list's two-key comparison, and repaints coalesced to one
+// The sensor list as model/view: one row per sensor in the order added (a sort proxy
+// applies the list's two-key comparison), and repaints coalesced to one
 // flush per FlushIntervalMs. Each row keeps the values on display apart from the
 // latest ones, so the proxy always sorts over values it has been told about.
 #include <QAbstractTableModel>
 #include <QIcon>
-#include <QSortFilterProxyModel>
 #include <QTimer>
 #include <array>
 #include <vector>
@@ -67,28 +66,7 @@ class SensorListModel : public QAbstractTableModel {
   QIcon noMarkIcon_;  // keeps every caption at the same indent
 };
 
-// Sorts the rows with the list's comparison over their displayed values. Always
-// "ascending": the comparison itself carries both keys and their reversals.
-class SensorSortProxy : public QSortFilterProxyModel {
-  Q_OBJECT
- public:
-  explicit SensorSortProxy(SensorListModel* source, QObject* parent = nullptr);
-
-  const SortState& Sorting() const { return state_; }
-  // The column-click rule, then a re-sort.
-  void ColumnClick(SensorColumn column);
-  // Sensor of a proxy row, NoSensor when out of range.
-  uint16_t SensorAt(int proxyRow) const;
-
- protected:
-  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
-
- private:
-  SensorListModel* source_;
-  SortState state_;
-};
-
-// The mark image of ilLvDev (16 x 16), and a blank one of the same size.
+// The mark image of the sensor list (16 x 16), and a blank one of the same size.
 QIcon MarkIcon();
 QIcon NoMarkIcon();
 

@@ -1,5 +1,7 @@
 #include "traffic/SerialDialog.h"
+
 #include "traffic/DialogParts.h"
+#include "traffic/core/TrafficSettings.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -41,60 +43,63 @@ QList<SerialDeviceInfo> DetectSerialDevices() {
   return devices;
 }
 
-SerialDialog::SerialDialog(QWidget* parent) : QDialog(parent) {
+SerialDialog::SerialDialog(const TrafficSettings* settings, QWidget* parent)
+    : QDialog(parent), settings_(settings) {
   SetUpFixedDialog(this, "Serial", HelpContext);
 
-  lblPort = new QLabel("Port", this);
-  spePort = new QSpinBox(this);
-  spePort->setRange(MinPort, MaxPort);  // two digits at most
-  spePort->setValue(MinPort);
-  lblPort->setBuddy(spePort);
-  lblDevice = new QLabel("Device", this);
-  cbDevice = new QComboBox(this);
-  cbDevice->setEditable(true);
-  cbDevice->setInsertPolicy(QComboBox::NoInsert);
-  cbDevice->setMinimumContentsLength(28);
-  lblDevice->setBuddy(cbDevice);
+  auto* portLabel = new QLabel("Port", this);
+  portLabel->setObjectName("portLabel");
+  port_ = new QSpinBox(this);
+  port_->setObjectName("port");
+  port_->setRange(MinPort, MaxPort);  // two digits at most
+  port_->setValue(MinPort);
+  portLabel->setBuddy(port_);
+  auto* deviceLabel = new QLabel("Device", this);
+  deviceLabel->setObjectName("deviceLabel");
+  device_ = new QComboBox(this);
+  device_->setObjectName("device");
+  device_->setEditable(true);
+  device_->setInsertPolicy(QComboBox::NoInsert);
+  device_->setMinimumContentsLength(28);
+  deviceLabel->setBuddy(device_);
 
-  QDialogButtonBox* buttons = AddOkCancelRow(this, btnOk, btnCancel);
+  QDialogButtonBox* buttons = AddOkCancelRow(this);
 
   auto* form = new QFormLayout;
-  form->addRow(lblPort, spePort);
-  form->addRow(lblDevice, cbDevice);
+  form->addRow(portLabel, port_);
+  form->addRow(deviceLabel, device_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(spePort, &QSpinBox::valueChanged, this, &SerialDialog::PortChanged);
+  connect(port_, &QSpinBox::valueChanged, this, &SerialDialog::ShowDeviceOf);
   RefreshDevices();
 }
 
-void SerialDialog::SetPortLookup(SerialPortLookup lookup) {
-  lookup_ = std::move(lookup);
-  PortChanged(spePort->value());
+std::string SerialDialog::DeviceOf(int port) const {
+  return settings_ ? SerialDevice(*settings_, port) : DefaultSerialDevice(port);
 }
 
 void SerialDialog::RefreshDevices() {
-  const QString typed = cbDevice->currentText();
-  cbDevice->clear();
+  const QString typed = device_->currentText();
+  device_->clear();
   for (const SerialDeviceInfo& device : DetectSerialDevices()) {
-    cbDevice->addItem(device.Path);
-    cbDevice->setItemData(cbDevice->count() - 1, device.Description, Qt::ToolTipRole);
+    device_->addItem(device.Path);
+    device_->setItemData(device_->count() - 1, device.Description, Qt::ToolTipRole);
   }
-  cbDevice->setEditText(typed.isEmpty() ? QString::fromLocal8Bit(SerialDeviceFor(spePort->value(), lookup_).c_str())
-                                        : typed);
+  device_->setEditText(typed.isEmpty() ? QString::fromLocal8Bit(DeviceOf(port_->value()).c_str()) : typed);
 }
 
-void SerialDialog::PortChanged(int port) {
-  cbDevice->setEditText(QString::fromLocal8Bit(SerialDeviceFor(port, lookup_).c_str()));
+void SerialDialog::ShowDeviceOf(int port) {
+  device_->setEditText(QString::fromLocal8Bit(DeviceOf(port).c_str()));
 }
 
 SerialChoice SerialDialog::Choice() const {
   SerialChoice choice;
-  choice.Port = spePort->value();
-  const std::string device = cbDevice->currentText().trimmed().toLocal8Bit().toStdString();
-  if (!device.empty() && device != SerialDeviceFor(choice.Port, lookup_)) choice.Device = device;
+  choice.Port = port_->value();
+  const std::string device = device_->currentText().trimmed().toLocal8Bit().toStdString();
+  if (!device.empty() && device != DeviceOf(choice.Port)) choice.Device = device;
   return choice;
 }
 

@@ -2,16 +2,23 @@
 // Serial connection dialog: the port number, the device that number opens, and the
 // serial devices found on this machine.
 #include <QDialog>
+#include <QList>
+#include <QString>
 #include <optional>
-
-#include "traffic/links/ReceiverLink.h"
+#include <string>
 
 class QComboBox;
-class QLabel;
-class QPushButton;
 class QSpinBox;
 
 namespace traffic {
+
+class TrafficSettings;
+
+// What the Serial dialog gives back.
+struct SerialChoice {
+  int Port = 1;        // 1..32
+  std::string Device;  // device typed or picked for Port; empty: the one the number opens
+};
 
 class SerialDialog : public QDialog {
   Q_OBJECT
@@ -20,12 +27,9 @@ class SerialDialog : public QDialog {
   static constexpr int MaxPort = 32;
   static constexpr int HelpContext = 21;
 
-  explicit SerialDialog(QWidget* parent = nullptr);
-
-  // Which device a number opens by the settings; shown and offered for editing.
-  void SetPortLookup(SerialPortLookup lookup);
-  // Rereads the detected serial devices into cbDevice.
-  void RefreshDevices();
+  // settings tells which device a number opens ([Serial Ports]); without it, port n
+  // opens /dev/ttyS<n-1>.
+  explicit SerialDialog(const TrafficSettings* settings = nullptr, QWidget* parent = nullptr);
 
   // The values as they stand; Device is set only when the user chose a device other
   // than the one the number opens by the settings.
@@ -33,16 +37,14 @@ class SerialDialog : public QDialog {
   // Shows the dialog modally; nullopt unless confirmed with OK.
   std::optional<SerialChoice> Ask();
 
-  QLabel* lblPort;
-  QSpinBox* spePort;
-  QLabel* lblDevice;
-  QComboBox* cbDevice;  // editable: type a path or pick a detected device
-  QPushButton* btnOk;
-  QPushButton* btnCancel;
-
  private:
-  void PortChanged(int port);
-  SerialPortLookup lookup_;
+  std::string DeviceOf(int port) const;
+  void ShowDeviceOf(int port);
+  void RefreshDevices();
+
+  const TrafficSettings* settings_;
+  QSpinBox* port_;
+  QComboBox* device_;  // editable: type a path or pick a detected device
 };
 
 // Detected serial devices: their stable /dev/serial/by-id name where one exists,

@@ -1,5 +1,6 @@
 #include "traffic/TcpDialog.h"
-#include "traffic/DialogParts.h"
+
+#include "traffic/Latin1Text.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -8,27 +9,39 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "traffic/DialogParts.h"
+
 namespace traffic {
+
+namespace {
+QLabel* NamedLabel(const char* text, const char* name, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  return label;
+}
+}  // namespace
 
 TcpDialog::TcpDialog(QWidget* parent) : QDialog(parent) {
   SetUpFixedDialog(this, "TCP/IP", HelpContext);
 
-  lblIp = new QLabel("IP Address", this);
-  edtIp = new QLineEdit("192.168.1.55", this);
-  lblIp->setBuddy(edtIp);
-  lblPort = new QLabel("Port", this);
-  edtPort = new QLineEdit("1000", this);
-  lblPort->setBuddy(edtPort);
-  Label1 = new QLabel("(default 1000)", this);
+  QLabel* addressLabel = NamedLabel("IP Address", "addressLabel", this);
+  address_ = new QLineEdit("192.168.1.55", this);
+  address_->setObjectName("address");
+  addressLabel->setBuddy(address_);
+  QLabel* portLabel = NamedLabel("Port", "portLabel", this);
+  port_ = new QLineEdit("1000", this);
+  port_->setObjectName("port");
+  portLabel->setBuddy(port_);
+  QLabel* portHint = NamedLabel("(default 1000)", "portHint", this);
 
-  QDialogButtonBox* buttons = AddOkCancelRow(this, btnOk, btnCancel);
+  QDialogButtonBox* buttons = AddOkCancelRow(this);
 
   auto* grid = new QGridLayout;
-  grid->addWidget(lblIp, 0, 0);
-  grid->addWidget(edtIp, 1, 0, 1, 2);
-  grid->addWidget(lblPort, 2, 0);
-  grid->addWidget(edtPort, 3, 0);
-  grid->addWidget(Label1, 3, 1);
+  grid->addWidget(addressLabel, 0, 0);
+  grid->addWidget(address_, 1, 0, 1, 2);
+  grid->addWidget(portLabel, 2, 0);
+  grid->addWidget(port_, 3, 0);
+  grid->addWidget(portHint, 3, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(buttons);
@@ -36,7 +49,7 @@ TcpDialog::TcpDialog(QWidget* parent) : QDialog(parent) {
 }
 
 TcpChoice TcpDialog::Choice() const {
-  return {edtIp->text().trimmed().toLatin1().toStdString(), edtPort->text().toLatin1().toStdString()};
+  return {FromLatin1(address_->text().trimmed()), FromLatin1(port_->text())};
 }
 
 std::optional<TcpChoice> TcpDialog::Ask() {

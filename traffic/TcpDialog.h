@@ -1,15 +1,18 @@
 #pragma once
-// TCP/IP connection dialog: host and port as typed; the link converts them.
+// TCP/IP connection dialog: host and port as typed; the caller converts them.
 #include <QDialog>
 #include <optional>
+#include <string>
 
-#include "traffic/links/ReceiverLink.h"
-
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace traffic {
+
+// What the TCP/IP dialog gives back, as typed.
+struct TcpChoice {
+  std::string Host;
+  std::string PortText;
+};
 
 class TcpDialog : public QDialog {
   Q_OBJECT
@@ -22,13 +25,9 @@ class TcpDialog : public QDialog {
   // Shows the dialog modally; nullopt unless confirmed with OK.
   std::optional<TcpChoice> Ask();
 
-  QLabel* lblIp;
-  QLineEdit* edtIp;
-  QLabel* lblPort;
-  QLineEdit* edtPort;
-  QLabel* Label1;
-  QPushButton* btnOk;
-  QPushButton* btnCancel;
+ private:
+  QLineEdit* address_;
+  QLineEdit* port_;
 };
 
 }  // namespace traffic

@@ -1,37 +1,34 @@
 #include "traffic/TrafficApplication.h"
-#include "toolkit/Clock.h"
-#include "toolkit/ErrorLog.h"
 
 #include <QMessageBox>
 
+#include "traffic/Latin1Text.h"
+
 namespace traffic {
 
-TrafficApplication::TrafficApplication(int& argc, char** argv, const std::string& errorLogFile, const toolkit::Clock* clock)
+TrafficApplication::TrafficApplication(int& argc, char** argv, const std::string& errorLogFile,
+                                       const toolkit::Clock* clock)
     : QApplication(argc, argv), errorLog_(errorLogFile, clock) {
   setApplicationName(QStringLiteral("Traffic"));
-  ShowError = [this](const QString& className, const QString& message) {
-    ShowErrorBox(className, message);
-  };
 }
 
 bool TrafficApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    HandleError(std::current_exception());
+    ReportError(std::current_exception());
     return false;
   }
 }
 
-void TrafficApplication::HandleError(std::exception_ptr error) {
-  ++errorCount_;
+void TrafficApplication::ReportError(std::exception_ptr error) {
   std::string className, message;
   toolkit::DescribeError(error, className, message);
   errorLog_.Append(className, message);  // nowhere else to report a failing log
-  if (showing_ || !ShowError) return;
+  if (showing_) return;
   showing_ = true;
   try {
-    ShowError(QString::fromLatin1(className), QString::fromLatin1(message));
+    ShowError(Latin1(className), Latin1(message));
   } catch (...) {
     showing_ = false;
     throw;
@@ -40,7 +37,7 @@ void TrafficApplication::HandleError(std::exception_ptr error) {
 }
 
 // A flood of errors must not stack boxes: while one is open the others are only logged.
-void TrafficApplication::ShowErrorBox(const QString& className, const QString& message) {
+void TrafficApplication::ShowError(const QString& className, const QString& message) {
   QMessageBox::critical(activeWindow(), QStringLiteral("Traffic"),
                         message + QStringLiteral("\n\n(") + className +
                             QStringLiteral(") The error was written to ") +

@@ -1,43 +1,37 @@
 #pragma once
-// The application object of Traffic. An error that escapes any event handler (a menu
-// command, a timer, a socket event) ends that handler only: it is appended to the
-// error log beside the program ("Traffic.err"), shown in a message box, and the
-// program keeps running.
+// The application object of Traffic and its error reporter. An error a command reports,
+// or one that escapes any event handler all the same (the last net), is appended to the
+// error log beside the program ("Traffic.err") and shown in a message box; the program
+// keeps running.
 #include <QApplication>
 #include <exception>
-#include <functional>
 #include <string>
 
-#include "toolkit/ErrorLog.h"
 #include "toolkit/Clock.h"
+#include "toolkit/ErrorLog.h"
+#include "traffic/ErrorReporter.h"
 
 namespace traffic {
 
-class TrafficApplication : public QApplication {
+class TrafficApplication : public QApplication, public ErrorReporter {
   Q_OBJECT
  public:
-  // Shows one error to the user (class name, message).
-  using TShowError = std::function<void(const QString& className, const QString& message)>;
-
   // errorLogFile empty: the program's path with the extension ".err".
   TrafficApplication(int& argc, char** argv, const std::string& errorLogFile = "",
-           const toolkit::Clock* clock = nullptr);
+                     const toolkit::Clock* clock = nullptr);
 
   bool notify(QObject* receiver, QEvent* event) override;
 
   // Logs and shows one caught error.
-  void HandleError(std::exception_ptr error);
+  void ReportError(std::exception_ptr error) override;
 
-  // Replaceable so that tests need no message box; the default shows a modal one.
-  TShowError ShowError;
-  const toolkit::ErrorLog& ErrorLog() const { return errorLog_; }
-  int ErrorCount() const { return errorCount_; }
+ protected:
+  // Shows one error to the user (class name, message) in a modal box; tests show it
+  // elsewhere.
+  virtual void ShowError(const QString& className, const QString& message);
 
  private:
-  void ShowErrorBox(const QString& className, const QString& message);
-
   toolkit::ErrorLog errorLog_;
-  int errorCount_ = 0;
   bool showing_ = false;  // errors raised while a box is open are only logged
 };
 

@@ -1,13 +1,8 @@
 // Traffic: monitors the radio traffic of a wireless sensor network.
-#include <string>
-#include <vector>
-
-#include "traffic/TrafficApplication.h"
-#include "traffic/MainWindow.h"
-#include "toolkit/DateTime.h"
-#include "toolkit/Text.h"
 #include "toolkit/Clock.h"
 #include "toolkit/Paths.h"
+#include "traffic/MainWindow.h"
+#include "traffic/TrafficApplication.h"
 
 namespace {
 
@@ -26,6 +21,7 @@ int main(int argc, char** argv) {
   setup.Model = &ProgramModel;
   setup.Clock = &clock;
   for (int i = 1; i < argc; ++i) setup.Arguments.emplace_back(argv[i]);
+  setup.Errors = &app;
 
   traffic::MainWindow window(setup);
   window.show();

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "RecordingErrors.h"
 #include "traffic/ExportDialog.h"
 #include "toolkit/Text.h"
 #include "toolkit/DateTime.h"
@@ -24,16 +25,30 @@
 using namespace traffic;
 
 namespace {
+// The export window with the file name and warnings answered by the test; with
+// RealWarnings set it shows its own warning box.
+class AnsweredExportDialog : public ExportDialog {
+ public:
+  using ExportDialog::ExportDialog;
+  QString Answer;
+  int Asked = 0;
+  bool RealWarnings = false;
+  std::vector<QString> Warnings;
+
+ protected:
+  QString AskFileName() override {
+    ++Asked;
+    return Answer;
+  }
+  void ShowWarning(const QString& caption, const QString& text) override {
+    if (RealWarnings) return ExportDialog::ShowWarning(caption, text);
+    Warnings.push_back(caption + "|" + text);
+  }
+};
+
 class ExportDialogTest : public ::testing::Test {
  protected:
-  ExportDialogTest() : model(std::make_unique<TrafficModel>()), form(*model) {
-    form.AskFileName = [this](QWidget*) {
-      ++asked;
-      return answer;
-    };
-    form.ShowWarning = [this](QWidget*, const QString& caption, const QString& text) {
-      warnings.push_back(caption + "|" + text);
-    };
+  ExportDialogTest() : model(std::make_unique<TrafficModel>()), form(*model, errors) {
     SensorRecord& s = model->Sensors[model->SensorCount++];
     s = SensorRecord{};
     s.SerialNumber = 0x1234;
@@ -58,43 +73,44 @@ class ExportDialogTest : public ::testing::Test {
   }
 
   void Tick(int row, bool on) {
-    form.lvInclude->topLevelItem(row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    Fields().topLevelItem(row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
   }
 
+  QTreeWidget& Fields() const { return *form.findChild<QTreeWidget*>("fields"); }
+  QPushButton& Button(const char* name) const { return *form.findChild<QPushButton*>(name); }
+
   std::unique_ptr<TrafficModel> model;
-  ExportDialog form;
-  QString answer;
-  int asked = 0;
-  std::vector<QString> warnings;
+  RecordingErrors errors;
+  AnsweredExportDialog form;
 };
 }  // namespace
 
 TEST_F(ExportDialogTest, NineFieldsAllTickedFirstSelected) {
   EXPECT_EQ(form.windowTitle(), "Export");
-  ASSERT_EQ(form.lvInclude->topLevelItemCount(), ExportFieldCount);
+  ASSERT_EQ(Fields().topLevelItemCount(), ExportFieldCount);
   for (int i = 0; i < ExportFieldCount; ++i) {
-    EXPECT_EQ(form.lvInclude->topLevelItem(i)->text(0), ExportFieldCaptions[i]);
-    EXPECT_EQ(form.lvInclude->topLevelItem(i)->checkState(0), Qt::Checked);
+    EXPECT_EQ(Fields().topLevelItem(i)->text(0), ExportFieldCaptions[i]);
+    EXPECT_EQ(Fields().topLevelItem(i)->checkState(0), Qt::Checked);
   }
-  EXPECT_EQ(form.lvInclude->currentItem(), form.lvInclude->topLevelItem(0));
-  EXPECT_EQ(form.lvInclude->headerItem()->text(0), "Included Fields");
-  EXPECT_EQ(form.btnSave->text(), "&Save");
-  EXPECT_TRUE(form.btnSave->isDefault());
-  EXPECT_EQ(form.btnCancel->text(), "&Cancel");
+  EXPECT_EQ(Fields().currentItem(), Fields().topLevelItem(0));
+  EXPECT_EQ(Fields().headerItem()->text(0), "Included Fields");
+  EXPECT_EQ(Button("saveButton").text(), "&Save");
+  EXPECT_TRUE(Button("saveButton").isDefault());
+  EXPECT_EQ(Button("cancelButton").text(), "&Cancel");
 }
 
 TEST_F(ExportDialogTest, NothingTickedWarnsAndAsksForNoFile) {
   for (int i = 0; i < ExportFieldCount; ++i) Tick(i, false);
   form.show();
-  QTest::mouseClick(form.btnSave, Qt::LeftButton);
-  EXPECT_EQ(warnings, std::vector<QString>{"Selection Error|You must select at least one of the fields to export"});
-  EXPECT_EQ(asked, 0);
+  QTest::mouseClick(&Button("saveButton"), Qt::LeftButton);
+  EXPECT_EQ(form.Warnings, std::vector<QString>{"Selection Error|You must select at least one of the fields to export"});
+  EXPECT_EQ(form.Asked, 0);
   EXPECT_TRUE(form.isVisible());
   EXPECT_FALSE(std::filesystem::exists(Path().toStdString()));
 }
 
 TEST_F(ExportDialogTest, RealWarningBoxHasTheTextsAndAWarningIcon) {
-  form.ShowWarning = ExportDialog(*model).ShowWarning;  // the window's own message box
+  form.RealWarnings = true;  // the window's own message box
   for (int i = 0; i < ExportFieldCount; ++i) Tick(i, false);
   QString title, text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -106,7 +122,7 @@ TEST_F(ExportDialogTest, RealWarningBoxHasTheTextsAndAWarningIcon) {
     icon = box->icon();
     box->accept();
   });
-  form.btnSaveClick();
+  form.Save();
   EXPECT_EQ(title, "Selection Error");
   EXPECT_EQ(text, "You must select at least one of the fields to export");
   EXPECT_EQ(icon, QMessageBox::Warning);
@@ -114,18 +130,18 @@ TEST_F(ExportDialogTest, RealWarningBoxHasTheTextsAndAWarningIcon) {
 
 TEST_F(ExportDialogTest, CancelledDialogWritesNothingAndStaysOpen) {
   form.show();
-  form.btnSaveClick();
-  EXPECT_EQ(asked, 1);
+  form.Save();
+  EXPECT_EQ(form.Asked, 1);
   EXPECT_EQ(form.result(), QDialog::Rejected);
   EXPECT_TRUE(form.isVisible());
 }
 
 TEST_F(ExportDialogTest, SavesTickedFieldsAndClosesWithOk) {
   for (int i = 0; i < ExportFieldCount; ++i) Tick(i, i == FieldIndex(ExportField::Name) || i == FieldIndex(ExportField::TotalCount));
-  answer = Path();
+  form.Answer = Path();
   form.show();
-  QTest::mouseClick(form.btnSave, Qt::LeftButton);
-  EXPECT_EQ(Read(answer), "Name,Total Count\r\n\"Tank\",2\r\n");
+  QTest::mouseClick(&Button("saveButton"), Qt::LeftButton);
+  EXPECT_EQ(Read(form.Answer), "Name,Total Count\r\n\"Tank\",2\r\n");
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_FALSE(form.isVisible());
   // the ticks stay for the next showing
@@ -133,10 +149,14 @@ TEST_F(ExportDialogTest, SavesTickedFieldsAndClosesWithOk) {
   EXPECT_EQ(form.TickedFields(), (ExportFields{false, true, false, false, true, false, false, false, false}));
 }
 
-TEST_F(ExportDialogTest, UnwritableFileThrowsAndLeavesTheWindowOpen) {
-  answer = "/nonexistent-folder/out.csv";
+TEST_F(ExportDialogTest, UnwritableFileIsReportedAndLeavesTheWindowOpen) {
+  form.Answer = "/nonexistent-folder/out.csv";
   form.show();
-  EXPECT_THROW(form.btnSaveClick(), toolkit::Error);
+  QTest::mouseClick(&Button("saveButton"), Qt::LeftButton);
+  ASSERT_EQ(errors.Reported.size(), 1);
+  EXPECT_TRUE(errors.Reported[0].startsWith(
+      "Exception: Unable to create export file /nonexistent-folder/out.csv: "))
+      << errors.Reported[0].toStdString();
   EXPECT_TRUE(form.isVisible());
   EXPECT_NE(form.result(), QDialog::Accepted);
 }

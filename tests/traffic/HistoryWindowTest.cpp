@@ -41,10 +41,16 @@ class HistoryWindowTest : public ::testing::Test {
     return i ? &model->Sensors[*i] : nullptr;
   }
 
+  template <typename T>
+  T& Part(const char* name) const { return *form.findChild<T*>(name); }
+  QTreeWidget& Receptions() const { return Part<QTreeWidget>("receptions"); }
+  QString Text(const char* name) const { return Part<QLineEdit>(name).text(); }
+  QLabel& Locator() const { return Part<QLabel>("locator"); }
+
   std::vector<QStringList> Rows() const {
     std::vector<QStringList> rows;
-    for (int i = 0; i < form.lvHist->topLevelItemCount(); ++i) {
-      const QTreeWidgetItem* it = form.lvHist->topLevelItem(i);
+    for (int i = 0; i < Receptions().topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* it = Receptions().topLevelItem(i);
       rows.push_back({it->text(0), it->text(1), it->text(2), it->text(3)});
     }
     return rows;
@@ -62,12 +68,12 @@ TEST_F(HistoryWindowTest, LayoutOfTheList) {
   EXPECT_EQ(form.windowTitle(), "Sensor History");
   const char* captions[] = {"At", "Gap (sec)", "Repeater", "Entry"};
   const int widths[] = {110, 75, 75, 75};
-  ASSERT_EQ(form.lvHist->columnCount(), 4);
+  ASSERT_EQ(Receptions().columnCount(), 4);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(form.lvHist->headerItem()->text(i), captions[i]);
-    EXPECT_EQ(form.lvHist->columnWidth(i), widths[i]);
+    EXPECT_EQ(Receptions().headerItem()->text(i), captions[i]);
+    EXPECT_EQ(Receptions().columnWidth(i), widths[i]);
   }
-  EXPECT_FALSE(form.lvHist->isSortingEnabled());
+  EXPECT_FALSE(Receptions().isSortingEnabled());
 }
 
 TEST_F(HistoryWindowTest, RowsNewestFirstWithGapsRepeaterAndEntry) {
@@ -79,22 +85,22 @@ TEST_F(HistoryWindowTest, RowsNewestFirstWithGapsRepeaterAndEntry) {
   const std::vector<QStringList> want = {{"03/05 14:00:30", "10", "", ""},
                                          {"03/05 14:00:00", "30", "a", "Hall"}};
   EXPECT_EQ(Rows(), want);
-  EXPECT_EQ(form.edtSen->text(), "Tank");
-  EXPECT_EQ(form.edtKind->text(), "Temperature");
-  EXPECT_EQ(form.edtSerNo->text(), "0000000000000100");
-  EXPECT_TRUE(form.lblLoc->isHidden());
+  EXPECT_EQ(Text("sensorName"), "Tank");
+  EXPECT_EQ(Text("kind"), "Temperature");
+  EXPECT_EQ(Text("serialNumber"), "0000000000000100");
+  EXPECT_TRUE(Locator().isHidden());
 }
 
 TEST_F(HistoryWindowTest, RepeaterTypeShowsItsLocator) {
   Hear(0x7C01, 23, 3, "Hall", 'a', 1);
   form.ShowHistory(*model, Sensor(0x7C01), clock.Now());
-  EXPECT_EQ(form.edtSen->text(), "");  // unnamed: not the serial number
-  EXPECT_EQ(form.edtKind->text(), "RepeaterII");
-  EXPECT_FALSE(form.lblLoc->isHidden());
-  EXPECT_EQ(form.lblLoc->text(), "Locator: !");
+  EXPECT_EQ(Text("sensorName"), "");  // unnamed: not the serial number
+  EXPECT_EQ(Text("kind"), "RepeaterII");
+  EXPECT_FALSE(Locator().isHidden());
+  EXPECT_EQ(Locator().text(), "Locator: !");
   Hear(0x200, 10, 3, "Hall", 'a', 2);
   form.ShowHistory(*model, Sensor(0x200), clock.Now());
-  EXPECT_TRUE(form.lblLoc->isHidden());
+  EXPECT_TRUE(Locator().isHidden());
 }
 
 TEST_F(HistoryWindowTest, HidingClearsRowsAndSensorsNeverMix) {
@@ -108,7 +114,7 @@ TEST_F(HistoryWindowTest, HidingClearsRowsAndSensorsNeverMix) {
   EXPECT_EQ(Rows().size(), 2u);
   form.hide();
   EXPECT_TRUE(Rows().empty());
-  EXPECT_EQ(form.edtSen->text(), "Tank");  // the header keeps its texts while hidden
+  EXPECT_EQ(Text("sensorName"), "Tank");  // the header keeps its texts while hidden
   form.ShowHistory(*model, Sensor(0x200), clock.Now());
   ASSERT_EQ(Rows().size(), 1u);
   EXPECT_EQ(Rows()[0][0], "03/05 14:00:20");
@@ -125,19 +131,19 @@ TEST_F(HistoryWindowTest, ExpiredSensorShowsHeaderWithoutRows) {
   clock.AdvanceSeconds(ExpiryAgeSec + 1);
   core.ExpiryTick();
   form.ShowHistory(*model, Sensor(0x100), clock.Now());
-  EXPECT_EQ(form.edtSen->text(), "Tank");
+  EXPECT_EQ(Text("sensorName"), "Tank");
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(form.GapSeries()->count(), 0);
 }
 
 TEST_F(HistoryWindowTest, PlotHasAGapPerLaterReceptionAndMarksDuplicates) {
-  form.SetDuplicateTest([this](int32_t a, int32_t b) { return core.IsDuplicate(a, b); });
   Hear(0x100, 10, 3, "Hall", 'a', 1);
   clock.AdvanceSeconds(30);
   Hear(0x100, 10, 3, "Hall", 'a', 2);
   clock.AdvanceSeconds(2);
   Hear(0x100, 10, 3, "Hall", 'a', 2);  // same packet within 5 s
-  form.ShowHistory(*model, Sensor(0x100), clock.Now());
+  form.ShowHistory(*model, Sensor(0x100), clock.Now(),
+                   [this](int32_t a, int32_t b) { return core.IsDuplicate(a, b); });
   const QList<QPointF> gaps = form.GapSeries()->points();
   ASSERT_EQ(gaps.size(), 2);
   EXPECT_EQ(gaps[0].y(), 30);

@@ -1,6 +1,7 @@
 #pragma once
-// A real main window in a temporary program folder, with a manual clock and its own
-// model, plus helpers that make reading lines and wait on the event loop.
+// A real main window in a temporary program folder, with a manual clock, its own model
+// and a recording error reporter, plus helpers that find its widgets by name, make
+// reading lines and wait on the event loop.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -8,18 +9,30 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QAction>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "RecordingErrors.h"
 
 #include "traffic/core/Decoder.h"
 #include "traffic/core/TrafficCore.h"
-#include "traffic/SensorListModel.h"
+#include "traffic/LogPane.h"
 #include "traffic/MainWindow.h"
+#include "traffic/SensorListModel.h"
+#include "traffic/SensorSortProxy.h"
+#include "traffic/WindowDialogs.h"
+#include "traffic/links/LinkList.h"
 #include "toolkit/Clock.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Paths.h"
@@ -72,6 +85,28 @@ inline std::string MakeLine(uint8_t type, uint32_t serial, const std::string& su
   return line + suffix;
 }
 
+// Answers in place of the window's dialogs; each answer is unset until a test sets it,
+// and an unset one fails the test that reaches it.
+class FakeDialogs : public traffic::WindowDialogs {
+ public:
+  std::function<std::optional<traffic::TcpChoice>()> Tcp;
+  std::function<std::optional<traffic::SerialChoice>()> Serial;
+  std::function<void(QDialog&)> Modal;
+
+  std::optional<traffic::TcpChoice> AskTcpEndpoint() override {
+    if (!Tcp) ADD_FAILURE() << "TCP/IP dialog not expected";
+    return Tcp ? Tcp() : std::nullopt;
+  }
+  std::optional<traffic::SerialChoice> AskSerialPort() override {
+    if (!Serial) ADD_FAILURE() << "Serial dialog not expected";
+    return Serial ? Serial() : std::nullopt;
+  }
+  void ShowModal(QDialog& dialog) override {
+    if (!Modal) ADD_FAILURE() << "modal window not expected";
+    if (Modal) Modal(dialog);
+  }
+};
+
 class MainWindowFixture : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -96,13 +131,39 @@ class MainWindowFixture : public ::testing::Test {
     setup.Model = model.get();
     setup.Clock = &clock;
     setup.Arguments = args;
+    setup.Errors = &errors;
     frm = std::make_unique<traffic::MainWindow>(setup);
+    frm->SetDialogs(&dialogs);
     using Mode = QAbstractItemModelTester::FailureReportingMode;
-    testers.push_back(
-        std::make_unique<QAbstractItemModelTester>(&frm->SensorList(), Mode::Fatal));
-    testers.push_back(
-        std::make_unique<QAbstractItemModelTester>(frm->lvDev->model(), Mode::Fatal));
+    testers.push_back(std::make_unique<QAbstractItemModelTester>(&ListModel(), Mode::Fatal));
+    testers.push_back(std::make_unique<QAbstractItemModelTester>(List().model(), Mode::Fatal));
   }
+
+  // The window's parts, found by their names.
+  template <typename T>
+  T& Part(const char* name) const {
+    T* part = frm->findChild<T*>(name);
+    if (!part) throw std::runtime_error(std::string("no part named ") + name);
+    return *part;
+  }
+  QTreeView& List() const { return Part<QTreeView>("sensorList"); }
+  traffic::SensorListModel& ListModel() const { return Part<traffic::SensorListModel>("sensorListModel"); }
+  traffic::SensorSortProxy& Sorting() const { return Part<traffic::SensorSortProxy>("sensorSortProxy"); }
+  QTreeWidget& Tree() const { return Part<QTreeWidget>("deviceTree"); }
+  traffic::LogPane& Log() const { return Part<traffic::LogPane>("logPane"); }
+  traffic::LinkList& Links() const { return Part<traffic::LinkList>("links"); }
+  QAction& Action(const char* name) const { return Part<QAction>(name); }
+  QMenu& Menu(const char* name) const { return Part<QMenu>(name); }
+  QTimer& Timer(const char* name) const { return Part<QTimer>(name); }
+  QString StatusText() const { return Part<QLabel>("statusText").text(); }
+
+  // Shows pending list rows, captions and log lines now (they otherwise wait for the
+  // next flush).
+  void FlushDisplay() {
+    ListModel().Flush();
+    Log().Flush();
+  }
+  QStringList LogLines() { return Log().Lines(); }
 
   // A line from the first link in the Close submenu.
   void Feed(const std::string& line) {
@@ -111,16 +172,16 @@ class MainWindowFixture : public ::testing::Test {
 
   // A column of the list as shown, top to bottom.
   QStringList Column(int column) {
-    frm->FlushDisplay();
-    QAbstractItemModel* m = frm->lvDev->model();
+    FlushDisplay();
+    QAbstractItemModel* m = List().model();
     QStringList texts;
     for (int r = 0; r < m->rowCount(); ++r) texts << m->index(r, column).data().toString();
     return texts;
   }
 
   QString Caption(int column) {
-    frm->FlushDisplay();
-    return frm->lvDev->model()->headerData(column, Qt::Horizontal).toString();
+    FlushDisplay();
+    return List().model()->headerData(column, Qt::Horizontal).toString();
   }
 
   void ShowWindow() {
@@ -130,7 +191,7 @@ class MainWindowFixture : public ::testing::Test {
 
   void ClickHeader(traffic::SensorColumn clicked) {
     const int column = traffic::ColumnIndex(clicked);
-    QHeaderView* header = frm->lvDev->header();
+    QHeaderView* header = List().header();
     QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
               header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
@@ -139,6 +200,8 @@ class MainWindowFixture : public ::testing::Test {
   QTemporaryDir dir;
   std::unique_ptr<traffic::TrafficModel> model = std::make_unique<traffic::TrafficModel>();
   toolkit::ManualClock clock{toolkit::EncodeDateTime(2026, 12, 16, 10, 0, 0)};
+  RecordingErrors errors;
+  FakeDialogs dialogs;
   std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
   std::unique_ptr<traffic::MainWindow> frm;
 };

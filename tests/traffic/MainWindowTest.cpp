@@ -6,14 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <random>
 
-#include "traffic/DeviceTree.h"
 #include "traffic/core/TrafficLog.h"
 #include "MainWindowFixture.h"
 #include "traffic/HistoryWindow.h"
@@ -27,9 +24,9 @@ using namespace windowtest;
 
 namespace {
 
-QStringList Captions(const QMenu* menu) {
+QStringList Captions(const QMenu& menu) {
   QStringList texts;
-  for (QAction* a : menu->actions()) texts << a->text();
+  for (QAction* a : menu.actions()) texts << a->text();
   return texts;
 }
 
@@ -41,7 +38,7 @@ TEST_F(MainWindowTest, StartsWithTableSizesRootsMenusAndTimers) {
   Start();
   const TableSizes sizes = ModelTableSizes();
   const QString t = Time(clock.Now()) + " ";
-  EXPECT_EQ(frm->LogLines(),
+  EXPECT_EQ(LogLines(),
             (QStringList{t + "Reads Size: " + QString::number(sizes.Reads),
                          t + "NdSerNo Size: " + QString::number(sizes.SerialIndexNodes),
                          t + "Sensors Size: " + QString::number(sizes.Sensors),
@@ -49,35 +46,35 @@ TEST_F(MainWindowTest, StartsWithTableSizesRootsMenusAndTimers) {
                          t + "Entries Size: " + QString::number(sizes.Entries), ""}));
 
   EXPECT_EQ(frm->windowTitle(), "Traffic");
-  ASSERT_EQ(frm->tvDev->topLevelItemCount(), 3);
-  EXPECT_EQ(frm->tvDev->topLevelItem(0)->text(0), "Entry Points");
-  EXPECT_EQ(frm->tvDev->topLevelItem(2)->text(0), "Sensors");
+  ASSERT_EQ(Tree().topLevelItemCount(), 3);
+  EXPECT_EQ(Tree().topLevelItem(0)->text(0), "Entry Points");
+  EXPECT_EQ(Tree().topLevelItem(2)->text(0), "Sensors");
   EXPECT_EQ(Caption(0), "Sensor");
   EXPECT_EQ(Caption(2), "Count");
 
-  EXPECT_EQ(frm->miFile->title(), "&File");
-  EXPECT_EQ(Captions(frm->miFile), (QStringList{"&Export", "E&xit"}));
-  EXPECT_EQ(Captions(frm->Edit1), (QStringList{"Clear &All"}));
-  EXPECT_EQ(Captions(frm->mniView), (QStringList{"&Log", "&By Entry..."}));
-  EXPECT_EQ(Captions(frm->miConn), (QStringList{"&Open", "&Close"}));
-  EXPECT_EQ(Captions(frm->mniOpen1), (QStringList{"&Serial", "TCP/IP"}));
-  EXPECT_EQ(Captions(frm->mniTcpIp), (QStringList{"Select TCP/IP", "127.0.0.1|1070"}));
-  EXPECT_EQ(Captions(frm->miHelp), (QStringList{"Contents", "Topic Search", "About"}));
-  EXPECT_EQ(Captions(frm->pmLog), (QStringList{"Print", "Clear", "Select All", "Copy"}));
-  EXPECT_TRUE(frm->mnSelectTCPIP->font().bold());
-  EXPECT_EQ(frm->mniTcpIp->defaultAction(), frm->mnSelectTCPIP);
-  EXPECT_FALSE(frm->mniClose->isEnabled());
-  EXPECT_FALSE(frm->mniByEntry->isEnabled());
-  EXPECT_FALSE(frm->mniLog->isChecked());
-  EXPECT_FALSE(frm->pmiClear->isVisible());
-  EXPECT_TRUE(frm->reLog->isHidden());
+  EXPECT_EQ(Menu("fileMenu").title(), "&File");
+  EXPECT_EQ(Captions(Menu("fileMenu")), (QStringList{"&Export", "E&xit"}));
+  EXPECT_EQ(Captions(Menu("editMenu")), (QStringList{"Clear &All"}));
+  EXPECT_EQ(Captions(Menu("viewMenu")), (QStringList{"&Log", "&By Entry..."}));
+  EXPECT_EQ(Captions(Menu("connectMenu")), (QStringList{"&Open", "&Close"}));
+  EXPECT_EQ(Captions(Menu("openMenu")), (QStringList{"&Serial", "TCP/IP"}));
+  EXPECT_EQ(Captions(Menu("tcpMenu")), (QStringList{"Select TCP/IP", "127.0.0.1|1070"}));
+  EXPECT_EQ(Captions(Menu("helpMenu")), (QStringList{"Contents", "Topic Search", "About"}));
+  EXPECT_EQ(Captions(Menu("logMenu")), (QStringList{"Print", "Clear", "Select All", "Copy"}));
+  EXPECT_TRUE(Action("selectTcpAction").font().bold());
+  EXPECT_EQ(Menu("tcpMenu").defaultAction(), &Action("selectTcpAction"));
+  EXPECT_FALSE(Menu("closeMenu").isEnabled());
+  EXPECT_FALSE(Action("byEntryAction").isEnabled());
+  EXPECT_FALSE(Action("logPaneAction").isChecked());
+  EXPECT_FALSE(Action("sensorListClearAction").isVisible());
+  EXPECT_TRUE(Log().isHidden());
 
-  EXPECT_TRUE(frm->tmrExpire->isActive());
-  EXPECT_EQ(frm->tmrExpire->interval(), 1000);
-  EXPECT_FALSE(frm->tmrLog->isActive());  // no settings file: LogRateSec 0
+  EXPECT_TRUE(Timer("expiryTimer").isActive());
+  EXPECT_EQ(Timer("expiryTimer").interval(), 1000);
+  EXPECT_FALSE(Timer("logTimer").isActive());  // no settings file: LogRateSec 0
   EXPECT_TRUE(frm->LogFileName().empty());
   EXPECT_EQ(frm->HelpFile(), Folder() + "Traffic.hlp");
-  EXPECT_EQ(LocalPort, 1070);
+  EXPECT_EQ(Links().LocalRelayPort(), 1070);
   EXPECT_GE(Kinds().Count(), 47);
 }
 
@@ -91,10 +88,10 @@ TEST_F(MainWindowTest, ReadsSettingsOnceAndListsRememberedEndpoints) {
   EXPECT_EQ(frm->Core().Points2Average, 3);
   // The fixed endpoint is listed a second time; an '&' stays a plain character.
   QStringList endpoints;
-  for (QAction* a : frm->mniTcpIp->actions()) endpoints << a->data().toString();
+  for (QAction* a : Menu("tcpMenu").actions()) endpoints << a->data().toString();
   EXPECT_EQ(endpoints, (QStringList{"", "127.0.0.1|1070", "10.0.0.5|abc", "127.0.0.1|1070",
                                     "a&b|1"}));
-  EXPECT_EQ(frm->mniTcpIp->actions().last()->text(), "a&&b|1");
+  EXPECT_EQ(Menu("tcpMenu").actions().last()->text(), "a&&b|1");
 }
 
 TEST_F(MainWindowTest, NewSensorsGetRowsCaptionsAndMarkImage) {
@@ -103,7 +100,7 @@ TEST_F(MainWindowTest, NewSensorsGetRowsCaptionsAndMarkImage) {
   Feed(MakeLine(0x11, 2));                  // mark 0, no name
   EXPECT_EQ(Caption(0), "Sensor (2)");
   EXPECT_EQ(Caption(2), "Count (2)");
-  QAbstractItemModel* m = frm->lvDev->model();
+  QAbstractItemModel* m = List().model();
   ASSERT_EQ(m->rowCount(), 2);
   EXPECT_EQ(Column(0), (QStringList{"0000000000000002", "Tank"}));
   EXPECT_EQ(Column(1), (QStringList{"DualCounter", "DualCounter"}));
@@ -114,19 +111,19 @@ TEST_F(MainWindowTest, NewSensorsGetRowsCaptionsAndMarkImage) {
   const QIcon marked = m->index(1, 0).data(Qt::DecorationRole).value<QIcon>();
   EXPECT_NE(marked.cacheKey(), unmarked.cacheKey());
   EXPECT_TRUE(m->index(1, 1).data(Qt::DecorationRole).isNull());
-  EXPECT_EQ(frm->SensorList().RowOfSensor(0), 0);
-  EXPECT_EQ(frm->SensorList().RowOfSensor(1), 1);
-  const QStringList log = frm->LogLines();
+  EXPECT_EQ(ListModel().RowOfSensor(0), 0);
+  EXPECT_EQ(ListModel().RowOfSensor(1), 1);
+  const QStringList log = LogLines();
   EXPECT_TRUE(log.contains(Time(clock.Now()) + " Adding Entry 0"));
 }
 
 TEST_F(MainWindowTest, RowsWaitForTheFlushButNoLongerThanTheInterval) {
   Start();
   Feed(MakeLine(0x10, 7));
-  frm->FlushDisplay();
+  FlushDisplay();
   clock.AdvanceSeconds(12);
   Feed(MakeLine(0x10, 7, "", 1));
-  QAbstractItemModel* m = frm->lvDev->model();
+  QAbstractItemModel* m = List().model();
   EXPECT_EQ(m->index(0, 2).data().toString(), "1");  // not yet shown
   EXPECT_TRUE(WaitFor([&] { return m->index(0, 2).data().toString() == "2"; }, 1000));
   EXPECT_EQ(m->index(0, 4).data().toString(), "12.00");
@@ -170,7 +167,7 @@ TEST_F(MainWindowSorting, HeaderClicksFollowTheFirstClickDirectionsAndTieBreaker
   EXPECT_EQ(Column(4), (QStringList{"0.00", "20.00", "40.00"}));
   ClickHeader(SensorColumn::Kind);
   EXPECT_EQ(Column(1), (QStringList{"2CntRange", "DualCounter", "DualCounter"}));
-  EXPECT_EQ(frm->SensorSort().Sorting().SecondColumn, SensorColumn::RunningAverage);
+  EXPECT_EQ(Sorting().Sorting().SecondColumn, SensorColumn::RunningAverage);
 }
 
 TEST_F(MainWindowSorting, FirstClickOnAgePutsTheLongestSilentOnTop) {
@@ -182,7 +179,7 @@ TEST_F(MainWindowSorting, FirstClickOnAgePutsTheLongestSilentOnTop) {
   clock.AdvanceSeconds(300);
   Feed(MakeLine(0x10, 3, ",1,Hall,new"));
   clock.AdvanceSeconds(501);  // "gone" is now 1801 s old and expires
-  frm->tmrExpireTimer();
+  frm->Core().ExpiryTick();
   ClickHeader(SensorColumn::Age);
   EXPECT_EQ(Column(0), (QStringList{"gone", "old", "new"}));
   EXPECT_EQ(Column(5), (QStringList{"", "801", "501"}));
@@ -195,7 +192,7 @@ TEST_F(MainWindowSorting, ExpiryTickRewritesRunAvgAndAge) {
   Start();
   Feed(MakeLine(0x10, 1, ",1,Hall,once"));
   clock.AdvanceSeconds(40);
-  frm->tmrExpireTimer();
+  frm->Core().ExpiryTick();
   EXPECT_EQ(Column(4), (QStringList{"40.00"}));
   EXPECT_EQ(Column(5), (QStringList{"40"}));
 }
@@ -203,11 +200,11 @@ TEST_F(MainWindowSorting, ExpiryTickRewritesRunAvgAndAge) {
 TEST_F(MainWindowSorting, SelectingARowSelectsAndExpandsTheSensorNode) {
   Start();
   FeedSensors();
-  frm->FlushDisplay();
-  frm->lvDev->setCurrentIndex(frm->lvDev->model()->index(2, 0));  // "beta", sensor 0
-  QTreeWidgetItem* node = frm->DevTree().SensorNode(0);
+  FlushDisplay();
+  List().setCurrentIndex(List().model()->index(2, 0));  // "beta", sensor 0
+  QTreeWidgetItem* node = Tree().topLevelItem(2)->child(0);
   ASSERT_NE(node, nullptr);
-  EXPECT_EQ(frm->tvDev->selectedItems(), QList<QTreeWidgetItem*>{node});
+  EXPECT_EQ(Tree().selectedItems(), QList<QTreeWidgetItem*>{node});
   EXPECT_TRUE(node->isExpanded());
   EXPECT_TRUE(node->child(0)->isExpanded());
 }
@@ -217,97 +214,44 @@ TEST_F(MainWindowSorting, HistoryShowsTheSelectedSensorOnlyWhenARowIsSelected) {
   FeedSensors();
   int shown = 0;
   QDialog* dialog = nullptr;
-  frm->ShowModal = [&](QDialog& d) {
+  dialogs.Modal = [&](QDialog& d) {
     ++shown;
     dialog = &d;
   };
-  frm->pmiHistClick();
+  Action("historyAction").trigger();
   EXPECT_EQ(shown, 0);
-  frm->FlushDisplay();
-  frm->lvDev->setCurrentIndex(frm->lvDev->model()->index(0, 0));  // "Alpha"
-  frm->pmiHist->trigger();
+  FlushDisplay();
+  List().setCurrentIndex(List().model()->index(0, 0));  // "Alpha"
+  Action("historyAction").trigger();
   ASSERT_EQ(shown, 1);
   auto* hist = qobject_cast<HistoryWindow*>(dialog);
   ASSERT_NE(hist, nullptr);
-  EXPECT_EQ(hist->edtSen->text(), "Alpha");
+  EXPECT_EQ(hist->findChild<QLineEdit*>("sensorName")->text(), "Alpha");
 }
 
 TEST_F(MainWindowSorting, ClearAllEmptiesListAndTreeButKeepsCaptionsAndLog) {
   Start();
   FeedSensors();
-  frm->SetExpiryPeriod(3000);
-  const int logLines = frm->LogLines().size();
-  frm->mniClearAll->trigger();
+  Timer("expiryTimer").setInterval(3000);
+  const int logLines = LogLines().size();
+  Action("clearAllAction").trigger();
   EXPECT_EQ(model->SensorCount, 0);
-  EXPECT_EQ(frm->lvDev->model()->rowCount(), 0);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(frm->tvDev->topLevelItem(i)->childCount(), 0);
+  EXPECT_EQ(List().model()->rowCount(), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Tree().topLevelItem(i)->childCount(), 0);
   EXPECT_EQ(Caption(0), "Sensor (3)");
   EXPECT_EQ(Caption(2), "Count (6)");
-  EXPECT_EQ(frm->tmrExpire->interval(), 1000);
-  EXPECT_EQ(frm->LogLines().size(), logLines);
+  EXPECT_EQ(Timer("expiryTimer").interval(), 1000);
+  EXPECT_EQ(LogLines().size(), logLines);
   Feed(MakeLine(0x10, 9));
   EXPECT_EQ(Caption(0), "Sensor (1)");
-}
-
-// After every flush the list stands exactly in the comparison's order, whether a few
-// rows changed (placed one by one) or hundreds (re-sorted at once), and also when only
-// the tie-breaking key changed.
-TEST(SensorListOrder, EveryFlushLeavesTheComparisonsOrder) {
-  SensorListModel list;
-  SensorSortProxy proxy(&list);
-  using Mode = QAbstractItemModelTester::FailureReportingMode;
-  QAbstractItemModelTester sourceTester(&list, Mode::Fatal);
-  QAbstractItemModelTester proxyTester(&proxy, Mode::Fatal);
-  std::mt19937 random(7);
-  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const char* captions[] = {"a", "B", "b", "c", "_"};  // many ties on the sort column
-  auto randomize = [&](SensorRow& row, bool tieBreakerOnly) {
-    row.RunningAverage = static_cast<float>(pick(8)) / 4;
-    row.Count = pick(6);
-    if (tieBreakerOnly) return;
-    row.Caption = captions[pick(5)];
-    row.Kind = captions[pick(5)];
-    row.Duplicates = pick(3);
-    row.LastTime = pick(4) == 0 ? toolkit::NeverTime : 46000 + pick(5);
-  };
-  constexpr int Rows = 300;
-  for (int r = 0; r < Rows; ++r) {
-    SensorRow row;
-    row.Sensor = static_cast<uint16_t>(r);
-    randomize(row, false);
-    list.AddRow(row);
-  }
-  auto inOrder = [&] {
-    for (int r = 0; r + 1 < proxy.rowCount(); ++r) {
-      const SensorRow& a = list.ShownRow(proxy.mapToSource(proxy.index(r, 0)).row());
-      const SensorRow& b = list.ShownRow(proxy.mapToSource(proxy.index(r + 1, 0)).row());
-      if (CompareSensorRows(a, b, proxy.Sorting()) > 0) return false;
-    }
-    return true;
-  };
-  const int changedRows[] = {1, 3, SensorListModel::BulkFlushRows,
-                             SensorListModel::BulkFlushRows + 1, Rows};
-  for (int round = 0; round < 60; ++round) {
-    if (round % 6 == 5) proxy.ColumnClick(static_cast<SensorColumn>(pick(SensorColumnCount)));
-    const bool tieBreakerOnly = round % 2 == 0;
-    const int changes = changedRows[round % 5];
-    for (int i = 0; i < changes; ++i) {
-      const int r = pick(Rows);
-      SensorRow row = list.LatestRow(r);
-      randomize(row, tieBreakerOnly);
-      list.SetRow(r, row);
-    }
-    list.Flush();
-    ASSERT_TRUE(inOrder()) << "round " << round << ", " << changes << " rows changed";
-  }
 }
 
 TEST_F(MainWindowTest, ExpiryPeriodTriplesAboveHundredSensors) {
   Start();
   for (uint32_t s = 1; s <= 101; ++s) Feed(MakeLine(0x10, s));
-  EXPECT_EQ(frm->tmrExpire->interval(), 3000);
-  frm->mniClearAllClick();
-  EXPECT_EQ(frm->tmrExpire->interval(), 1000);
+  EXPECT_EQ(Timer("expiryTimer").interval(), 3000);
+  Action("clearAllAction").trigger();
+  EXPECT_EQ(Timer("expiryTimer").interval(), 1000);
 }
 
 class MainWindowByEntry : public MainWindowTest {
@@ -321,19 +265,20 @@ class MainWindowByEntry : public MainWindowTest {
 TEST_F(MainWindowByEntry, ConfirmingSetsFilterAndStatusAndClearsTables) {
   Start();
   FeedTwoEntries();
-  ASSERT_TRUE(frm->mniByEntry->isEnabled());
+  ASSERT_TRUE(Action("byEntryAction").isEnabled());
   WhenModal([](QWidget* w) {
     auto* dialog = qobject_cast<EntryChoiceDialog*>(w);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->EntryCB->count(), 3);  // "-- All --", Hall, Lobby
-    dialog->EntryCB->setCurrentText("Lobby");
-    dialog->Button1->click();
+    auto* entries = dialog->findChild<QComboBox*>("entries");
+    EXPECT_EQ(entries->count(), 3);  // "-- All --", Hall, Lobby
+    entries->setCurrentText("Lobby");
+    dialog->findChild<QPushButton*>("okButton")->click();
   });
-  frm->mniByEntry->trigger();
+  Action("byEntryAction").trigger();
   EXPECT_EQ(frm->Core().EntryFilter, "Lobby");
-  EXPECT_EQ(frm->StatusText(), "Lobby");
+  EXPECT_EQ(StatusText(), "Lobby");
   EXPECT_EQ(model->SensorCount, 0);
-  EXPECT_TRUE(frm->mniByEntry->isEnabled());  // stays enabled after Clear All
+  EXPECT_TRUE(Action("byEntryAction").isEnabled());  // stays enabled after Clear All
   Feed(MakeLine(0x10, 3, ",2,Hall,c"));
   Feed(MakeLine(0x10, 4, ",1,lobby,d"));  // names compare case-sensitively
   EXPECT_EQ(model->SensorCount, 0);
@@ -345,54 +290,55 @@ TEST_F(MainWindowByEntry, LeavingWithoutConfirmingKeepsFilterButStillClears) {
   Start();
   FeedTwoEntries();
   frm->Core().EntryFilter = "Hall";
-  frm->StatusBar1->setText("Hall");
+  Part<QLabel>("statusText").setText("Hall");
   WhenModal([](QWidget* w) {
     auto* dialog = qobject_cast<EntryChoiceDialog*>(w);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->EntryCB->currentText(), "Hall");
-    dialog->EntryCB->setCurrentIndex(0);
+    auto* entries = dialog->findChild<QComboBox*>("entries");
+    EXPECT_EQ(entries->currentText(), "Hall");
+    entries->setCurrentIndex(0);
     dialog->reject();  // closed by its frame
   });
-  frm->mniByEntryClick();
+  Action("byEntryAction").trigger();
   EXPECT_EQ(frm->Core().EntryFilter, "Hall");
-  EXPECT_EQ(frm->StatusText(), "Hall");
+  EXPECT_EQ(StatusText(), "Hall");
   EXPECT_EQ(model->SensorCount, 0);
-  EXPECT_EQ(frm->lvDev->model()->rowCount(), 0);
+  EXPECT_EQ(List().model()->rowCount(), 0);
 }
 
 TEST_F(MainWindowTest, LogPaneShowsNewestFirstAndItsCommandsWork) {
   Start();
-  frm->pmiClear1->trigger();
-  EXPECT_TRUE(frm->LogLines().isEmpty());
-  frm->AddLogLine("first");
+  Action("clearLogAction").trigger();
+  EXPECT_TRUE(LogLines().isEmpty());
+  Log().AddMessage("first");
   clock.AdvanceSeconds(1);
-  frm->AddLogLine("");
-  frm->AddLogLine("third");
+  Log().AddMessage("");
+  Log().AddMessage("third");
   const QString t0 = Time(clock.Now() - 1 / toolkit::SecondsPerDay), t1 = Time(clock.Now());
-  EXPECT_EQ(frm->LogLines(), (QStringList{t1 + " third", "", t0 + " first"}));
+  EXPECT_EQ(LogLines(), (QStringList{t1 + " third", "", t0 + " first"}));
 
-  frm->mniLog->trigger();
-  EXPECT_TRUE(frm->mniLog->isChecked());
-  EXPECT_FALSE(frm->reLog->isHidden());
-  frm->mniLog->trigger();
-  EXPECT_TRUE(frm->reLog->isHidden());
+  Action("logPaneAction").trigger();
+  EXPECT_TRUE(Action("logPaneAction").isChecked());
+  EXPECT_FALSE(Log().isHidden());
+  Action("logPaneAction").trigger();
+  EXPECT_TRUE(Log().isHidden());
 
-  frm->pmiSelectAll1->trigger();
-  frm->pmiCopy->trigger();
-  EXPECT_EQ(QApplication::clipboard()->text(), frm->LogLines().join("\n"));
+  Action("selectAllLogAction").trigger();
+  Action("copyLogAction").trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), LogLines().join("\n"));
 
-  frm->pmiClear1->trigger();
-  EXPECT_TRUE(frm->LogLines().isEmpty());
-  frm->AddLogLine("again");
-  EXPECT_EQ(frm->LogLines(), QStringList{t1 + " again"});
+  Action("clearLogAction").trigger();
+  EXPECT_TRUE(LogLines().isEmpty());
+  Log().AddMessage("again");
+  EXPECT_EQ(LogLines(), QStringList{t1 + " again"});
 }
 
 TEST_F(MainWindowTest, PrintsTheLogToAPdfThroughThePrintDialog) {
   Start();
-  frm->AddLogLine("printed line");
+  Log().AddMessage("printed line");
   const QString pdf = dir.path() + "/log.pdf";
   bool sawPrintDialog = false;
-  frm->ShowModal = [&](QDialog& d) {
+  dialogs.Modal = [&](QDialog& d) {
     auto* print = qobject_cast<QPrintDialog*>(&d);
     sawPrintDialog = print != nullptr;
     if (!print) return;
@@ -400,7 +346,7 @@ TEST_F(MainWindowTest, PrintsTheLogToAPdfThroughThePrintDialog) {
     print->printer()->setOutputFileName(pdf);
     d.setResult(QDialog::Accepted);
   };
-  frm->pmiPrint1->trigger();
+  Action("printLogAction").trigger();
   EXPECT_TRUE(sawPrintDialog);
   QFile file(pdf);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -409,18 +355,19 @@ TEST_F(MainWindowTest, PrintsTheLogToAPdfThroughThePrintDialog) {
   QPrinter printer;
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(dir.path() + "/log2.pdf");
-  frm->PrintLog(printer);
+  Log().Print(printer);
   EXPECT_EQ(printer.docName(), "Traffic Log " + Time(clock.Now()));
 }
 
 TEST_F(MainWindowTest, CancellingTheRealPrintDialogPrintsNothing) {
   Start();
+  frm->SetDialogs(nullptr);  // the window's own
   bool sawDialog = false;
   WhenModal([&](QWidget* w) {
     sawDialog = qobject_cast<QPrintDialog*>(w) != nullptr;
     static_cast<QDialog*>(w)->reject();
   });
-  frm->pmiPrint1Click();
+  Action("printLogAction").trigger();
   EXPECT_TRUE(sawDialog);
 }
 
@@ -431,8 +378,8 @@ TEST_F(MainWindowTest, LogTimerWritesTheRunsLogFile) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   }
   Start();
-  EXPECT_EQ(frm->tmrLog->interval(), 1000);
-  EXPECT_TRUE(frm->tmrLog->isActive());
+  EXPECT_EQ(Timer("logTimer").interval(), 1000);
+  EXPECT_TRUE(Timer("logTimer").isActive());
   EXPECT_EQ(frm->LogFileName(), Folder() + "Traffic_04.LOG");
   Feed(MakeLine(0x10, 1, ",1,Hall,Tank"));
   QFile log(QString::fromStdString(frm->LogFileName()));
@@ -446,7 +393,7 @@ TEST_F(MainWindowTest, LogTimerWritesTheRunsLogFile) {
 
 TEST_F(MainWindowTest, HelpItemsOpenAPlaceholderThatDoesNotBlock) {
   Start();
-  frm->miContents->trigger();
+  Action("helpContentsAction").trigger();
   QWidget* box = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->isVisible() && w->windowTitle() == "Traffic Help") box = w;

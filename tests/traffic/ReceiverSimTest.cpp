@@ -127,17 +127,15 @@ TEST(ReceiverSim, StreamsToATcpClientAndIgnoresTheKeepAlive) {
   ASSERT_TRUE(banner.startsWith("ReceiverSim listening on 127.0.0.1:")) << banner.toStdString();
   const int port = banner.section(':', -1).toInt();
 
-  TcpLink link;
+  TcpLink link("127.0.0.1", port);
   link.SetKeepAlivePeriod(5);  // a stream of keep-alives the simulator must shrug off
   std::vector<std::string> lines;
   std::vector<LinkState> states;
-  link.OnLine = [&](ReceiverLink&, const std::string& line) {
-    lines.push_back(line);
-    return true;
-  };
-  link.OnState = [&](ReceiverLink&, LinkState state) { states.push_back(state); };
-  link.SetAddress("127.0.0.1", port);
-  ASSERT_TRUE(link.Open());
+  QObject::connect(&link, &ReceiverLink::lineReceived,
+                   [&](const std::string& line) { lines.push_back(line); });
+  QObject::connect(&link, &ReceiverLink::stateChanged,
+                   [&](LinkState state) { states.push_back(state); });
+  link.Open();
   ASSERT_TRUE(WaitFor([&] { return states.size() == 2; })) << lines.size() << " lines";
   EXPECT_EQ(states, (std::vector<LinkState>{LinkState::Open, LinkState::Closed}));
   ASSERT_EQ(lines.size(), 500u);
@@ -181,14 +179,11 @@ TEST(ReceiverSim, EndsAStreamWithoutResettingTheClient) {
 TEST(ReceiverSim, WritesToAPseudoTerminal) {
   PtyPair pty;
   if (!pty.Start()) GTEST_SKIP() << NoSocat;
-  SerialLink link;
-  link.AskPort = [&] { return std::optional<SerialChoice>({1, pty.LinkEnd()}); };
+  SerialLink link(1, pty.LinkEnd());
   std::vector<std::string> lines;
-  link.OnLine = [&](ReceiverLink&, const std::string& line) {
-    lines.push_back(line);
-    return true;
-  };
-  ASSERT_TRUE(link.Open());
+  QObject::connect(&link, &ReceiverLink::lineReceived,
+                   [&](const std::string& line) { lines.push_back(line); });
+  link.Open();
 
   QProcess sim;
   const QString banner = StartSim(sim, {"--serial", QString::fromStdString(pty.ReceiverEnd()), "--rate", "0",

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "PtyPair.h"
 #include "traffic/links/SerialLink.h"
-#include "toolkit/Text.h"
 #include "toolkit/Error.h"
 
 using namespace traffic;
@@ -34,46 +33,34 @@ class SerialLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!pty.Start()) GTEST_SKIP() << NoSocat;
-    ports = {{3, pty.LinkEnd()}};
-    link.PortLookup = [this](int port) { return ports.count(port) ? ports[port] : std::string(); };
-    link.AskPort = [this] {
-      ++asked;
-      return choice;
-    };
-    link.OnLine = [this](ReceiverLink&, const std::string& line) {
-      lines.push_back(line);
-      return true;
-    };
-    link.OnState = [this](ReceiverLink&, LinkState state) { states.push_back(state); };
-    link.OnMessage = [this](const std::string& text) { messages.push_back(text); };
+    link = Make(pty.LinkEnd());
+  }
+
+  // Serial port 3 on device, with everything it announces recorded.
+  std::unique_ptr<SerialLink> Make(const std::string& device) {
+    auto made = std::make_unique<SerialLink>(3, device);
+    QObject::connect(made.get(), &ReceiverLink::lineReceived,
+                     [this](const std::string& line) { lines.push_back(line); });
+    QObject::connect(made.get(), &ReceiverLink::stateChanged,
+                     [this](LinkState state) { states.push_back(state); });
+    QObject::connect(made.get(), &ReceiverLink::message,
+                     [this](const std::string& text) { messages.push_back(text); });
+    return made;
   }
 
   PtyPair pty;
-  std::map<int, std::string> ports;
-  std::optional<SerialChoice> choice = SerialChoice{3, ""};
-  int asked = 0;
-  SerialLink link;
+  std::unique_ptr<SerialLink> link;
   std::vector<std::string> lines;
   std::vector<LinkState> states;
   std::vector<std::string> messages;
 };
 }  // namespace
 
-TEST(SerialDevice, NumberOpensTheSettingsEntryElseTtyS) {
-  const std::map<int, std::string> named = {{2, "/dev/serial/by-id/usb-Receiver"}};
-  const SerialPortLookup lookup = [&](int port) { return named.count(port) ? named.at(port) : ""; };
-  EXPECT_EQ(SerialDeviceFor(2, lookup), "/dev/serial/by-id/usb-Receiver");
-  EXPECT_EQ(SerialDeviceFor(1, lookup), "/dev/ttyS0");
-  EXPECT_EQ(SerialDeviceFor(32, {}), "/dev/ttyS31");
-}
-
 TEST_F(SerialLinkTest, OpensAPseudoTerminalReadsLinesAndCloses) {
-  EXPECT_EQ(link.Description(), "Serial: NA");
-  ASSERT_TRUE(link.Open());
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(link.DeviceName(), pty.LinkEnd());
-  EXPECT_TRUE(link.ChosenDevice().empty());
-  EXPECT_EQ(link.Description(), "Serial: 3");
+  EXPECT_EQ(link->Description(), "Serial: NA");
+  link->Open();
+  EXPECT_EQ(link->DeviceName(), pty.LinkEnd());
+  EXPECT_EQ(link->Description(), "Serial: 3");
   EXPECT_EQ(states, std::vector<LinkState>{LinkState::Open});
   EXPECT_TRUE(messages.empty()) << messages.front();  // refused DTR/RTS is no error
 
@@ -82,46 +69,30 @@ TEST_F(SerialLinkTest, OpensAPseudoTerminalReadsLinesAndCloses) {
   ASSERT_TRUE(WaitFor([&] { return lines.size() == 2; }));
   EXPECT_EQ(lines, (std::vector<std::string>{Line, Line}));
 
-  link.Close();
+  link->Close();
   EXPECT_EQ(states, (std::vector<LinkState>{LinkState::Open, LinkState::Closed}));
-  EXPECT_FALSE(link.IsOpen());
-  EXPECT_EQ(link.Description(), "Serial: 3");
+  EXPECT_FALSE(link->IsOpen());
+  EXPECT_EQ(link->Description(), "Serial: 3");
 
-  ASSERT_TRUE(link.Open());  // opened before: no dialog again
-  EXPECT_EQ(asked, 1);
-  link.Close();
-}
-
-TEST_F(SerialLinkTest, CancelledDialogOpensNothing) {
-  choice.reset();
-  EXPECT_FALSE(link.Open());
-  EXPECT_TRUE(states.empty());
-  EXPECT_EQ(link.Description(), "Serial: NA");
-}
-
-TEST_F(SerialLinkTest, DeviceChosenInTheDialogIsOpenedAndOfferedForRemembering) {
-  choice = SerialChoice{5, pty.LinkEnd()};
-  ASSERT_TRUE(link.Open());
-  EXPECT_EQ(link.Port(), 5);
-  EXPECT_EQ(link.ChosenDevice(), pty.LinkEnd());
-  EXPECT_EQ(link.Description(), "Serial: 5");
-  link.Close();
+  link->Open();  // opens again as it was made
+  EXPECT_TRUE(link->IsOpen());
+  link->Close();
 }
 
 TEST_F(SerialLinkTest, UnpluggedDeviceClosesTheLinkWithAMessage) {
-  ASSERT_TRUE(link.Open());
+  link->Open();
   pty.Stop();  // the far end vanishes like an unplugged adapter
   ASSERT_TRUE(WaitFor([&] { return states.size() == 2; }));
   EXPECT_EQ(states.back(), LinkState::Closed);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind("Serial: 3: ", 0), 0u) << messages[0];
-  EXPECT_FALSE(link.IsOpen());
+  EXPECT_FALSE(link->IsOpen());
 }
 
 TEST_F(SerialLinkTest, MissingDeviceRaisesWhatToDoAndStaysClosed) {
-  ports[3] = "/dev/no-such-receiver";
+  link = Make("/dev/no-such-receiver");
   try {
-    link.Open();
+    link->Open();
     FAIL() << "no exception";
   } catch (const toolkit::Error& e) {
     const std::string text = e.what();
@@ -129,14 +100,15 @@ TEST_F(SerialLinkTest, MissingDeviceRaisesWhatToDoAndStaysClosed) {
     EXPECT_NE(text.find("does not exist"), std::string::npos) << text;
   }
   EXPECT_TRUE(states.empty());
-  EXPECT_FALSE(link.IsOpen());
+  EXPECT_FALSE(link->IsOpen());
+  EXPECT_EQ(link->Description(), "Serial: NA");
 }
 
 TEST_F(SerialLinkTest, DeviceWithoutPermissionNamesTheGroup) {
   if (geteuid() == 0) GTEST_SKIP() << "running as root: every device is accessible";
   ASSERT_EQ(chmod(pty.LinkEnd().c_str(), 0), 0);
   try {
-    link.Open();
+    link->Open();
     FAIL() << "no exception";
   } catch (const toolkit::Error& e) {
     const std::string text = e.what();
@@ -145,20 +117,18 @@ TEST_F(SerialLinkTest, DeviceWithoutPermissionNamesTheGroup) {
   }
 }
 
-// A hung-up device closes the link from inside the port's own error signal; the
-// window may drop the link right there.
-TEST(SerialLinkLifetime, DeletedByItsCloseHandlerWhenTheDeviceHangsUp) {
+// A hung-up device closes the link from inside the port's own error signal; whoever
+// hears it may end the link right there, with deleteLater.
+TEST(SerialLinkLifetime, EndedByItsCloseSignalWhenTheDeviceHangsUp) {
   PtyPair pty;
   if (!pty.Start()) GTEST_SKIP() << NoSocat;
-  auto* link = new SerialLink;
-  link->AskPort = [&] { return std::optional<SerialChoice>({1, pty.LinkEnd()}); };
+  auto* link = new SerialLink(1, pty.LinkEnd());
   bool deleted = false;
-  link->OnState = [&](ReceiverLink&, LinkState state) {
-    if (state != LinkState::Closed) return;
-    delete link;
-    deleted = true;
-  };
-  ASSERT_TRUE(link->Open());
+  QObject::connect(link, &QObject::destroyed, [&] { deleted = true; });
+  QObject::connect(link, &ReceiverLink::stateChanged, [&](LinkState state) {
+    if (state == LinkState::Closed) link->deleteLater();
+  });
+  link->Open();
   pty.Stop();
   EXPECT_TRUE(WaitFor([&] { return deleted; }));
   QTest::qWait(20);

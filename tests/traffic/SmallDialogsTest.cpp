@@ -1,23 +1,25 @@
+// The small dialogs: entry choice, Serial, TCP/IP and About.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
-#include <map>
 
-#include "traffic/links/TcpLink.h"
 #include "traffic/AboutDialog.h"
+#include "traffic/EntryChoiceDialog.h"
 #include "traffic/SerialDialog.h"
 #include "traffic/TcpDialog.h"
-#include "traffic/EntryChoiceDialog.h"
+#include "traffic/core/TrafficSettings.h"
 
 using namespace traffic;
 
@@ -31,9 +33,26 @@ void WhenModal(std::function<void(Window*)> act) {
     act(window);
   });
 }
+
+// A named child that must be there.
+template <typename T>
+T* Child(const QObject* parent, const char* name) {
+  T* child = parent->findChild<T*>(name);
+  EXPECT_NE(child, nullptr) << name;
+  return child;
+}
+
+// An About box that opens no browser: it records the address instead.
+class QuietAboutDialog : public AboutDialog {
+ public:
+  std::function<bool(const QUrl&)> Open;
+
+ protected:
+  bool OpenUrl(const QUrl& url) override { return Open(url); }
+};
 }  // namespace
 
-TEST(SelectEntry, ButtonsConfirmTheShownNameOnlyTheFrameCancels) {
+TEST(EntryChoice, ButtonsConfirmTheShownNameOnlyTheFrameCancels) {
   const std::vector<std::string> names = {"Hall", "Lobby", "Yard"};
   struct Case {
     const char* what;
@@ -41,151 +60,152 @@ TEST(SelectEntry, ButtonsConfirmTheShownNameOnlyTheFrameCancels) {
     std::string shown;  // selected when the dialog opens
     int pick;           // item to select before acting; -1 keeps it
     enum { Ok, Cancel, Frame } act;
-    bool result;
-    std::string filterAfter;
+    std::optional<std::string> chosen;
   };
   const std::vector<Case> cases = {
-      {"empty filter, OK", "", "-- All --", -1, Case::Ok, true, ""},
-      {"listed name, pick all, Cancel", "Lobby", "Lobby", 0, Case::Cancel, true, ""},
-      {"name in other case, Cancel", "lobby", "Lobby", -1, Case::Cancel, true, "Lobby"},
-      {"pick a name, OK", "", "-- All --", 3, Case::Ok, true, "Yard"},
-      {"unknown filter opens on all", "Roof", "-- All --", -1, Case::Ok, true, ""},
-      {"frame closed", "Hall", "Hall", 3, Case::Frame, false, "Hall"},
+      {"empty filter, OK", "", "-- All --", -1, Case::Ok, ""},
+      {"listed name, pick all, Cancel", "Lobby", "Lobby", 0, Case::Cancel, ""},
+      {"name in other case, Cancel", "lobby", "Lobby", -1, Case::Cancel, "Lobby"},
+      {"pick a name, OK", "", "-- All --", 3, Case::Ok, "Yard"},
+      {"unknown filter opens on all", "Roof", "-- All --", -1, Case::Ok, ""},
+      {"frame closed", "Hall", "Hall", 3, Case::Frame, std::nullopt},
   };
   for (const Case& k : cases) {
     std::string shown;
     WhenModal<EntryChoiceDialog>([&](EntryChoiceDialog* dialog) {
-      shown = dialog->EntryCB->currentText().toStdString();
-      if (k.pick >= 0) dialog->EntryCB->setCurrentIndex(k.pick);
-      if (k.act == Case::Ok) QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-      if (k.act == Case::Cancel) QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+      auto* entries = Child<QComboBox>(dialog, "entries");
+      shown = entries->currentText().toStdString();
+      if (k.pick >= 0) entries->setCurrentIndex(k.pick);
+      if (k.act == Case::Ok) QTest::mouseClick(Child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+      if (k.act == Case::Cancel) QTest::mouseClick(Child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
       if (k.act == Case::Frame) dialog->close();
     });
-    std::string filter = k.filter;
-    EXPECT_EQ(SelectEntry(names, filter), k.result) << k.what;
+    EXPECT_EQ(EntryChoiceDialog::Choose(names, k.filter), k.chosen) << k.what;
     EXPECT_EQ(shown, k.shown) << k.what;
-    EXPECT_EQ(filter, k.filterAfter) << k.what;
   }
 }
 
-TEST(SelectEntry, ListStartsWithAllThenTheNamesInOrder) {
+TEST(EntryChoice, ListStartsWithAllThenTheNamesInOrder) {
   EntryChoiceDialog dialog;
   EXPECT_EQ(dialog.windowTitle(), "Select Entry");
-  EXPECT_EQ(dialog.Button1->text(), "OK");
-  EXPECT_EQ(dialog.Button2->text(), "Cancel");
-  EXPECT_FALSE(dialog.EntryCB->isEditable());
+  EXPECT_EQ(Child<QPushButton>(&dialog, "okButton")->text(), "OK");
+  EXPECT_EQ(Child<QPushButton>(&dialog, "cancelButton")->text(), "Cancel");
+  auto* entries = Child<QComboBox>(&dialog, "entries");
+  EXPECT_FALSE(entries->isEditable());
   dialog.Fill({"Yard", "Hall"}, "");
-  ASSERT_EQ(dialog.EntryCB->count(), 3);
-  EXPECT_EQ(dialog.EntryCB->itemText(0), "-- All --");
-  EXPECT_EQ(dialog.EntryCB->itemText(1), "Yard");
-  EXPECT_EQ(dialog.EntryCB->itemText(2), "Hall");
+  ASSERT_EQ(entries->count(), 3);
+  EXPECT_EQ(entries->itemText(0), "-- All --");
+  EXPECT_EQ(entries->itemText(1), "Yard");
+  EXPECT_EQ(entries->itemText(2), "Hall");
 }
 
-TEST(ConnSerDialog, PortStaysWithinOneToThirtyTwo) {
+TEST(SerialDialogTest, PortStaysWithinOneToThirtyTwo) {
   SerialDialog dialog;
   EXPECT_EQ(dialog.windowTitle(), "Serial");
-  EXPECT_EQ(dialog.lblPort->text(), "Port");
-  EXPECT_EQ(dialog.btnOk->text(), "&OK");
-  EXPECT_EQ(dialog.btnCancel->text(), "&Cancel");
-  EXPECT_EQ(dialog.spePort->value(), 1);
-  dialog.spePort->stepDown();
-  EXPECT_EQ(dialog.spePort->value(), 1);
-  dialog.spePort->setValue(40);
-  EXPECT_EQ(dialog.spePort->value(), 32);
-  dialog.spePort->stepUp();
-  EXPECT_EQ(dialog.spePort->value(), 32);
-  dialog.spePort->setValue(0);
-  EXPECT_EQ(dialog.spePort->value(), 1);
+  EXPECT_EQ(Child<QLabel>(&dialog, "portLabel")->text(), "Port");
+  EXPECT_EQ(Child<QPushButton>(&dialog, "okButton")->text(), "&OK");
+  EXPECT_EQ(Child<QPushButton>(&dialog, "cancelButton")->text(), "&Cancel");
+  auto* port = Child<QSpinBox>(&dialog, "port");
+  EXPECT_EQ(port->value(), 1);
+  port->stepDown();
+  EXPECT_EQ(port->value(), 1);
+  port->setValue(40);
+  EXPECT_EQ(port->value(), 32);
+  port->stepUp();
+  EXPECT_EQ(port->value(), 32);
+  port->setValue(0);
+  EXPECT_EQ(port->value(), 1);
 }
 
-TEST(ConnSerDialog, ShowsTheDeviceANumberOpensAndReturnsAnotherOneTyped) {
-  SerialDialog dialog;
-  const std::map<int, std::string> named = {{2, "/dev/ttyUSB0"}};
-  dialog.SetPortLookup([&](int port) { return named.count(port) ? named.at(port) : ""; });
-  dialog.spePort->setValue(2);
-  EXPECT_EQ(dialog.cbDevice->currentText(), "/dev/ttyUSB0");
+TEST(SerialDialogTest, ShowsTheDeviceANumberOpensAndReturnsAnotherOneTyped) {
+  QTemporaryDir dir;
+  const std::string program = dir.path().toStdString() + "/Traffic";
+  {
+    QFile ini(QString::fromStdString(SettingsFileName(program)));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Serial Ports]\r\n2=/dev/ttyUSB0\r\n");
+  }
+  const TrafficSettings settings(program);
+  SerialDialog dialog(&settings);
+  auto* port = Child<QSpinBox>(&dialog, "port");
+  auto* device = Child<QComboBox>(&dialog, "device");
+  port->setValue(2);
+  EXPECT_EQ(device->currentText(), "/dev/ttyUSB0");
   EXPECT_EQ(dialog.Choice().Device, "");  // the settings already say so
-  dialog.spePort->setValue(4);
-  EXPECT_EQ(dialog.cbDevice->currentText(), "/dev/ttyS3");
+  port->setValue(4);
+  EXPECT_EQ(device->currentText(), "/dev/ttyS3");
 
-  dialog.cbDevice->setEditText("/dev/ttyACM0");
+  device->setEditText("/dev/ttyACM0");
   const SerialChoice choice = dialog.Choice();
   EXPECT_EQ(choice.Port, 4);
   EXPECT_EQ(choice.Device, "/dev/ttyACM0");
 }
 
-TEST(ConnSerDialog, AskGivesTheChoiceOnOkAndNothingOnCancel) {
+TEST(SerialDialogTest, AskGivesTheChoiceOnOkAndNothingOnCancel) {
   SerialDialog dialog;
   WhenModal<SerialDialog>([](SerialDialog* d) {
-    d->spePort->setValue(7);
-    QTest::mouseClick(d->btnOk, Qt::LeftButton);
+    Child<QSpinBox>(d, "port")->setValue(7);
+    QTest::mouseClick(Child<QPushButton>(d, "okButton"), Qt::LeftButton);
   });
   const auto ok = dialog.Ask();
   ASSERT_TRUE(ok.has_value());
   EXPECT_EQ(ok->Port, 7);
 
   WhenModal<SerialDialog>([](SerialDialog* d) {
-    EXPECT_EQ(d->spePort->value(), 7);  // the last value stays
-    QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    EXPECT_EQ(Child<QSpinBox>(d, "port")->value(), 7);  // the last value stays
+    QTest::mouseClick(Child<QPushButton>(d, "cancelButton"), Qt::LeftButton);
   });
   EXPECT_FALSE(dialog.Ask().has_value());
 }
 
-TEST(ConnTcpDialog, DefaultsAndTypedValuesAsText) {
+TEST(TcpDialogTest, DefaultsAndTypedValuesAsText) {
   TcpDialog dialog;
   EXPECT_EQ(dialog.windowTitle(), "TCP/IP");
-  EXPECT_EQ(dialog.lblIp->text(), "IP Address");
-  EXPECT_EQ(dialog.edtIp->text(), "192.168.1.55");
-  EXPECT_EQ(dialog.lblPort->text(), "Port");
-  EXPECT_EQ(dialog.edtPort->text(), "1000");
-  EXPECT_EQ(dialog.Label1->text(), "(default 1000)");
+  EXPECT_EQ(Child<QLabel>(&dialog, "addressLabel")->text(), "IP Address");
+  EXPECT_EQ(Child<QLineEdit>(&dialog, "address")->text(), "192.168.1.55");
+  EXPECT_EQ(Child<QLabel>(&dialog, "portLabel")->text(), "Port");
+  EXPECT_EQ(Child<QLineEdit>(&dialog, "port")->text(), "1000");
+  EXPECT_EQ(Child<QLabel>(&dialog, "portHint")->text(), "(default 1000)");
 
   WhenModal<TcpDialog>([](TcpDialog* d) {
-    d->edtIp->setText("127.0.0.1");
-    d->edtPort->setText("no number");
-    QTest::mouseClick(d->btnOk, Qt::LeftButton);
+    Child<QLineEdit>(d, "address")->setText("127.0.0.1");
+    Child<QLineEdit>(d, "port")->setText("no number");
+    QTest::mouseClick(Child<QPushButton>(d, "okButton"), Qt::LeftButton);
   });
   const auto choice = dialog.Ask();
   ASSERT_TRUE(choice.has_value());
   EXPECT_EQ(choice->Host, "127.0.0.1");
   EXPECT_EQ(choice->PortText, "no number");
-}
 
-TEST(ConnTcpDialog, CancellingTheLinksOwnDialogOpensNothing) {
-  TcpLink link;
-  int messages = 0, states = 0;
-  link.OnMessage = [&](const std::string&) { ++messages; };
-  link.OnState = [&](ReceiverLink&, LinkState) { ++states; };
-  WhenModal<TcpDialog>([](TcpDialog* d) { QTest::mouseClick(d->btnCancel, Qt::LeftButton); });
-  EXPECT_FALSE(link.Open());
-  QTest::qWait(0);
-  EXPECT_EQ(messages + states, 0);
+  WhenModal<TcpDialog>([](TcpDialog* d) { QTest::mouseClick(Child<QPushButton>(d, "cancelButton"), Qt::LeftButton); });
+  EXPECT_FALSE(dialog.Ask().has_value());
 }
 
 TEST(AboutBox, WebAddressOpensInTheBrowserOrSaysItCannot) {
-  AboutDialog about;
+  QuietAboutDialog about;
   EXPECT_EQ(about.windowTitle(), "About");
-  EXPECT_EQ(about.Label1->text(), "Traffic");
-  EXPECT_EQ(about.Label3->text(), "version 1.4");
-  EXPECT_EQ(about.Button1->text(), "OK");
+  EXPECT_EQ(Child<QLabel>(&about, "programName")->text(), "Traffic");
+  EXPECT_EQ(Child<QLabel>(&about, "version")->text(), "version 1.4");
+  EXPECT_EQ(Child<QPushButton>(&about, "okButton")->text(), "OK");
 
   QUrl opened;
-  about.OpenUrl = [&](const QUrl& url) {
+  about.Open = [&](const QUrl& url) {
     opened = url;
     return true;
   };
-  QTest::mouseClick(about.LBURL, Qt::LeftButton);
-  EXPECT_EQ(opened, QUrl::fromUserInput(about.LBURL->text()));
+  auto* webAddress = Child<QLabel>(&about, "webAddress");
+  QTest::mouseClick(webAddress, Qt::LeftButton);
+  EXPECT_EQ(opened, QUrl::fromUserInput(webAddress->text()));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-  about.OpenUrl = [](const QUrl&) { return false; };
+  about.Open = [](const QUrl&) { return false; };
   QString text, title;
   WhenModal<QMessageBox>([&](QMessageBox* box) {
     text = box->text();
     title = box->windowTitle();
     box->accept();
   });
-  about.LBURLClick();
+  about.OpenWebAddress();
   EXPECT_EQ(text, "Cannot Execute Browser! ");
   EXPECT_EQ(title, "Error");
 }

@@ -33,22 +33,22 @@ class TcpLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    Install(link);
+    link = std::make_unique<TcpLink>("127.0.0.1", server.serverPort());
+    Record(*link);
   }
 
-  void Install(TcpLink& target) {
-    target.OnLine = [this](ReceiverLink&, const std::string& line) {
-      lines.push_back(line);
-      return true;
-    };
-    target.OnState = [this](ReceiverLink&, LinkState state) { states.push_back(state); };
-    target.OnMessage = [this](const std::string& text) { messages.push_back(text); };
+  void Record(TcpLink& target) {
+    QObject::connect(&target, &ReceiverLink::lineReceived,
+                     [this](const std::string& line) { lines.push_back(line); });
+    QObject::connect(&target, &ReceiverLink::stateChanged,
+                     [this](LinkState state) { states.push_back(state); });
+    QObject::connect(&target, &ReceiverLink::message,
+                     [this](const std::string& text) { messages.push_back(text); });
   }
 
   // Opens the link to the server and returns the server's end once the link is open.
   QTcpSocket* Connect() {
-    link.SetAddress("127.0.0.1", server.serverPort());
-    EXPECT_TRUE(link.Open());
+    link->Open();
     if (!WaitFor([&] { return server.hasPendingConnections(); })) return nullptr;
     peer.reset(server.nextPendingConnection());
     if (!WaitFor([&] { return !states.empty(); })) return nullptr;
@@ -71,7 +71,7 @@ class TcpLinkTest : public ::testing::Test {
 
   QTcpServer server;
   std::unique_ptr<QTcpSocket> peer;
-  TcpLink link;
+  std::unique_ptr<TcpLink> link;
   std::vector<std::string> lines;
   std::vector<LinkState> states;
   std::vector<std::string> messages;
@@ -81,10 +81,10 @@ const QByteArray KeepAliveBytes(KeepAlive.data(), static_cast<int>(KeepAlive.siz
 }  // namespace
 
 TEST_F(TcpLinkTest, ConnectRaisesOpenAndSendsKeepAliveAtOnceAndOnEveryTick) {
-  link.SetKeepAlivePeriod(50);
+  link->SetKeepAlivePeriod(50);
   ASSERT_NE(Connect(), nullptr);
   EXPECT_EQ(states, std::vector<LinkState>{LinkState::Open});
-  EXPECT_TRUE(link.IsOpen());
+  EXPECT_TRUE(link->IsOpen());
   EXPECT_EQ(KeepAliveBytes, QByteArray("\x02US\r", 4));
   EXPECT_EQ(ReadAtLeast(3 * 4).left(12), KeepAliveBytes.repeated(3));
   EXPECT_TRUE(messages.empty());
@@ -104,7 +104,7 @@ TEST_F(TcpLinkTest, LinesWholeAndSplitAcrossSegments) {
   // Longer than the old 33-character bound before its CR arrives.
   const std::string head = Line.substr(0, 40);
   Send(head);
-  ASSERT_TRUE(WaitFor([&] { return link.Pending() == head; }));
+  ASSERT_TRUE(WaitFor([&] { return link->Pending() == head; }));
   Send(Line.substr(40) + "\r\n");
   ASSERT_TRUE(WaitFor([&] { return lines.size() == 3; }));
   EXPECT_EQ(lines[2], Line);
@@ -117,72 +117,47 @@ TEST_F(TcpLinkTest, PeerHangingUpMidLineClosesTheLinkAndDropsThePartialLine) {
   ASSERT_TRUE(WaitFor([&] { return states.size() == 2; }));
   EXPECT_EQ(states.back(), LinkState::Closed);
   EXPECT_EQ(lines, std::vector<std::string>{Line});
-  EXPECT_FALSE(link.IsOpen());
+  EXPECT_FALSE(link->IsOpen());
   EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(TcpLinkTest, CloseDisconnectsAndRaisesClose) {
   ASSERT_NE(Connect(), nullptr);
-  link.Close();
+  link->Close();
   ASSERT_TRUE(WaitFor([&] { return states.size() == 2; }));
   EXPECT_EQ(states.back(), LinkState::Closed);
   EXPECT_TRUE(WaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
 }
 
-TEST_F(TcpLinkTest, DescriptionIsLocalOnlyForLoopbackOnLocalPort) {
-  EXPECT_EQ(link.Description(), "TCP/IP: NA");  // preset, not yet connected
+TEST_F(TcpLinkTest, DescriptionIsLocalOnlyForLoopbackOnTheLocalRelayPort) {
+  EXPECT_EQ(link->Description(), "TCP/IP: NA");  // not yet connected
   ASSERT_NE(Connect(), nullptr);
   const int port = server.serverPort();
-  const int saved = LocalPort;
-  LocalPort = port;
-  EXPECT_EQ(link.Description(), "Local");
-  LocalPort = port + 1;
-  EXPECT_EQ(link.Description(), "TCP/IP: 127.0.0.1|" + std::to_string(port));
-  LocalPort = saved;
+  EXPECT_EQ(link->Description(), "TCP/IP: 127.0.0.1|" + std::to_string(port));  // relay: 1070
+  link->SetLocalRelayPort(port);
+  EXPECT_EQ(link->Description(), "Local");
+  link->SetLocalRelayPort(port + 1);
+  EXPECT_EQ(link->Description(), "TCP/IP: 127.0.0.1|" + std::to_string(port));
 }
 
 TEST_F(TcpLinkTest, RefusedConnectionReportsAndStaysClosed) {
-  const quint16 port = server.serverPort();
   server.close();  // nothing listens there any more
-  link.SetAddress("127.0.0.1", port);
-  ASSERT_TRUE(link.Open());
+  link->Open();
   ASSERT_TRUE(WaitFor([&] { return !messages.empty(); }));
   EXPECT_EQ(messages, std::vector<std::string>{"Unable to connect with TCP/IP: NA"});
   EXPECT_TRUE(states.empty());
-  EXPECT_FALSE(link.IsOpen());
-}
-
-TEST_F(TcpLinkTest, DialogStepCancelledOrConfirmed) {
-  int asked = 0;
-  link.AskAddress = [&]() -> std::optional<TcpChoice> {
-    ++asked;
-    return std::nullopt;
-  };
-  EXPECT_FALSE(link.Open());
-  EXPECT_EQ(asked, 1);
-  EXPECT_TRUE(states.empty());
-  EXPECT_TRUE(messages.empty());
-
-  struct Case {
-    std::string portText;
-    int port;
-  };
-  for (const Case& k : std::vector<Case>{{"1000", 1000}, {"abc", 1070}, {"", 1070}}) {
-    TcpLink asking;
-    asking.AskAddress = [&] { return std::optional<TcpChoice>({"127.0.0.1", k.portText}); };
-    EXPECT_TRUE(asking.Open());
-    EXPECT_EQ(asking.Port(), k.port) << "port text '" << k.portText << "'";
-    EXPECT_EQ(asking.Address(), "127.0.0.1");
-    EXPECT_FALSE(asking.Preset());
-    asking.Close();
-  }
+  EXPECT_FALSE(link->IsOpen());
 }
 
 TEST_F(TcpLinkTest, PortNumberOutOfRangeIsNotConnected) {
-  link.AskAddress = [] { return std::optional<TcpChoice>({"127.0.0.1", "70000"}); };
-  EXPECT_TRUE(link.Open());
-  EXPECT_EQ(messages, std::vector<std::string>{"Unable to connect with TCP/IP: NA"});
-  EXPECT_TRUE(states.empty());
+  for (int port : {0, 70000}) {
+    messages.clear();
+    TcpLink outside("127.0.0.1", port);
+    Record(outside);
+    outside.Open();
+    EXPECT_EQ(messages, std::vector<std::string>{"Unable to connect with TCP/IP: NA"}) << port;
+    EXPECT_TRUE(states.empty()) << port;
+  }
 }
 
 TEST_F(TcpLinkTest, MegabyteWithoutCrKeepsMemoryBounded) {
@@ -190,38 +165,31 @@ TEST_F(TcpLinkTest, MegabyteWithoutCrKeepsMemoryBounded) {
   Send(std::string(1 << 20, 'Q'));
   ASSERT_TRUE(WaitFor([&] {
     peer->flush();
-    return peer->bytesToWrite() == 0 && link.Pending().size() == LineAssembly::MaxPending;
+    return peer->bytesToWrite() == 0 && link->Pending().size() == LineAssembly::MaxPending;
   }));
   Send("\r" + Line + "\r");
   ASSERT_TRUE(WaitFor([&] { return lines.size() == 2; }));
   EXPECT_EQ(lines[1], Line);
 }
 
-// The window may drop a link from inside the link's own handlers; the socket is then
-// still inside its signal and must outlive the link until control returns to it.
-TEST(TcpLinkLifetime, DeletedFromItsOwnHandlersWithoutHarm) {
-  enum class Ending { PeerHangsUp, CloseCommand, DeletedOnOpen, DeletedOnLine };
-  for (Ending ending : {Ending::PeerHangsUp, Ending::CloseCommand, Ending::DeletedOnOpen, Ending::DeletedOnLine}) {
+// Whoever hears a link may end it from inside the link's own signals, with deleteLater:
+// the socket is then still inside its signal, and nothing may reach the link after.
+TEST(TcpLinkLifetime, EndedFromItsOwnSignalsWithoutHarm) {
+  enum class Ending { PeerHangsUp, CloseCommand, EndedOnOpen, EndedOnLine };
+  for (Ending ending : {Ending::PeerHangsUp, Ending::CloseCommand, Ending::EndedOnOpen, Ending::EndedOnLine}) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    auto* link = new TcpLink;
+    auto* link = new TcpLink("127.0.0.1", server.serverPort());
     bool deleted = false;
-    const auto drop = [&] {
-      delete link;
-      link = nullptr;
-      deleted = true;
-    };
+    QObject::connect(link, &QObject::destroyed, [&] { deleted = true; });
     bool open = false;
-    link->OnState = [&](ReceiverLink&, LinkState state) {
+    QObject::connect(link, &ReceiverLink::stateChanged, [&](LinkState state) {
       if (state == LinkState::Open) open = true;
-      if (state == LinkState::Closed || ending == Ending::DeletedOnOpen) drop();
-    };
-    link->OnLine = [&](ReceiverLink&, const std::string&) {
-      drop();
-      return true;
-    };
-    link->SetAddress("127.0.0.1", server.serverPort());
-    ASSERT_TRUE(link->Open());
+      if (state == LinkState::Closed || ending == Ending::EndedOnOpen) link->deleteLater();
+    });
+    QObject::connect(link, &ReceiverLink::lineReceived,
+                     [&](const std::string&) { link->deleteLater(); });
+    link->Open();
     ASSERT_TRUE(WaitFor([&] { return server.hasPendingConnections() && open; }));
     std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
     switch (ending) {
@@ -231,9 +199,9 @@ TEST(TcpLinkLifetime, DeletedFromItsOwnHandlersWithoutHarm) {
       case Ending::CloseCommand:
         link->Close();
         break;
-      case Ending::DeletedOnOpen:
+      case Ending::EndedOnOpen:
         break;
-      case Ending::DeletedOnLine:
+      case Ending::EndedOnLine:
         peer->write((Line + "\r" + Line + "\r").c_str());
         break;
     }

@@ -1,5 +1,6 @@
-// The application object's error handling: an error escaping an event handler is
-// logged to Traffic.err, shown, and the program goes on. This program brings its own
+// The application object's error handling: an error a command reports, or one that
+// escapes an event handler all the same, is logged to Traffic.err, shown, and the
+// program goes on. This program brings its own
 // main, since the application object under test must be the only one.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 
 #include "toolkit/IniFile.h"
 #include "traffic/links/TcpLink.h"
@@ -25,7 +27,19 @@ using namespace traffic;
 
 namespace {
 
-TrafficApplication* App = nullptr;
+// The program's application object, showing its errors to the test instead of a box.
+class TestApplication : public TrafficApplication {
+ public:
+  using TrafficApplication::TrafficApplication;
+  std::function<void(const QString& className, const QString& message)> Show;
+
+ protected:
+  void ShowError(const QString& className, const QString& message) override {
+    Show(className, message);
+  }
+};
+
+TestApplication* App = nullptr;
 QString ErrFile;
 QStringList Shown;
 const toolkit::ManualClock ErrorClock(toolkit::EncodeDateTime(2026, 3, 14, 13, 5, 9, 120));
@@ -60,18 +74,18 @@ TEST_F(ApplicationErrors, ErrorFromAnEventHandlerIsLoggedShownAndTheProgramGoesO
 }
 
 TEST_F(ApplicationErrors, AnErrorWhileTheBoxIsOpenIsOnlyLogged) {
-  App->ShowError = [](const QString& cls, const QString& msg) {
+  App->Show = [](const QString& cls, const QString& msg) {
     Shown << cls + ": " + msg;
-    App->HandleError(std::make_exception_ptr(toolkit::Error("inner")));
+    App->ReportError(std::make_exception_ptr(toolkit::Error("inner")));
   };
-  App->HandleError(std::make_exception_ptr(toolkit::Error("outer")));
+  App->ReportError(std::make_exception_ptr(toolkit::Error("outer")));
   EXPECT_EQ(Shown, QStringList{"Exception: outer"});
   EXPECT_EQ(ErrLines().size(), 2);
-  App->ShowError = [](const QString& cls, const QString& msg) { Shown << cls + ": " + msg; };
+  App->Show = [](const QString& cls, const QString& msg) { Shown << cls + ": " + msg; };
 }
 
-// Remembering an endpoint in a settings file that refuses writes: the error reaches
-// the application's handling while the link opens all the same.
+// Remembering an endpoint in a settings file that refuses writes: the command reports
+// the error to the application while the link opens all the same.
 TEST_F(ApplicationErrors, UnwritableSettingsFileReachesTheErrorHandling) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir().mkdir(dir.path() + "/Traffic.INI"));
@@ -83,20 +97,19 @@ TEST_F(ApplicationErrors, UnwritableSettingsFileReachesTheErrorHandling) {
   setup.ProgramPath = dir.path().toStdString() + "/Traffic";
   setup.Model = model.get();
   setup.Clock = &clock;
+  setup.Errors = App;
   MainWindow frm(setup);
-  frm.AskTcpAddress = [&] {
-    return TcpChoice{"127.0.0.1", std::to_string(server.serverPort())};
-  };
-  // Called from a timer event rather than through QAction::trigger: an exception that
-  // unwinds through QAction::activate leaks the 16-byte guard of its QPointer, which the
-  // leak checker would report.
-  QTimer::singleShot(0, &frm, [&frm] { frm.mniTcpIpClick(); });
+  windowtest::FakeDialogs dialogs;
+  dialogs.Tcp = [&] { return TcpChoice{"127.0.0.1", std::to_string(server.serverPort())}; };
+  frm.SetDialogs(&dialogs);
+  frm.findChild<QAction*>("selectTcpAction")->trigger();
   ASSERT_TRUE(windowtest::WaitFor([&] { return server.hasPendingConnections(); }));
   ASSERT_EQ(Shown.size(), 1);
   EXPECT_TRUE(Shown[0].startsWith("EIniFileException: Unable to write to "));
   ASSERT_EQ(ErrLines().size(), 1);
   EXPECT_TRUE(ErrLines()[0].contains("Error Class: EIniFileException,"));
-  EXPECT_TRUE(windowtest::WaitFor([&] { return frm.mniClose->actions().size() == 1; }));
+  EXPECT_TRUE(windowtest::WaitFor(
+      [&] { return frm.findChild<QMenu*>("closeMenu")->actions().size() == 1; }));
 }
 
 }  // namespace
@@ -106,8 +119,8 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QTemporaryDir errDir;
   ErrFile = errDir.path() + "/Traffic.err";
-  TrafficApplication app(argc, argv, ErrFile.toStdString(), &ErrorClock);
+  TestApplication app(argc, argv, ErrFile.toStdString(), &ErrorClock);
   App = &app;
-  app.ShowError = [](const QString& cls, const QString& msg) { Shown << cls + ": " + msg; };
+  app.Show = [](const QString& cls, const QString& msg) { Shown << cls + ": " + msg; };
   return RUN_ALL_TESTS();
 }

@@ -19,7 +19,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 class CommandLineTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(CommandLineTest, OpensTheListedLinksAndSetsLocalPort) {
+TEST_P(CommandLineTest, OpensTheListedLinksAndSetsTheLocalRelayPort) {
   const Case& c = GetParam();
   CommandLine result = ParseCommandLine(c.args);
   ASSERT_EQ(result.Links.size(), c.links.size());

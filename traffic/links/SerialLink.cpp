@@ -6,19 +6,11 @@
 
 #include <QSerialPort>
 
-#include "traffic/SerialDialog.h"
-#include "toolkit/Text.h"
 #include "toolkit/Error.h"
 
 namespace traffic {
 
 namespace {
-std::optional<SerialChoice> AskWithNewDialog(const SerialPortLookup& lookup) {
-  SerialDialog dialog;
-  dialog.SetPortLookup(lookup);
-  return dialog.Ask();
-}
-
 // Group owning the device (usually dialout), "" when it cannot be found.
 std::string OwningGroup(const std::string& device) {
   struct stat st {};
@@ -48,35 +40,18 @@ std::string OpenFailureText(int port, const std::string& device, const QSerialPo
 }
 }  // namespace
 
-SerialLink::SerialLink(QObject* parent) : ReceiverLink(parent), serial_(std::make_unique<QSerialPort>()) {
-  connect(serial_.get(), &QSerialPort::readyRead, this, &SerialLink::PortReadyRead);
-  connect(serial_.get(), &QSerialPort::errorOccurred, this,
+SerialLink::SerialLink(int port, const std::string& device, QObject* parent)
+    : ReceiverLink(parent), serial_(new QSerialPort(this)), port_(port), device_(device) {
+  connect(serial_, &QSerialPort::readyRead, this, &SerialLink::PortReadyRead);
+  connect(serial_, &QSerialPort::errorOccurred, this,
           [this](QSerialPort::SerialPortError error) { PortError(error); });
-}
-
-SerialLink::~SerialLink() {
-  const bool insidePortSignal = InsideSignalOf(serial_.get());
-  serial_->disconnect(this);
-  if (insidePortSignal) serial_.release()->deleteLater();
 }
 
 std::string SerialLink::Description() const {
   return openedOnce_ ? "Serial: " + std::to_string(port_) : "Serial: NA";
 }
 
-bool SerialLink::Open() {
-  if (!openedOnce_) {
-    std::optional<SerialChoice> choice = AskPort ? AskPort() : AskWithNewDialog(PortLookup);
-    if (!choice) return false;
-    port_ = choice->Port;
-    chosenDevice_ = choice->Device;
-  }
-  device_ = chosenDevice_.empty() ? SerialDeviceFor(port_, PortLookup) : chosenDevice_;
-  OpenDevice();
-  return true;
-}
-
-void SerialLink::OpenDevice() {
+void SerialLink::Open() {
   serial_->setPortName(QString::fromLocal8Bit(device_.c_str()));
   serial_->setBaudRate(BaudRate);
   serial_->setDataBits(QSerialPort::Data8);
@@ -88,13 +63,13 @@ void SerialLink::OpenDevice() {
   if (!serial_->setDataTerminalReady(true)) serial_->clearError();
   if (!serial_->setRequestToSend(true)) serial_->clearError();
   openedOnce_ = true;
-  RaiseState(LinkState::Open);
+  ChangeState(LinkState::Open);
 }
 
 void SerialLink::Close() {
   if (!serial_->isOpen()) return;
   serial_->close();
-  PortClosed();
+  ChangeState(LinkState::Closed);
 }
 
 bool SerialLink::IsOpen() const { return serial_->isOpen(); }
@@ -110,9 +85,8 @@ void SerialLink::PortError(int error) {
       return;
     case QSerialPort::ResourceError:  // unplugged: the port is gone
     case QSerialPort::ReadError:      // a hung-up pseudo terminal reads end-of-file forever
-      if (!RaiseMessage(Description() + ": " + serial_->errorString().toStdString() + " (" + device_ +
-                        " closed or unplugged)"))
-        return;
+      emit message(Description() + ": " + serial_->errorString().toStdString() + " (" + device_ +
+                   " closed or unplugged)");
       serial_->clearError();
       Close();
       return;
@@ -120,12 +94,10 @@ void SerialLink::PortError(int error) {
       serial_->clearError();
       return;
     default:
-      if (!serial_->isOpen()) return;  // open failures are raised by OpenDevice
-      if (!RaiseMessage(Description() + ": " + serial_->errorString().toStdString())) return;
+      if (!serial_->isOpen()) return;  // open failures are raised by Open
+      emit message(Description() + ": " + serial_->errorString().toStdString());
       serial_->clearError();
   }
 }
-
-void SerialLink::PortClosed() { RaiseState(LinkState::Closed); }
 
 }  // namespace traffic

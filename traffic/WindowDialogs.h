@@ -1,0 +1,24 @@
+#pragma once
+// The modal questions and windows of the main window. The program shows its dialogs;
+// tests put their own answers in their place.
+#include <optional>
+
+#include "traffic/SerialDialog.h"
+#include "traffic/TcpDialog.h"
+
+class QDialog;
+
+namespace traffic {
+
+class WindowDialogs {
+ public:
+  virtual ~WindowDialogs() = default;
+  // The endpoint typed in the TCP/IP dialog; nullopt when cancelled.
+  virtual std::optional<TcpChoice> AskTcpEndpoint() = 0;
+  // The port chosen in the Serial dialog; nullopt when cancelled.
+  virtual std::optional<SerialChoice> AskSerialPort() = 0;
+  // Shows a window (history, export, about, print) until it is closed.
+  virtual void ShowModal(QDialog& dialog) = 0;
+};
+
+}  // namespace traffic
