@@ -27,7 +27,7 @@ const std::string Header =
     "\"Time\",\"Serial No\",\"Name\",\"Kind\",\"Age\",\"Total Count\",\"Dup Count\","
     "\"Run Avg Age\",\"Max Gap\",\"Min Gap\"\r\n";
 
-class LogTrafTest : public ::testing::Test {
+class TrafficLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/logtraf_XXXXXX";
@@ -72,7 +72,7 @@ class LogTrafTest : public ::testing::Test {
   std::unique_ptr<TrafficModel> model_;
 };
 
-TEST_F(LogTrafTest, RunNumbersFollowTheHighestListedName) {
+TEST_F(TrafficLogTest, RunNumbersFollowTheHighestListedName) {
   struct Case {
     std::vector<std::string> present;
     const char* base;
@@ -105,7 +105,7 @@ TEST_F(LogTrafTest, RunNumbersFollowTheHighestListedName) {
   EXPECT_EQ(LogBaseName("/opt/tools/Traffic"), "/opt/tools/Traffic.LOG");
 }
 
-TEST_F(LogTrafTest, TwoTicksIntoANewFolderGiveTheWholeFileByteForByte) {
+TEST_F(TrafficLogTest, TwoTicksIntoANewFolderGiveTheWholeFileByteForByte) {
   AddTwoSensors();
   const std::string file = dir_ + "logs/run/Traffic_01.LOG";
   ASSERT_EQ(TrafficLog::WriteLog(file, *model_, Tick), 1);
@@ -122,7 +122,7 @@ TEST_F(LogTrafTest, TwoTicksIntoANewFolderGiveTheWholeFileByteForByte) {
                 "123.5,65535,7\r\n");
 }
 
-TEST_F(LogTrafTest, ExistingFileIsAppendedWithoutSecondHeaderAndEmptyTableAddsNothing) {
+TEST_F(TrafficLogTest, ExistingFileIsAppendedWithoutSecondHeaderAndEmptyTableAddsNothing) {
   const std::string handMade = dir_ + "Traffic_05.LOG";
   Touch("Traffic_05.LOG", "made by hand\r\n");
   ASSERT_EQ(TrafficLog::WriteLog(handMade, *model_, Tick), 1);
@@ -140,7 +140,7 @@ TEST_F(LogTrafTest, ExistingFileIsAppendedWithoutSecondHeaderAndEmptyTableAddsNo
   EXPECT_EQ(Get(fresh), Header);
 }
 
-TEST_F(LogTrafTest, ColumnRules) {
+TEST_F(TrafficLogTest, ColumnRules) {
   struct AgeCase {
     double seconds;
     int64_t age;
@@ -159,7 +159,7 @@ TEST_F(LogTrafTest, ColumnRules) {
   EXPECT_EQ(CsvQuote("a\"b\"\""), "\"a\"\"b\"\"\"\"\"");
 }
 
-TEST_F(LogTrafTest, OpenWriteLineCloseWriteTheHeaderOnlyIntoANewFile) {
+TEST_F(TrafficLogTest, OpenWriteLineCloseWriteTheHeaderOnlyIntoANewFile) {
   const std::string file = dir_ + "Traffic_01.LOG";
   {
     TrafficLog log;
@@ -180,7 +180,7 @@ TEST_F(LogTrafTest, OpenWriteLineCloseWriteTheHeaderOnlyIntoANewFile) {
   EXPECT_EQ(Get(file), Header + "row\r\nmore\r\n");
 }
 
-TEST_F(LogTrafTest, FileThatCannotBeOpenedGivesZeroAndTheNextTickTriesAgain) {
+TEST_F(TrafficLogTest, FileThatCannotBeOpenedGivesZeroAndTheNextTickTriesAgain) {
   AddSensor(1, "A", 1, Tick);
   Touch("blocker");  // a file where a folder should be
   EXPECT_EQ(TrafficLog::WriteLog(dir_ + "blocker/Traffic_01.LOG", *model_, Tick), 0);
@@ -197,7 +197,7 @@ TEST_F(LogTrafTest, FileThatCannotBeOpenedGivesZeroAndTheNextTickTriesAgain) {
 // A full disk, played by a file-size limit in a child: the block that does not fit
 // leaves the file as it was, and a new file that cannot take its block is not left
 // behind headerless.
-TEST_F(LogTrafTest, FullDiskWritesNothingPartial) {
+TEST_F(TrafficLogTest, FullDiskWritesNothingPartial) {
   for (int i = 0; i < 20; ++i) AddSensor(i, "Sensor", 10, Tick);
   const std::string existing = dir_ + "Traffic_01.LOG";
   const std::string fresh = dir_ + "Traffic_02.LOG";

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AppIniTest : public ::testing::Test {
+class TrafficSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/appini_XXXXXX";
@@ -46,7 +46,7 @@ TEST(SettingsFileName, ExtensionReplacedOrAppended) {
   EXPECT_EQ(SettingsFileName("/opt/My.Traffic.exe"), "/opt/My.Traffic.INI");
 }
 
-TEST_F(AppIniTest, WithoutAFileTheDefaultsApplyAndNothingIsCreated) {
+TEST_F(TrafficSettingsTest, WithoutAFileTheDefaultsApplyAndNothingIsCreated) {
   const auto settings = OpenSettingsFile(program_);
   EXPECT_EQ(settings->FileName(), ini_);
   EXPECT_EQ(settings->ReadDuplicateTimeSec(), 9);
@@ -58,7 +58,7 @@ TEST_F(AppIniTest, WithoutAFileTheDefaultsApplyAndNothingIsCreated) {
 }
 
 // Each row: one [Settings] line and what the four readers give for it.
-TEST_F(AppIniTest, ValuesOfTheSettingsSectionWithSafeBounds) {
+TEST_F(TrafficSettingsTest, ValuesOfTheSettingsSectionWithSafeBounds) {
   struct Case {
     const char* line;
     int dupTime;
@@ -90,7 +90,7 @@ TEST_F(AppIniTest, ValuesOfTheSettingsSectionWithSafeBounds) {
   }
 }
 
-TEST_F(AppIniTest, EndpointsAreReadInFileOrderAndAppended) {
+TEST_F(TrafficSettingsTest, EndpointsAreReadInFileOrderAndAppended) {
   Put("[IP Addresses]\n5=b|2\n1=a|1=x\nbare|3\n[Other]\n1=no|1\n");
   const TrafficSettings settings(program_);
   std::vector<std::string> list{"kept"};
@@ -98,7 +98,7 @@ TEST_F(AppIniTest, EndpointsAreReadInFileOrderAndAppended) {
   EXPECT_EQ(list, (std::vector<std::string>{"kept", "b|2", "a|1=x", "bare|3"}));
 }
 
-TEST_F(AppIniTest, AddIPAddressRemembersEachEndpointOnceWithoutCase) {
+TEST_F(TrafficSettingsTest, AddIPAddressRemembersEachEndpointOnceWithoutCase) {
   TrafficSettings settings(program_);
   settings.AddIPAddress("127.0.0.1|1070");
   settings.AddIPAddress("myhost|1070");
@@ -107,7 +107,7 @@ TEST_F(AppIniTest, AddIPAddressRemembersEachEndpointOnceWithoutCase) {
   EXPECT_EQ(Get(), "[IP Addresses]\n1=127.0.0.1|1070\n2=myhost|1070\n");
 }
 
-TEST_F(AppIniTest, EmptyAndAbsentSectionBothStartAtKeyOne) {
+TEST_F(TrafficSettingsTest, EmptyAndAbsentSectionBothStartAtKeyOne) {
   Put("[IP Addresses]\n[Settings]\nLogRateSec=5\n");
   TrafficSettings settings(program_);
   settings.AddIPAddress("a|1");
@@ -119,14 +119,14 @@ TEST_F(AppIniTest, EmptyAndAbsentSectionBothStartAtKeyOne) {
 }
 
 // A hand-edited section with a gap: key count + 1 is taken, the next free one is used.
-TEST_F(AppIniTest, NewEndpointNeverOverwritesAKeyInUse) {
+TEST_F(TrafficSettingsTest, NewEndpointNeverOverwritesAKeyInUse) {
   Put("[IP Addresses]\n1=a|1\n3=c|3\n");
   TrafficSettings settings(program_);
   settings.AddIPAddress("d|4");
   EXPECT_EQ(Get(), "[IP Addresses]\n1=a|1\n3=c|3\n4=d|4\n");
 }
 
-TEST_F(AppIniTest, EleventhEndpointRotatesToKeysZeroToNine) {
+TEST_F(TrafficSettingsTest, EleventhEndpointRotatesToKeysZeroToNine) {
   TrafficSettings settings(program_);
   std::string expected = "[IP Addresses]\n";
   for (int i = 1; i <= 10; ++i) {
@@ -149,7 +149,7 @@ TEST_F(AppIniTest, EleventhEndpointRotatesToKeysZeroToNine) {
   EXPECT_EQ(list.back(), "host12|1");
 }
 
-TEST_F(AppIniTest, HandEditedOverlongListKeepsTheNewestTen) {
+TEST_F(TrafficSettingsTest, HandEditedOverlongListKeepsTheNewestTen) {
   std::string content = "; mine\n[IP Addresses]\n";
   for (int i = 1; i <= 12; ++i) content += std::to_string(i) + "=h" + std::to_string(i) + "\n";
   Put(content + "[Serial Ports]\n1=/dev/ttyUSB0\n");
@@ -160,7 +160,7 @@ TEST_F(AppIniTest, HandEditedOverlongListKeepsTheNewestTen) {
   EXPECT_EQ(Get(), expected + "9=new\n[Serial Ports]\n1=/dev/ttyUSB0\n");
 }
 
-TEST_F(AppIniTest, RefusedWriteRaisesUnableToWriteWithTheFileName) {
+TEST_F(TrafficSettingsTest, RefusedWriteRaisesUnableToWriteWithTheFileName) {
   Put("[IP Addresses]\n1=a|1\n");
   chmod(ini_.c_str(), 0444);
   TrafficSettings settings(program_);
@@ -173,7 +173,7 @@ TEST_F(AppIniTest, RefusedWriteRaisesUnableToWriteWithTheFileName) {
   EXPECT_EQ(Get(), "[IP Addresses]\n1=a|1\n");
 }
 
-TEST_F(AppIniTest, SerialDevicesAreRememberedPerPortNumber) {
+TEST_F(TrafficSettingsTest, SerialDevicesAreRememberedPerPortNumber) {
   TrafficSettings settings(program_);
   EXPECT_EQ(settings.ReadSerialDevice(1), "");
   EXPECT_EQ(SerialDevice(settings, 1), "/dev/ttyS0");
