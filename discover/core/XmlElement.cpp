@@ -1,5 +1,7 @@
 #include "discover/core/XmlElement.h"
 
+#include <utility>
+
 #include "discover/core/XmlTags.h"
 
 namespace discover {
@@ -18,11 +20,11 @@ void XmlElement::ClearChildren() {
   }
 }
 
-XmlElement* XmlElement::AddChild(const std::string& tagText) {
+XmlElement* XmlElement::AddChild(std::string_view tagText) {
   auto child = std::make_unique<XmlElement>();
-  const SplitTagResult tag = SplitTag(tagText);
-  child->Name = tag.Name;
-  child->Attributes = tag.Attributes;
+  SplitTagResult tag = SplitTag(tagText);
+  child->Name = std::move(tag.Name);
+  child->Attributes = std::move(tag.Attributes);
   Children.push_back(std::move(child));
   return Children.back().get();
 }

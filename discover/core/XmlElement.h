@@ -3,6 +3,7 @@
 // them is destroyed without recursion, so no nesting depth can exhaust the stack.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace discover {
@@ -25,7 +26,7 @@ class XmlElement {
   [[nodiscard]] XmlElement* FirstChild() const { return Children.empty() ? nullptr : Children.front().get(); }
   int ChildCount() const { return static_cast<int>(Children.size()); }
   // Appends a child named and attributed by tagText (see SplitTag).
-  XmlElement* AddChild(const std::string& tagText);
+  XmlElement* AddChild(std::string_view tagText);
   // Destroys every child and its subtree.
   void ClearChildren();
 };

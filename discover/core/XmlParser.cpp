@@ -1,5 +1,7 @@
 #include "discover/core/XmlParser.h"
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "discover/core/XmlTags.h"
@@ -30,7 +32,7 @@ bool XmlParser::Parse(const std::string& text) noexcept {
 bool XmlParser::Build(const std::string& text) {
   if (text.empty()) return false;
   Clear();
-  const TagList items = SplitTags(text);
+  TagList items = SplitTags(text);
   std::size_t pos = 0;
   while (pos < items.size() && !items[pos].IsTag) ++pos;
   if (pos == items.size()) return true;
@@ -38,9 +40,9 @@ bool XmlParser::Build(const std::string& text) {
   std::vector<XmlElement*> open{root_.get()};
   while (pos < items.size()) {
     XmlElement* element = open.back();
-    const TagItem& item = items[pos++];
+    TagItem& item = items[pos++];
     if (!item.IsTag) {
-      element->Text = item.Text;
+      element->Text = std::move(item.Text);
       continue;
     }
     // Only a tag closes an element: a text that reads "/name" stays text.
@@ -51,9 +53,9 @@ bool XmlParser::Build(const std::string& text) {
       if (open.size() <= 1) return true;
       continue;
     }
-    std::string tagText = item.Text;
+    std::string_view tagText = item.Text;
     const bool selfClosing = !tagText.empty() && tagText.back() == '/';
-    if (selfClosing) tagText.pop_back();
+    if (selfClosing) tagText.remove_suffix(1);
     XmlElement* child = element->AddChild(tagText);
     if (!selfClosing) {
       open.push_back(child);

@@ -1,10 +1,6 @@
 #include "discover/core/XmlTags.h"
 
 #include <algorithm>
-#include <cstring>
-
-#include "toolkit/Text.h"
-#include "toolkit/Tokenizer.h"
 
 namespace discover {
 
@@ -33,15 +29,24 @@ bool StartsWithNoCase(const std::string& text, std::size_t pos, const char* pref
 bool IsTagBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Tags and items are trimmed of blanks only; a TAB stays.
-std::string TrimBlanks(const std::string& text) { return toolkit::Trim(text, " "); }
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// End of the run of kept bytes from p that holds no stop byte.
+std::size_t RunEnd(const std::string& text, std::size_t p, char stop) {
+  while (p < text.size() && text[p] != stop && IsKeptByte(static_cast<unsigned char>(text[p]))) ++p;
+  return p;
+}
 
 }  // namespace
 
-void AddTagItem(bool isTag, const std::string& text, TagList& list) {
-  const std::string trimmed = TrimBlanks(text);
-  if (trimmed.empty()) return;
-  if (trimmed.compare(0, sizeof(XmlDeclPrefix) - 1, XmlDeclPrefix) == 0) return;
-  list.push_back(TagItem{isTag, text});
+void AddTagItem(bool isTag, std::string_view text, TagList& list) {
+  const std::string_view trimmed = TrimBlanks(text);
+  if (trimmed.empty() || trimmed.starts_with(XmlDeclPrefix)) return;
+  list.push_back(TagItem{isTag, std::string(text)});
 }
 
 TagList SplitTags(const std::string& text) {
@@ -53,24 +58,20 @@ TagList SplitTags(const std::string& text) {
   std::size_t noCDataCloseFrom = std::string::npos;
   std::size_t p = 0;
   while (p < text.size()) {
+    // Whole runs of plain bytes at a time: a byte-by-byte append dominated the reading.
+    const std::size_t runEnd = RunEnd(text, p, inTag ? '>' : '<');
+    buffer.append(text, p, runEnd - p);
+    p = runEnd;
+    if (p == text.size()) break;
     const char ch = text[p];
     if (!IsKeptByte(static_cast<unsigned char>(ch))) {
       ++p;
       continue;
     }
-    if (inTag) {
-      if (ch == '>') {
-        AddTagItem(true, TrimBlanks(buffer), list);
-        buffer.clear();
-        inTag = false;
-      } else {
-        buffer += ch;
-      }
-      ++p;
-      continue;
-    }
-    if (ch != '<') {
-      buffer += ch;
+    if (inTag) {  // ch is '>'
+      AddTagItem(true, TrimBlanks(buffer), list);
+      buffer.clear();
+      inTag = false;
       ++p;
       continue;
     }
@@ -94,17 +95,20 @@ TagList SplitTags(const std::string& text) {
   return list;
 }
 
-SplitTagResult SplitTag(const std::string& tagText) {
+SplitTagResult SplitTag(std::string_view tagText) {
   SplitTagResult tag;
   std::size_t p = 0;
-  while (p < tagText.size() && !IsTagBlank(tagText[p])) tag.Name += tagText[p++];
+  while (p < tagText.size() && !IsTagBlank(tagText[p])) ++p;
+  tag.Name.assign(tagText.substr(0, p));
   if (p == tagText.size()) return tag;
-  const toolkit::Tokenizer pieces(tagText.substr(p + 1), ' ');
-  for (int i = 1; i <= pieces.Count(); ++i) {
-    const std::string piece = TrimBlanks(pieces.Token(i));
-    const std::size_t eq = piece.find('=');
+  // The pieces between single blanks; a piece never holds a blank, so it needs no trim.
+  for (std::size_t start = p + 1; start <= tagText.size();) {
+    const std::size_t blank = std::min(tagText.find(' ', start), tagText.size());
+    const std::string_view piece = tagText.substr(start, blank - start);
     // '=' must follow at least one character of a name.
-    if (!piece.empty() && eq != std::string::npos && eq >= 1) tag.Attributes.push_back(piece);
+    const std::size_t eq = piece.find('=');
+    if (eq != std::string_view::npos && eq >= 1) tag.Attributes.emplace_back(piece);
+    start = blank + 1;
   }
   return tag;
 }

@@ -3,6 +3,7 @@
 // one tag into its name and attribute lines. A deliberately small subset of
 // XML: no entities, comments, processing instructions or doctypes.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace discover {
@@ -19,7 +20,7 @@ using TagList = std::vector<TagItem>;
 TagList SplitTags(const std::string& text);
 
 // Appends one item unless its trimmed text is empty or starts with "?xml".
-void AddTagItem(bool isTag, const std::string& text, TagList& list);
+void AddTagItem(bool isTag, std::string_view text, TagList& list);
 
 struct SplitTagResult {
   std::string Name;
@@ -28,6 +29,6 @@ struct SplitTagResult {
 
 // Name up to the first blank/TAB/CR/LF; after it, blank-separated pieces of
 // the form name=value (anything, '=' not first) become attribute lines as written.
-SplitTagResult SplitTag(const std::string& tagText);
+SplitTagResult SplitTag(std::string_view tagText);
 
 }  // namespace discover
