@@ -22,6 +22,7 @@
 #include "toolkit/DateTime.h"
 #include "toolkit/Paths.h"
 #include "traffic/AboutDialog.h"
+#include "traffic/CloseMenu.h"
 #include "traffic/DeviceTree.h"
 #include "traffic/EntryChoiceDialog.h"
 #include "traffic/ErrorReporter.h"
@@ -129,8 +130,10 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   BuildTimers();
   presenter_ = new TrafficPresenter(model_, *listModel_, *deviceTree_, *logPane_, this);
   core_ = std::make_unique<TrafficCore>(model_, *presenter_, clock_);
-  links_ = new LinkList(closeMenu_, this);
+  links_ = new LinkList(this);
   links_->setObjectName("links");
+  closeLinks_ = new CloseMenu(closeMenu_, *links_, this);
+  closeLinks_->setObjectName("closeLinks");
   Wire();
 
   StartUp(setup.Arguments);
@@ -317,6 +320,8 @@ void MainWindow::Wire() {
 
   connect(links_, &LinkList::lineReceived, this, &MainWindow::OnLine);
   connect(links_, &LinkList::message, this,
+          [this](const std::string& text) { presenter_->AddLogLine(text); });
+  connect(closeLinks_, &CloseMenu::message, this,
           [this](const std::string& text) { presenter_->AddLogLine(text); });
   connect(links_, &LinkList::linkListed, this, &MainWindow::OnLinkListed);
   connect(links_, &LinkList::linkClosed, this, &MainWindow::OnLinkClosed);

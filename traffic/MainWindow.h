@@ -20,6 +20,7 @@ class QTreeView;
 namespace traffic {
 
 class AboutDialog;
+class CloseMenu;
 class DeviceTree;
 class ErrorReporter;
 class ExportDialog;
@@ -126,6 +127,7 @@ class MainWindow : public QMainWindow {
   QLabel* statusText_ = nullptr;
   TrafficPresenter* presenter_ = nullptr;
   LinkList* links_ = nullptr;
+  CloseMenu* closeLinks_ = nullptr;
   QTimer* expiryTimer_ = nullptr;
   QTimer* logTimer_ = nullptr;
   QMenu* tcpMenu_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "toolkit/IniFile.h"
 #include "PtyPair.h"
+#include "traffic/CloseMenu.h"
 #include "traffic/links/SerialLink.h"
 #include "traffic/links/TcpLink.h"
 #include "MainWindowFixture.h"
@@ -122,8 +123,9 @@ TEST_F(MainWindowLinks, ErrorStateDropsTheItemButKeepsTheCaption) {
 TEST_F(MainWindowLinks, BadSendersOfTheCloseHandlerOnlyWriteToTheLog) {
   Start();
   QObject notAnItem;
-  Links().CloseLinkOf(&notAnItem);
-  Links().CloseLinkOf(&Action("clearAllAction"));
+  auto& closeLinks = Part<CloseMenu>("closeLinks");
+  closeLinks.CloseLinkOf(&notAnItem);
+  closeLinks.CloseLinkOf(&Action("clearAllAction"));
   // Opening the submenu runs the handler for the submenu's own item.
   emit Menu("closeMenu").aboutToShow();
   const QStringList log = LogLines();

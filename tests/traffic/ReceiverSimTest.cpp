@@ -36,7 +36,7 @@ struct Readings : ReadingSink {
 int Decode(const std::vector<std::string>& lines, Readings& readings) {
   const LineOrigin origin{NoEntry, "Sim"};  // a link without Close item
   int accepted = 0;
-  for (const std::string& line : lines) accepted += DecodeLine(line, origin, readings) ? 1 : 0;
+  for (const std::string& line : lines) accepted += DecodeLine(line, origin, readings) == DecodeResult::Accepted ? 1 : 0;
   return accepted;
 }
 

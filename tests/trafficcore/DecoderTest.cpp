@@ -63,7 +63,7 @@ struct DecodeCase {
   const char* name;
   std::string line;
   int menuPosition;
-  bool accepted;
+  DecodeResult result;
   char letter;
   uint8_t entry;
   std::string entryName;
@@ -71,44 +71,47 @@ struct DecodeCase {
 };
 
 TEST(DecodeLine, Cases) {
+  constexpr DecodeResult Accepted = DecodeResult::Accepted;
+  constexpr DecodeResult Malformed = DecodeResult::Malformed;
+  constexpr DecodeResult CheckFailed = DecodeResult::CheckFailed;
   const std::vector<DecodeCase> cases = {
-      {"worked example with names", "cc" + Dual + ",3,Lobby,Tank 1", 0, true, 'c', 3, "Lobby", "Tank 1"},
-      {"entry only", Dual + ",5", 0, true, 0, 5, "Entry 5", ""},
-      {"first Close item", Dual, 0, true, 0, 254, "Serial: 1", ""},
-      {"third Close item", Dual, 2, true, 0, 252, "Serial: 1", ""},
-      {"link without Close item", Dual, -1, true, 0, 255, "Serial: 1", ""},
-      {"255th Close item", Dual, 254, true, 0, 0, "Serial: 1", ""},
-      {"256th Close item", Dual, 255, true, 0, 255, "Serial: 1", ""},
-      {"Close item beyond entry range", Dual, 300, true, 0, 255, "Serial: 1", ""},
-      {"doubled d", "dd" + Dual, -1, true, 'd', 255, "Serial: 1", ""},
-      {"mixed pair", "de" + Dual, -1, true, 0, 255, "Serial: 1", ""},
-      {"upper-case pair", "DD" + Dual, -1, true, 0, 255, "Serial: 1", ""},
-      {"single letter", "d" + Dual, -1, true, 0, 255, "Serial: 1", ""},
-      {"symbol letter", "^^" + Dual, -1, true, '^', 255, "Serial: 1", ""},
-      {"leading text ignored", "xyz ##" + Dual, -1, true, '#', 255, "Serial: 1", ""},
-      {"leading line feed", "\n" + Dual + ",7", -1, true, 0, 7, "Entry 7", ""},
-      {"empty entry field", Dual + ",,Lobby", 0, true, 0, 255, "Lobby", ""},
-      {"empty suffix", Dual + ",", 0, true, 0, 255, "", ""},
-      {"entry 255 means none", Dual + ",255", 0, true, 0, 255, "", ""},
-      {"large entry keeps low bits", Dual + ",300", 0, true, 0, 44, "Entry 300", ""},
-      {"blank sensor name field", Dual + ",1,,", 0, true, 0, 1, "Entry 1", ""},
-      {"extra fields ignored", Dual + ",1,A,B,C,D", 0, true, 0, 1, "A", "B"},
-      {"entry x dropped", Dual + ",x,Lobby", 0, false, 0, 0, "", ""},
-      {"entry 3x dropped", Dual + ",3x", 0, false, 0, 0, "", ""},
-      {"lower-case hex dropped", "1078563412000000000000cfbb00", 0, false, 0, 0, "", ""},
-      {"trailing character dropped", Dual + "X", 0, false, 0, 0, "", ""},
-      {"trailing blank dropped", Dual + " ,1", 0, false, 0, 0, "", ""},
-      {"27 digits dropped", Dual.substr(1), 0, false, 0, 0, "", ""},
-      {"empty line dropped", "", 0, false, 0, 0, "", ""},
-      {"only a comma dropped", ",", 0, false, 0, 0, "", ""},
-      {"bad CRC dropped", PacketHex(0x10, 0x10345678, false), 0, false, 0, 0, "", ""},
-      {"packet after comma dropped", "," + Dual, 0, false, 0, 0, "", ""},
+      {"worked example with names", "cc" + Dual + ",3,Lobby,Tank 1", 0, Accepted, 'c', 3, "Lobby", "Tank 1"},
+      {"entry only", Dual + ",5", 0, Accepted, 0, 5, "Entry 5", ""},
+      {"first Close item", Dual, 0, Accepted, 0, 254, "Serial: 1", ""},
+      {"third Close item", Dual, 2, Accepted, 0, 252, "Serial: 1", ""},
+      {"link without Close item", Dual, -1, Accepted, 0, 255, "Serial: 1", ""},
+      {"255th Close item", Dual, 254, Accepted, 0, 0, "Serial: 1", ""},
+      {"256th Close item", Dual, 255, Accepted, 0, 255, "Serial: 1", ""},
+      {"Close item beyond entry range", Dual, 300, Accepted, 0, 255, "Serial: 1", ""},
+      {"doubled d", "dd" + Dual, -1, Accepted, 'd', 255, "Serial: 1", ""},
+      {"mixed pair", "de" + Dual, -1, Accepted, 0, 255, "Serial: 1", ""},
+      {"upper-case pair", "DD" + Dual, -1, Accepted, 0, 255, "Serial: 1", ""},
+      {"single letter", "d" + Dual, -1, Accepted, 0, 255, "Serial: 1", ""},
+      {"symbol letter", "^^" + Dual, -1, Accepted, '^', 255, "Serial: 1", ""},
+      {"leading text ignored", "xyz ##" + Dual, -1, Accepted, '#', 255, "Serial: 1", ""},
+      {"leading line feed", "\n" + Dual + ",7", -1, Accepted, 0, 7, "Entry 7", ""},
+      {"empty entry field", Dual + ",,Lobby", 0, Accepted, 0, 255, "Lobby", ""},
+      {"empty suffix", Dual + ",", 0, Accepted, 0, 255, "", ""},
+      {"entry 255 means none", Dual + ",255", 0, Accepted, 0, 255, "", ""},
+      {"large entry keeps low bits", Dual + ",300", 0, Accepted, 0, 44, "Entry 300", ""},
+      {"blank sensor name field", Dual + ",1,,", 0, Accepted, 0, 1, "Entry 1", ""},
+      {"extra fields ignored", Dual + ",1,A,B,C,D", 0, Accepted, 0, 1, "A", "B"},
+      {"entry x dropped", Dual + ",x,Lobby", 0, Malformed, 0, 0, "", ""},
+      {"entry 3x dropped", Dual + ",3x", 0, Malformed, 0, 0, "", ""},
+      {"lower-case hex dropped", "1078563412000000000000cfbb00", 0, Malformed, 0, 0, "", ""},
+      {"trailing character dropped", Dual + "X", 0, Malformed, 0, 0, "", ""},
+      {"trailing blank dropped", Dual + " ,1", 0, Malformed, 0, 0, "", ""},
+      {"27 digits dropped", Dual.substr(1), 0, Malformed, 0, 0, "", ""},
+      {"empty line dropped", "", 0, Malformed, 0, 0, "", ""},
+      {"only a comma dropped", ",", 0, Malformed, 0, 0, "", ""},
+      {"bad CRC dropped", PacketHex(0x10, 0x10345678, false), 0, CheckFailed, 0, 0, "", ""},
+      {"packet after comma dropped", "," + Dual, 0, Malformed, 0, 0, "", ""},
   };
   for (const DecodeCase& c : cases) {
     CollectingSink sink;
-    EXPECT_EQ(DecodeLine(c.line, Origin("Serial: 1", c.menuPosition), sink), c.accepted) << c.name;
-    ASSERT_EQ(sink.Readings.size(), c.accepted ? 1u : 0u) << c.name;
-    if (!c.accepted) continue;
+    EXPECT_EQ(DecodeLine(c.line, Origin("Serial: 1", c.menuPosition), sink), c.result) << c.name;
+    ASSERT_EQ(sink.Readings.size(), c.result == Accepted ? 1u : 0u) << c.name;
+    if (c.result != Accepted) continue;
     const Reading& r = sink.Readings[0];
     EXPECT_EQ(r.Letter, c.letter) << c.name;
     EXPECT_EQ(r.Entry, c.entry) << c.name;
@@ -120,10 +123,10 @@ TEST(DecodeLine, Cases) {
 TEST(DecodeLine, PacketFields) {
   const LineOrigin link = Origin("TCP: x", -1);
   CollectingSink sink;
-  ASSERT_TRUE(DecodeLine(Dual, link, sink));
-  ASSERT_TRUE(DecodeLine(Analog, link, sink));
-  ASSERT_TRUE(DecodeLine(PacketHex(0xFF, 0xFFFFFFFFull), link, sink));  // unknown type
-  ASSERT_TRUE(DecodeLine(PacketHex(0x11, 0x07345678), link, sink));     // no mark
+  ASSERT_EQ(DecodeLine(Dual, link, sink), DecodeResult::Accepted);
+  ASSERT_EQ(DecodeLine(Analog, link, sink), DecodeResult::Accepted);
+  ASSERT_EQ(DecodeLine(PacketHex(0xFF, 0xFFFFFFFFull), link, sink), DecodeResult::Accepted);  // unknown type
+  ASSERT_EQ(DecodeLine(PacketHex(0x11, 0x07345678), link, sink), DecodeResult::Accepted);     // no mark
 
   const Reading& dual = sink.Readings[0];
   EXPECT_EQ(dual.Kind, 2);
@@ -150,7 +153,7 @@ TEST(DecodeLine, PacketFields) {
   EXPECT_EQ(sink.Readings[3].SerialNumber, 0x04345678);
 
   // Layout 1 with the top bit set: a negative serial number.
-  ASSERT_TRUE(DecodeLine(PacketHex(0x1F, 0xF000000000000001ull), link, sink));
+  ASSERT_EQ(DecodeLine(PacketHex(0x1F, 0xF000000000000001ull), link, sink), DecodeResult::Accepted);
   EXPECT_EQ(sink.Readings[4].SerialNumber, static_cast<int64_t>(0xF000000000000001ull));
 }
 
@@ -169,7 +172,7 @@ TEST(DecodeLine, ArbitraryBytesNeverReadOutside) {
       line += (rng() % 4 == 0) ? static_cast<char>(rng() % 256) : alphabet[rng() % alphabet.size()];
     }
     if (rng() % 3 == 0) line = "cc" + PacketHex(0x10, rng()) + line.substr(0, len % 5 == 0 ? 0 : 1);
-    accepted += DecodeLine(line, link, sink) ? 1 : 0;
+    accepted += DecodeLine(line, link, sink) == DecodeResult::Accepted ? 1 : 0;
   }
   EXPECT_EQ(static_cast<int>(sink.Readings.size()), accepted);
   EXPECT_GT(accepted, 0);

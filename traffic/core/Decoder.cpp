@@ -115,13 +115,13 @@ uint8_t EntryOrdinal(int closeMenuPosition) {
   return static_cast<uint8_t>(FirstLinkEntry - closeMenuPosition);
 }
 
-bool DecodeLine(const std::string& line, const LineOrigin& origin, ReadingSink& sink) {
+DecodeResult DecodeLine(const std::string& line, const LineOrigin& origin, ReadingSink& sink) {
   Reading reading{};
   reading.Entry = NoEntry;
   std::string_view data = line;
   const std::size_t comma = line.find(',');
   if (comma != std::string::npos) {
-    if (!ReadSuffix(std::string_view(line).substr(comma + 1), reading)) return false;
+    if (!ReadSuffix(std::string_view(line).substr(comma + 1), reading)) return DecodeResult::Malformed;
     data = data.substr(0, comma);
   } else {
     reading.Entry = origin.Entry;
@@ -129,9 +129,9 @@ bool DecodeLine(const std::string& line, const LineOrigin& origin, ReadingSink& 
   }
 
   const std::size_t n = data.size();
-  if (n < PacketHexLength) return false;
+  if (n < PacketHexLength) return DecodeResult::Malformed;
   const std::string_view hex = data.substr(n - PacketHexLength);
-  if (!IsHexView(hex, true)) return false;
+  if (!IsHexView(hex, true)) return DecodeResult::Malformed;
   for (int i = 0; i < PacketBytes; ++i) {
     reading.Packet[i] = static_cast<uint8_t>(HexValue(hex[2 * i], true) * 16 +
                                              HexValue(hex[2 * i + 1], true));
@@ -139,7 +139,7 @@ bool DecodeLine(const std::string& line, const LineOrigin& origin, ReadingSink& 
 
   const uint16_t crc = Crc16(reading.Packet, CrcCoveredBytes);
   const uint16_t check = static_cast<uint16_t>(reading.Packet[11] | (reading.Packet[12] << 8));
-  if (static_cast<uint16_t>(~check) != crc) return false;
+  if (static_cast<uint16_t>(~check) != crc) return DecodeResult::CheckFailed;
 
   if (n >= PacketHexLength + 2 && data[n - 30] == data[n - 29] && IsRepeaterLetter(data[n - 29])) {
     reading.Letter = data[n - 29];
@@ -152,7 +152,7 @@ bool DecodeLine(const std::string& line, const LineOrigin& origin, ReadingSink& 
   reading.SerialNumber = SerialOf(reading.Packet, kind->Layout);
   reading.Crc = crc;
   sink.ApplyReading(reading);
-  return true;
+  return DecodeResult::Accepted;
 }
 
 }  // namespace traffic

@@ -45,7 +45,11 @@ uint16_t Crc16(const uint8_t* buffer, uint16_t length);
 bool IsHexText(const std::string& text, bool strict);
 void HexToBytes(const std::string& text, uint8_t* buffer, int maxCount);
 
-// True when a reading was formed and handed to sink; false when the line was dropped.
-bool DecodeLine(const std::string& line, const LineOrigin& origin, ReadingSink& sink);
+// What became of a line: a reading handed to the sink, or why it was dropped. A line
+// that is no packet at all is told apart from a packet that failed its CRC: many of
+// the latter point at radio trouble, many of the former at a wrong port or speed.
+enum class DecodeResult { Accepted, Malformed, CheckFailed };
+
+DecodeResult DecodeLine(const std::string& line, const LineOrigin& origin, ReadingSink& sink);
 
 }  // namespace traffic

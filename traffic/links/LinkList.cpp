@@ -1,7 +1,5 @@
 #include "traffic/links/LinkList.h"
 
-#include <QAction>
-#include <QMenu>
 #include <algorithm>
 
 #include "traffic/Latin1Text.h"
@@ -10,11 +8,7 @@
 
 namespace traffic {
 
-LinkList::LinkList(QMenu* closeMenu, QObject* parent) : QObject(parent), closeMenu_(closeMenu) {
-  closeMenu_->setEnabled(false);
-  // The submenu's own item runs the close handler as it opens, as it always did.
-  connect(closeMenu_, &QMenu::aboutToShow, this, [this] { CloseLinkOf(closeMenu_->menuAction()); });
-}
+LinkList::LinkList(QObject* parent) : QObject(parent) {}
 
 TcpLink& LinkList::OpenTcp(const std::string& host, int port) {
   auto* link = new TcpLink(host, port, this);
@@ -37,7 +31,7 @@ SerialLink& LinkList::OpenSerial(int port, const std::string& device) {
 }
 
 void LinkList::Adopt(ReceiverLink* link) {
-  entries_.push_back({link, nullptr, -1});
+  entries_.push_back({link, -1});
   connect(link, &ReceiverLink::lineReceived, this, [this, link](const std::string& line) {
     emit lineReceived(line, LineOrigin{EntryOrdinalOf(*link), link->Description()});
   });
@@ -48,8 +42,13 @@ void LinkList::Adopt(ReceiverLink* link) {
 
 void LinkList::Forget(ReceiverLink* link) {
   std::erase_if(entries_, [link](const Entry& e) { return e.Link == link; });
+  const bool wasListed = std::erase(listed_, link) > 0;
   link->disconnect(this);
   link->deleteLater();
+  if (wasListed) {
+    Renumber();
+    emit listChanged();
+  }
 }
 
 void LinkList::SetLocalRelayPort(int port) {
@@ -63,48 +62,29 @@ void LinkList::ShowState(ReceiverLink& link, LinkState state) {
   Entry* entry = EntryOf(link);
   if (!entry) return;
   const QString description = Latin1(link.Description());
-  const bool listing = state == LinkState::Open && !entry->Item;
-  const bool unlisting = state != LinkState::Open && entry->Item;
-  if (listing) {
-    QAction* item = new QAction(LiteralMenuText(link.Description()), closeMenu_);
-    closeMenu_->addAction(item);
-    connect(item, &QAction::triggered, this, [this, item] { CloseLinkOf(item); });
-    entry->Item = item;
-  } else if (unlisting) {
-    closeMenu_->removeAction(entry->Item);
-    entry->Item->deleteLater();  // we may be inside this item's own click
-    entry->Item = nullptr;
-  }
+  const bool isListed = entry->Position >= 0;
+  const bool listing = state == LinkState::Open && !isListed;
+  const bool unlisting = state != LinkState::Open && isListed;
+  if (listing) listed_.push_back(&link);
+  if (unlisting) std::erase(listed_, &link);
+  if (!listing && !unlisting) return;
   Renumber();
-  closeMenu_->setEnabled(!closeMenu_->actions().isEmpty());
+  emit listChanged();
   if (listing) emit linkListed(description);
   if (unlisting && state == LinkState::Closed) emit linkClosed(description);
 }
 
 // Places are kept rather than looked up: every line asks for its link's entry number.
 void LinkList::Renumber() {
-  const QList<QAction*> items = closeMenu_->actions();
-  for (Entry& e : entries_) e.Position = e.Item ? static_cast<int>(items.indexOf(e.Item)) : -1;
-}
-
-void LinkList::CloseLinkOf(QObject* sender) {
-  auto* item = qobject_cast<QAction*>(sender);
-  if (!item) {
-    emit message("Bad Sender passed to mniCloseClick");
-    return;
+  for (Entry& e : entries_) {
+    const auto at = std::find(listed_.begin(), listed_.end(), e.Link);
+    e.Position = at == listed_.end() ? -1 : static_cast<int>(at - listed_.begin());
   }
-  if (!closeMenu_->actions().contains(item)) {
-    emit message("Bad MenuItem passed to mniCloseClick");
-    return;
-  }
-  if (ReceiverLink* link = LinkOfItem(item)) link->Close();
 }
 
 void LinkList::CloseAll() {
-  const QList<QAction*> items = closeMenu_->actions();
-  for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if (ReceiverLink* link = LinkOfItem(*it)) link->Close();
-  }
+  const std::vector<ReceiverLink*> listed = listed_;  // closing changes the list
+  for (auto it = listed.rbegin(); it != listed.rend(); ++it) (*it)->Close();
 }
 
 uint8_t LinkList::EntryOrdinalOf(const ReceiverLink& link) const {
@@ -120,13 +100,6 @@ LinkList::Entry* LinkList::EntryOf(const ReceiverLink& link) {
 
 const LinkList::Entry* LinkList::EntryOf(const ReceiverLink& link) const {
   return const_cast<LinkList*>(this)->EntryOf(link);
-}
-
-ReceiverLink* LinkList::LinkOfItem(const QAction* item) const {
-  for (const Entry& e : entries_) {
-    if (e.Item == item) return e.Link;
-  }
-  return nullptr;
 }
 
 }  // namespace traffic

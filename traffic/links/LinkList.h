@@ -1,8 +1,9 @@
 #pragma once
-// The window's receiver links. The list owns them, shows the open ones in the Close
-// submenu, gives each the entry number its lines carry when they name none (254 minus
-// its place in that submenu, 255 without a place) and knows the local relay port, the
-// port on which a TCP link to this machine describes itself as "Local".
+// The program's receiver links. The list owns them, keeps the open ones in the order
+// they opened (the Close submenu shows that order), gives each the entry number its
+// lines carry when they name none (254 minus its place in that order, 255 without a
+// place) and knows the local relay port, the port on which a TCP link to this machine
+// describes itself as "Local". It needs no window: the headless monitor uses it too.
 #include <QObject>
 #include <QString>
 #include <cstddef>
@@ -14,9 +15,6 @@
 #include "traffic/core/Decoder.h"
 #include "traffic/links/ReceiverLink.h"
 
-class QAction;
-class QMenu;
-
 namespace traffic {
 
 class SerialLink;
@@ -25,8 +23,7 @@ class TcpLink;
 class LinkList : public QObject {
   Q_OBJECT
  public:
-  // closeMenu: the Close submenu, which the list fills and enables.
-  explicit LinkList(QMenu* closeMenu, QObject* parent = nullptr);
+  explicit LinkList(QObject* parent = nullptr);
 
   // Starts a TCP link; how it goes arrives as signals.
   TcpLink& OpenTcp(const std::string& host, int port);
@@ -34,10 +31,7 @@ class LinkList : public QObject {
   // list then keeps no link.
   SerialLink& OpenSerial(int port, const std::string& device);
 
-  // What a Close-submenu item runs: closes the item's link. Any other sender (the
-  // submenu itself as it opens) only leaves a line in the log.
-  void CloseLinkOf(QObject* sender);
-  // Closes the link of every Close-submenu item, the last one first.
+  // Closes every listed link, the last one first.
   void CloseAll();
 
   int LocalRelayPort() const { return localRelayPort_; }
@@ -46,6 +40,8 @@ class LinkList : public QObject {
   std::size_t Count() const { return entries_.size(); }
   // The links in the order they were made.
   ReceiverLink& At(std::size_t index) const { return *entries_.at(index).Link; }
+  // The open links in the order they were listed: their places.
+  const std::vector<ReceiverLink*>& Listed() const { return listed_; }
   // Entry number of the lines of link that name no entry point.
   [[nodiscard]] uint8_t EntryOrdinalOf(const ReceiverLink& link) const;
 
@@ -53,16 +49,17 @@ class LinkList : public QObject {
   void lineReceived(const std::string& line, const traffic::LineOrigin& origin);
   // Something the user should read in the log pane.
   void message(const std::string& text);
-  // A link opened and got its Close-submenu item.
+  // A link was listed or left the list; Listed() tells the new order.
+  void listChanged();
+  // A link opened and got its place.
   void linkListed(const QString& description);
-  // A listed link closed and lost its item (a link that fails keeps its caption text).
+  // A listed link closed and lost its place (a link that fails keeps its caption text).
   void linkClosed(const QString& description);
 
  private:
   struct Entry {
     ReceiverLink* Link;
-    QAction* Item;      // its Close-submenu item; nullptr while it has none
-    int Position = -1;  // the item's place in the submenu, -1 without one
+    int Position = -1;  // its place among the listed links, -1 without one
   };
 
   void Adopt(ReceiverLink* link);
@@ -71,11 +68,10 @@ class LinkList : public QObject {
   void Renumber();
   [[nodiscard]] Entry* EntryOf(const ReceiverLink& link);
   [[nodiscard]] const Entry* EntryOf(const ReceiverLink& link) const;
-  [[nodiscard]] ReceiverLink* LinkOfItem(const QAction* item) const;
 
-  QMenu* closeMenu_;
   int localRelayPort_ = DefaultRelayPort;
-  std::vector<Entry> entries_;  // in the order the links were made
+  std::vector<Entry> entries_;        // in the order the links were made
+  std::vector<ReceiverLink*> listed_;  // the open ones, in the order they opened
 };
 
 }  // namespace traffic

@@ -1,0 +1,43 @@
+#pragma once
+// The Connect > Close submenu: one item per listed link, in the link list's order;
+// choosing an item closes its link. The submenu is enabled while it has items.
+#include <QObject>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+
+namespace traffic {
+
+class LinkList;
+class ReceiverLink;
+
+class CloseMenu : public QObject {
+  Q_OBJECT
+ public:
+  CloseMenu(QMenu* menu, LinkList& links, QObject* parent = nullptr);
+
+  // What a Close-submenu item runs: closes the item's link. Any other sender (the
+  // submenu itself as it opens) only leaves a line in the log.
+  void CloseLinkOf(QObject* sender);
+
+ signals:
+  // Something the user should read in the log pane.
+  void message(const std::string& text);
+
+ private:
+  struct Item {
+    ReceiverLink* Link;
+    QAction* Action;
+  };
+
+  void Follow();
+  [[nodiscard]] ReceiverLink* LinkOfItem(const QAction* action) const;
+
+  QMenu* menu_;
+  LinkList& links_;
+  std::vector<Item> items_;  // in the submenu's order
+};
+
+}  // namespace traffic
