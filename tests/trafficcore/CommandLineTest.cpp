@@ -92,3 +92,57 @@ TEST(MenuEndpoint, HostBeforeFirstBarAndPortOr1000) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadlessOptions, ValuesFollowWithABlankOrAnEqualsSign) {
+  const CommandLine c = ParseCommandLine({"--headless", "--replay", "day.cap", "--speed=10", "--record",
+                                          "out.cap", "--log-dir=logs", "--ini", "site.ini", "--json",
+                                          "--summary", "sum.csv", "--serial", "/dev/ttyUSB0"});
+  EXPECT_TRUE(c.Problems.empty());
+  EXPECT_TRUE(c.Headless);
+  EXPECT_EQ(c.ReplayFile, "day.cap");
+  EXPECT_EQ(c.Speed, 10.0);
+  EXPECT_EQ(c.RecordFile, "out.cap");
+  EXPECT_EQ(c.LogDir, "logs");
+  EXPECT_EQ(c.IniFile, "site.ini");
+  EXPECT_TRUE(c.Json);
+  EXPECT_EQ(c.SummaryFile, "sum.csv");
+  EXPECT_EQ(c.SerialDevices, std::vector<std::string>{"/dev/ttyUSB0"});
+  EXPECT_EQ(ParseCommandLine({"--speed", "max"}).Speed, 0.0);
+  EXPECT_EQ(ParseCommandLine({"--speed", "2.5"}).Speed, 2.5);
+  EXPECT_FALSE(ParseCommandLine({}).Speed.has_value());
+}
+
+TEST(HeadlessOptions, WhatCannotStartIsSaid) {
+  const struct {
+    std::vector<std::string> args;
+    const char* problem;  // a part of it; "" = none
+  } cases[] = {
+      {{"--headless", "-I"}, ""},
+      {{"--headless", "--replay", "a.cap"}, ""},
+      {{"--headless", "--serial", "3", "-A10.0.0.9"}, ""},
+      {{"--headless"}, "no source"},
+      {{"--headless", "--replay", "a.cap", "-I"}, "cannot be mixed"},
+      {{"--headless", "-I", "--speed", "10"}, "--speed needs --replay"},
+      {{"--headless", "--replay", "a.cap", "--speed", "0"}, "--speed 0"},
+      {{"--headless", "--replay", "a.cap", "--speed", "fast"}, "--speed fast"},
+      {{"--headless", "--replay"}, "--replay needs FILE"},
+      {{"--headless", "--replay", "--json"}, "--replay needs FILE"},
+      {{"--headless", "--replay=", "-I"}, "--replay needs FILE"},
+      {{"--headless", "-I", "--jsn"}, "unknown option --jsn"},
+      {{"--headless", "-I", "--json=yes"}, "--json takes no value"},
+      {{"--headless", "-I", "stray"}, "unknown argument stray"},
+      {{"--headless", "--replay", "a", "--replay", "b"}, "more than once"},
+  };
+  for (const auto& c : cases) {
+    const std::string problem = HeadlessProblem(ParseCommandLine(c.args));
+    if (std::string(c.problem).empty()) {
+      EXPECT_EQ(problem, "") << c.args.back();
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+  }
+}
+
+}  // namespace

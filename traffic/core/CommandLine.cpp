@@ -1,5 +1,6 @@
 #include "traffic/core/CommandLine.h"
 
+#include <charconv>
 #include <cstdint>
 
 #include "toolkit/Text.h"
@@ -11,6 +12,7 @@ namespace {
 constexpr std::size_t AddressTextLimit = 100;  // "-A" text beyond this is ignored
 constexpr int MinPort = 1;
 constexpr int MaxPort = 65535;
+constexpr const char* MaxSpeed = "max";
 
 // A TCP port, or false for a text that is not one (a socket cannot use 0 or
 // anything outside 16 bits).
@@ -32,23 +34,109 @@ LinkRequest AddressRequest(const std::string& argument) {
   return request;
 }
 
+// "max", or a number above 0 written with a point.
+std::optional<double> ReadSpeed(const std::string& text) {
+  if (text == MaxSpeed) return 0.0;
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || !(value > 0)) return std::nullopt;
+  return value;
+}
+
+const OptionSpec* FindLongOption(const std::string& name) {
+  for (const OptionSpec& spec : TrafficOptions) {
+    if (name == spec.Name && spec.Name[1] == '-') return &spec;
+  }
+  return nullptr;
+}
+
+void Apply(CommandLine& result, Option id, const std::string& value) {
+  switch (id) {
+    case Option::Headless: result.Headless = true; break;
+    case Option::Json: result.Json = true; break;
+    case Option::Serial: result.SerialDevices.push_back(value); break;
+    case Option::Replay:
+      if (!result.ReplayFile.empty()) result.Problems.push_back("--replay is given more than once");
+      result.ReplayFile = value;
+      break;
+    case Option::Speed:
+      if (const std::optional<double> speed = ReadSpeed(value)) {
+        result.Speed = *speed;
+      } else {
+        result.Problems.push_back("--speed " + value + ": give a number above 0 or max");
+      }
+      break;
+    case Option::Record: result.RecordFile = value; break;
+    case Option::LogDir: result.LogDir = value; break;
+    case Option::Ini: result.IniFile = value; break;
+    case Option::Summary: result.SummaryFile = value; break;
+    case Option::Address:
+    case Option::Local: break;  // read where they are met
+  }
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, int localRelayPort) {
-  CommandLine result{{}, localRelayPort};
-  for (const std::string& arg : args) {
+  CommandLine result;
+  result.LocalRelayPort = localRelayPort;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg.rfind("-A", 0) == 0) {
       LinkRequest request = AddressRequest(arg);
       result.LocalRelayPort = request.Port;
       result.Links.push_back(request);
-    } else if (arg.rfind("-I", 0) == 0) {
+      continue;
+    }
+    if (arg.rfind("-I", 0) == 0) {
       int port = DefaultRelayPort;
       if (arg.size() > 2 && !ReadPort(arg.substr(2), port)) continue;
       result.LocalRelayPort = port;
       result.Links.push_back({LocalHost, port});
+      continue;
     }
+    if (arg.rfind("--", 0) != 0) {
+      result.Problems.push_back("unknown argument " + arg);
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const OptionSpec* spec = FindLongOption(arg.substr(0, equals));
+    if (!spec) {
+      result.Problems.push_back("unknown option " + arg);
+      continue;
+    }
+    const bool takesValue = spec->Argument[0] != '\0';
+    std::string value;
+    if (equals != std::string::npos) {
+      if (!takesValue) result.Problems.push_back(std::string(spec->Name) + " takes no value");
+      value = arg.substr(equals + 1);
+    } else if (takesValue) {
+      // A value never starts with '-': that is the next option ("--record=-x" names such a file).
+      if (i + 1 < args.size() && args[i + 1].rfind('-', 0) != 0) {
+        value = args[++i];
+      } else {
+        result.Problems.push_back(std::string(spec->Name) + " needs " + spec->Argument);
+        continue;
+      }
+    }
+    if (takesValue && value.empty()) {
+      result.Problems.push_back(std::string(spec->Name) + " needs " + spec->Argument);
+      continue;
+    }
+    Apply(result, spec->Id, value);
   }
   return result;
+}
+
+std::string HeadlessProblem(const CommandLine& commandLine) {
+  if (!commandLine.Problems.empty()) return commandLine.Problems.front();
+  const bool live = !commandLine.Links.empty() || !commandLine.SerialDevices.empty();
+  const bool replay = !commandLine.ReplayFile.empty();
+  if (!live && !replay) return "no source: give -A, -I, --serial or --replay";
+  if (live && replay) return "--replay cannot be mixed with -A, -I or --serial";
+  if (commandLine.Speed && !replay) return "--speed needs --replay";
+  return "";
 }
 
 LinkRequest ParseEndpoint(const std::string& caption) {

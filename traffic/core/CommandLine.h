@@ -1,6 +1,10 @@
 #pragma once
-// The monitor's command line: "-A" address[:port] and "-I"[port] each ask for a TCP
-// link; every other argument is ignored.
+// The monitor's command line. "-A" address[:port] and "-I"[port] each ask for a TCP
+// link; "--record FILE" records from the start; "--headless" runs the monitor without
+// a window, with the options marked so in TrafficOptions. The window ignores every
+// argument it does not know; the headless monitor refuses them.
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +13,43 @@ namespace traffic {
 constexpr int DefaultRelayPort = 1070;  // the receiver relay's usual port
 constexpr const char* LocalHost = "127.0.0.1";
 
+enum class Option { Address, Local, Headless, Serial, Replay, Speed, Record, LogDir, Ini, Json, Summary };
+
+// One option as the command line takes it and as the help lists it.
+struct OptionSpec {
+  Option Id;
+  const char* Name;      // "-A", "--serial"
+  const char* Argument;  // what follows: "" for none; for "-A" and "-I" it follows without a blank
+  bool HeadlessOnly;
+  const char* Help;
+};
+
+inline constexpr std::array<OptionSpec, 11> TrafficOptions = {{
+    {Option::Address, "-A", "address[:port]", false,
+     "Connect to a receiver over TCP; the port is 1070 when not given."},
+    {Option::Local, "-I", "[port]", false, "Connect to the local relay on 127.0.0.1, port 1070 or port."},
+    {Option::Record, "--record", "FILE", false,
+     "Record every received line into the capture FILE (continued when it is one)."},
+    {Option::Headless, "--headless", "", false, "Run without a window; the options below need it."},
+    {Option::Serial, "--serial", "DEVICE", true,
+     "Read a serial receiver: a device such as /dev/ttyUSB0, or a port number 1 to 32."},
+    {Option::Replay, "--replay", "FILE", true, "Replay a capture file instead of reading receivers."},
+    {Option::Speed, "--speed", "N|max", true,
+     "Replay at N times the recorded pace, or as fast as possible (max, the default)."},
+    {Option::LogDir, "--log-dir", "DIR", true,
+     "Write the Traffic_NN.LOG files into DIR (created when missing)."},
+    {Option::Ini, "--ini", "FILE", true, "Read the settings from FILE instead of Traffic.INI."},
+    {Option::Json, "--json", "", true,
+     "Print one JSON object per line on stdout for every reading and every rejected line."},
+    {Option::Summary, "--summary", "FILE", true,
+     "At the end, write the sensor table to FILE in the export format with every field."},
+}};
+
+// Exit codes of the headless monitor.
+constexpr int ExitDone = 0;         // the replay ended, or a stop signal came
+constexpr int ExitFailed = 1;       // an error while running
+constexpr int ExitCannotStart = 2;  // a bad option, a source or file that cannot be opened
+
 struct LinkRequest {
   std::string Host;
   int Port;
@@ -16,12 +57,27 @@ struct LinkRequest {
 
 struct CommandLine {
   std::vector<LinkRequest> Links;  // in argument order
-  int LocalRelayPort;              // the port a "Local" link is recognised by
+  int LocalRelayPort = DefaultRelayPort;  // the port a "Local" link is recognised by
+  std::string RecordFile;          // "" = no recording
+  bool Headless = false;
+  std::vector<std::string> SerialDevices;
+  std::string ReplayFile;
+  // Times the recorded pace; 0 (or not given) = as fast as possible.
+  std::optional<double> Speed;
+  std::string LogDir;
+  std::string IniFile;
+  bool Json = false;
+  std::string SummaryFile;
+  // What could not be read (an unknown option, a missing or bad value), one text each.
+  std::vector<std::string> Problems;
 };
 
 // args excludes the program name. localRelayPort is the value before any option.
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
                              int localRelayPort = DefaultRelayPort);
+// Why a headless run cannot start with these options ("" when it can): the problems
+// above, no source, or live links mixed with a replay.
+std::string HeadlessProblem(const CommandLine& commandLine);
 
 // An endpoint as the TCP/IP submenu shows it: host "|" port. Without "|" the whole
 // text is the host; a port that does not read as an integer, or lies outside

@@ -1,0 +1,125 @@
+#include "traffic/core/JsonReport.h"
+
+#include "toolkit/Text.h"
+#include "traffic/core/CaptureFormat.h"
+#include "traffic/core/SensorKinds.h"
+
+namespace traffic {
+
+namespace {
+
+constexpr char HexDigits[] = "0123456789ABCDEF";
+constexpr std::size_t DateTimeSeparatorAt = 10;  // "YYYY-MM-DD" then 'T'
+
+void AppendKey(std::string& out, const char* key) {
+  out += ",\"";
+  out += key;
+  out += "\":";
+}
+
+void AppendBool(std::string& out, bool value) { out += value ? "true" : "false"; }
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\u00";
+      out += HexDigits[byte >> 4];
+      out += HexDigits[byte & 0x0F];
+    } else if (byte >= 0x80) {
+      // Latin-1 to UTF-8: two bytes.
+      out += static_cast<char>(0xC0 | (byte >> 6));
+      out += static_cast<char>(0x80 | (byte & 0x3F));
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+void AppendIsoTime(std::string& out, toolkit::DateTime t) {
+  const std::size_t start = out.size();
+  AppendCaptureTime(out, t);
+  out[start + DateTimeSeparatorAt] = 'T';
+}
+
+JsonReport::JsonReport(TrafficCore& core, const toolkit::Clock& clock) : core_(core), clock_(clock) {}
+
+DecodeResult JsonReport::Take(const std::string& line, const LineOrigin& origin) {
+  origin_ = &origin;
+  const DecodeResult result = DecodeLine(line, origin, *this);
+  origin_ = nullptr;
+  if (result != DecodeResult::Accepted) AppendRejected(result, line, origin);
+  return result;
+}
+
+// The core stores a reading by moving the ring's head or growing its count; a reading
+// it did not store (tables full, another entry point chosen) gets no object.
+void JsonReport::ApplyReading(const Reading& reading) {
+  const TrafficModel& model = core_.Model();
+  const uint32_t head = model.ReadHead;
+  const uint32_t count = model.ReadCount;
+  core_.ApplyReading(reading);
+  if (model.ReadHead == head && model.ReadCount == count) return;
+  AppendReading(reading, static_cast<int32_t>(model.ReadHead));
+}
+
+void JsonReport::AppendReading(const Reading& reading, int32_t stored) {
+  const TrafficModel& model = core_.Model();
+  const ReadRecord& read = model.Reads[stored];
+  const SensorRecord& sensor = model.Sensors[read.Sensor];
+  const int32_t previous = read.PrevInSensor;
+  text_ += "{\"type\":\"reading\",\"time\":";
+  text_ += '"';
+  AppendIsoTime(text_, read.Time);
+  text_ += '"';
+  AppendKey(text_, "serial");
+  AppendJsonString(text_, SerialNumberText(sensor.SerialNumber));
+  AppendKey(text_, "kind");
+  AppendJsonString(text_, KindName(sensor.Kind));
+  AppendKey(text_, "sensor");
+  AppendJsonString(text_, toolkit::FieldText(sensor.Name, NameLength));
+  AppendKey(text_, "entry");
+  text_ += reading.Entry == NoEntry ? "null" : std::to_string(reading.Entry);
+  AppendKey(text_, "entryName");
+  AppendJsonString(text_, reading.EntryName);
+  AppendKey(text_, "repeater");
+  if (reading.Letter == '\0') {
+    text_ += "null";
+  } else {
+    AppendJsonString(text_, std::string_view(&reading.Letter, 1));
+  }
+  AppendKey(text_, "crc");
+  text_ += std::to_string(reading.Crc);
+  AppendKey(text_, "duplicate");
+  AppendBool(text_, core_.IsDuplicate(previous, stored));
+  AppendKey(text_, "gap");
+  text_ += previous == NoRead ? "null"
+                              : std::to_string(toolkit::SecondsDiff(model.Reads[previous].Time, read.Time));
+  AppendKey(text_, "link");
+  AppendJsonString(text_, origin_ ? origin_->Name : std::string());
+  text_ += "}\n";
+}
+
+void JsonReport::AppendRejected(DecodeResult why, const std::string& line, const LineOrigin& origin) {
+  text_ += "{\"type\":\"rejected\",\"time\":\"";
+  AppendIsoTime(text_, clock_.Now());
+  text_ += '"';
+  AppendKey(text_, "reason");
+  text_ += why == DecodeResult::CheckFailed ? "\"check\"" : "\"malformed\"";
+  AppendKey(text_, "link");
+  AppendJsonString(text_, origin.Name);
+  AppendKey(text_, "entry");
+  text_ += origin.Entry == NoEntry ? "null" : std::to_string(origin.Entry);
+  AppendKey(text_, "line");
+  AppendJsonString(text_, line);
+  text_ += "}\n";
+}
+
+}  // namespace traffic
