@@ -75,6 +75,8 @@ std::string_view IniLineEndStyle(std::string_view text) {
 
 std::optional<IniLine> FindIniSection(std::string_view text, std::string_view name,
                                       std::size_t from) {
+  // Trimmed like the names in the file, so that what a write stored is found again.
+  name = TrimIniBlanks(name);
   IniLines lines(text, from);
   for (IniLine line; lines.Next(line);) {
     const IniLineInfo info = ClassifyIniLine(IniLineText(text, line));
@@ -96,6 +98,7 @@ std::size_t IniKeysEnd(std::string_view text, const IniLine& header) {
 
 std::optional<IniKeyLine> FindIniKey(std::string_view text, const IniLine& header,
                                      std::string_view key) {
+  key = TrimIniBlanks(key);
   IniLines lines(text, header.End);
   for (IniLine line; lines.Next(line);) {
     const IniLineInfo info = ClassifyIniLine(IniLineText(text, line));

@@ -66,7 +66,8 @@ struct IniLineInfo {
 // "\r\n" when the text's first line ends so, else "\n": the style of added lines.
 [[nodiscard]] std::string_view IniLineEndStyle(std::string_view text);
 
-// The header line of the first section named name that starts at or after from.
+// The header line of the first section named name (trimmed of blanks, like the names in
+// the file) that starts at or after from.
 [[nodiscard]] std::optional<IniLine> FindIniSection(std::string_view text, std::string_view name,
                                                     std::size_t from = 0);
 
@@ -79,7 +80,7 @@ struct IniKeyLine {
   IniLineInfo Info;
 };
 
-// The first key line named key in the section under header.
+// The first key line named key (trimmed of blanks) in the section under header.
 [[nodiscard]] std::optional<IniKeyLine> FindIniKey(std::string_view text, const IniLine& header,
                                                    std::string_view key);
 

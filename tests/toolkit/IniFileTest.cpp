@@ -268,6 +268,18 @@ TEST_F(IniFileTest, NamesIgnoreCaseKeysKeepFileOrderFirstEqualsSplits) {
   EXPECT_EQ(ini.ReadString("IP Addresses", "LogRateSec", "x"), "x") << "key of another section";
 }
 
+// Found by fuzzing: a name written with blanks around it is stored trimmed, and was then
+// never found again by the same name, so each write added another copy.
+TEST_F(IniFileTest, NamesWithBlanksAroundReadBackAndAreWrittenOnce) {
+  IniFile ini(path_);
+  ini.WriteString(" Tools\t", "\tTelnet ", "a");
+  ini.WriteString(" Tools\t", "\tTelnet ", "b");
+  EXPECT_EQ(ini.ReadString(" Tools\t", "\tTelnet ", ""), "b");
+  EXPECT_EQ(ini.ReadString("Tools", "Telnet", ""), "b");
+  EXPECT_TRUE(ini.SectionExists(" tools "));
+  EXPECT_EQ(Get(), "[ Tools\t]\nTelnet=b\n");
+}
+
 TEST_F(IniFileTest, IntegersAndBooleansFallBackToTheDefault) {
   struct Case {
     const char* value;
