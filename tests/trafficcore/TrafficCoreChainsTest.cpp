@@ -1,7 +1,8 @@
 // Tens of thousands of random readings (random sensors, entry points, repeaters or none)
 // through ring overwrite, expiry and Clear All; after each stretch every chain and every
-// count is checked against a plain recount of the held receptions, and the entry-point
-// and repeater totals, kept up to date as readings come and go, against the walk.
+// count is checked against a plain recount of the held receptions (ModelConsistency.h,
+// shared with the receiver fuzz target), and the entry-point and repeater totals, kept up
+// to date as readings come and go, against the walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "CoreRig.h"
+#include "ModelConsistency.h"
 #include "toolkit/DateTime.h"
 #include "traffic/core/SensorKinds.h"
 
@@ -72,97 +74,41 @@ class ChainCheck : public ::testing::Test {
     }
   }
 
-  // Held receptions, oldest first, straight from the ring's counters.
-  std::vector<int32_t> HeldReads() const {
-    const TrafficModel& m = rig.Model;
-    std::vector<int32_t> held;
-    if (m.ReadCount == 0) {
-      EXPECT_EQ(m.ReadHead, 0u);
-      EXPECT_EQ(m.ReadTail, 0u);
-      return held;
-    }
-    EXPECT_EQ((m.ReadHead + MaxReads - m.ReadTail) % MaxReads + 1, m.ReadCount);
-    for (uint32_t k = 0; k < m.ReadCount; ++k) held.push_back((m.ReadTail + k) % MaxReads);
-    return held;
-  }
-
-  // Walks one chain and compares it with the held receptions that belong to it.
-  void CheckChain(const char* what, int owner, int32_t first, int32_t last,
-                  int32_t ReadRecord::*next, int32_t ReadRecord::*prev,
-                  const std::vector<int32_t>& expected) {
-    std::vector<int32_t> walked;
-    int32_t before = NoRead;
-    for (int32_t i = first; i != NoRead && walked.size() <= expected.size();
-         i = rig.Model.Reads[i].*next) {
-      ASSERT_GE(i, 0);
-      ASSERT_LT(i, MaxReads);
-      ASSERT_EQ(rig.Model.Reads[i].*prev, before) << what << " " << owner << " at " << i;
-      walked.push_back(i);
-      before = i;
-    }
-    ASSERT_EQ(walked, expected) << what << " " << owner;
-    ASSERT_EQ(last, before) << what << " " << owner;
-  }
-
+  // Every chain, count and duplicate against a recount of the held receptions, then the
+  // totals and slots against the walk and the shadow.
   void CheckAll(bool captionKept = true) {
     const TrafficModel& m = rig.Model;
-    const std::vector<int32_t> held = HeldReads();
+    ASSERT_EQ(ModelFault(m, {.TimeSec = 2, .CrcCheck = true}), "");
     if (captionKept) {
       ASSERT_EQ(rig.View.CountCaption, m.ReadCount);
     }
 
-    // The held receptions of each owner, oldest first: what its chain must hold.
-    std::vector<std::vector<int32_t>> bySensor(m.SensorCount), byEntry(m.EntryCount),
-        byRepeater(m.RepeaterCount);
-    for (int32_t i : held) {
+    // The held receptions of each entry point and repeater, oldest first.
+    std::vector<std::vector<int32_t>> byEntry(m.EntryCount), byRepeater(m.RepeaterCount);
+    for (uint32_t k = 0; k < m.ReadCount; ++k) {
+      const int32_t i = static_cast<int32_t>((m.ReadTail + k) % MaxReads);
       const ReadRecord& x = m.Reads[i];
-      ASSERT_LT(x.Sensor, m.SensorCount);
-      ASSERT_TRUE(x.Entry == 255 || x.Entry < m.EntryCount);
-      ASSERT_TRUE(x.Repeater == 255 || x.Repeater < m.RepeaterCount);
-      bySensor[x.Sensor].push_back(i);
       if (x.Entry != 255) byEntry[x.Entry].push_back(i);
       if (x.Repeater != 255) byRepeater[x.Repeater].push_back(i);
     }
 
     for (uint8_t e = 0; e < m.EntryCount; ++e) {
       const EntryRecord& rec = m.Entries[e];
-      CheckChain("entry", e, rec.FirstRead, rec.LastRead, &ReadRecord::NextInEntry,
-                 &ReadRecord::PrevInEntry, byEntry[e]);
       CheckTotals("entry", e, rig.Core.EntryTotals(e), EntryTotalsByWalk(m, e, rig.Clock.Now()),
                   byEntry[e], ShadowTotal(&ShadowSensor::EntryCounts, rec.Id));
     }
     for (uint8_t r = 0; r < m.RepeaterCount; ++r) {
       const RepeaterRecord& rec = m.Repeaters[r];
-      CheckChain("repeater", r, rec.FirstRead, rec.LastRead, &ReadRecord::NextInRepeater,
-                 &ReadRecord::PrevInRepeater, byRepeater[r]);
       CheckTotals("repeater", r, rig.Core.RepeaterTotals(r),
                   RepeaterTotalsByWalk(m, r, rig.Clock.Now()), byRepeater[r],
                   ShadowTotal(&ShadowSensor::RepCounts, rec.Id));
     }
-    for (uint16_t s = 0; s < m.SensorCount; ++s) {
-      const SensorRecord& rec = m.Sensors[s];
-      CheckChain("sensor", s, rec.FirstRead, rec.LastRead, &ReadRecord::NextInSensor,
-                 &ReadRecord::PrevInSensor, bySensor[s]);
-      CheckSensorCounts(s, bySensor[s]);
-      ASSERT_EQ(m.FindSensor(rec.SerialNumber), s);
-    }
+    for (uint16_t s = 0; s < m.SensorCount; ++s) CheckSensorSlots(s);
   }
 
-  // Count and duplicates of a sensor recounted from its held receptions alone.
-  void CheckSensorCounts(uint16_t s, const std::vector<int32_t>& held) {
-    const TrafficModel& m = rig.Model;
-    int count = 0, dups = 0;
-    const ReadRecord* before = nullptr;
-    for (int32_t i : held) {
-      const ReadRecord& x = m.Reads[i];
-      ++count;
-      if (before && before->Crc == x.Crc && toolkit::SecondsDiff(before->Time, x.Time) <= 2) ++dups;
-      before = &x;
-    }
-    const SensorRecord& rec = m.Sensors[s];
-    ASSERT_EQ(rec.Stats.Count, count) << "sensor " << s;
-    ASSERT_EQ(rec.Stats.Duplicates, dups) << "sensor " << s;
-
+  // The entry-point and repeater slots of a sensor against the shadow.
+  void CheckSensorSlots(uint16_t s) {
+    const SensorRecord& rec = rig.Model.Sensors[s];
     const ShadowSensor& sh = shadow[rec.SerialNumber];
     ASSERT_EQ(rec.EntryCount, sh.EntryIds.size());
     for (uint8_t k = 0; k < rec.EntryCount; ++k) {
