@@ -5,11 +5,14 @@
 //   relay port that of the last link (else the one given);
 // - a link printed back as "-A" host ":" port, and an endpoint as "host|port", parse
 //   to the same link;
+// - a replay speed is 0 (as fast as possible) or above; a problem stops a headless run;
+//   a file option printed back as "--name=value" reads the same;
 // - a menu caption gives a port within 1..65535.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ArgumentVector.h"
@@ -69,6 +72,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Require(Same(ParseEndpoint(EndpointText(link.Host, link.Port)), link), "a remembered endpoint parses otherwise");
   }
   Require(next == line.Links.size(), "a link no option asked for");
+  Require(!line.Speed || *line.Speed == 0 || *line.Speed > 0, "a replay speed below 0 or not a number");
+  Require(line.Problems.empty() || !HeadlessProblem(line).empty(), "a headless run starts despite a problem");
+  // The file options printed back as "--name=value" read the same value.
+  const std::pair<const char*, std::string CommandLine::*> files[] = {{"--record=", &CommandLine::RecordFile},
+                                                                      {"--replay=", &CommandLine::ReplayFile},
+                                                                      {"--log-dir=", &CommandLine::LogDir},
+                                                                      {"--ini=", &CommandLine::IniFile},
+                                                                      {"--summary=", &CommandLine::SummaryFile}};
+  for (const auto& [option, field] : files) {
+    if ((line.*field).empty()) continue;
+    const CommandLine again = ParseCommandLine({option + line.*field});
+    Require(again.*field == line.*field && again.Problems.empty(), "a printed file option parses otherwise");
+  }
   Require(line.LocalRelayPort == (line.Links.empty() ? InitialRelayPort : line.Links.back().Port),
           "the relay port is not the last link's");
 
