@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const uint32_t reads = model.ReadCount;
       const uint16_t sensors = model.SensorCount;
       const int before = sink.Readings;
-      const bool decoded = DecodeLine(lines[i], origin, sink);
+      const bool decoded = DecodeLine(lines[i], origin, sink) == DecodeResult::Accepted;
       Require(sink.Readings == before + (decoded ? 1 : 0), "decoder's answer differs from what it handed on");
       if (!decoded)
         Require(model.ReadCount == reads && model.SensorCount == sensors, "a rejected line changed the tables");
