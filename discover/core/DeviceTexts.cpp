@@ -20,6 +20,13 @@ const char* const ListingColumns[PropertyCount] = {
     "Command Port", "Http Port", "UDP Port",          "Remote UDP Port", "Number of Sensors",
     "Repeater", "Version"};
 
+// Keys of the JSON lines, in the order of the CSV columns; which of them are numbers.
+const char* const JsonKeys[PropertyCount] = {"type",        "name",       "serialNo",      "ipAddress",
+                                             "remoteIpAddress", "commandPort", "httpPort", "udpPort",
+                                             "remoteUdpPort", "sensorCount", "repeater",  "version"};
+constexpr bool JsonNumbers[PropertyCount] = {false, false, false, false, false, true,
+                                             true,  true,  true,  true,  false, false};
+
 const char* const Blank = " ";
 const char* const NotApplicable = "na";
 
@@ -32,6 +39,32 @@ void AppendLatin1AsUtf8(std::string& out, unsigned char c) {
   }
   out += static_cast<char>(0xC0 | (c >> 6));
   out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+std::string JsonString(const std::string& latin1) {
+  static const char* const Hex = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char c : latin1) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (IsControl(c)) {
+      out += "\\u00";
+      out += Hex[c >> 4];
+      out += Hex[c & 0xF];
+    } else {
+      AppendLatin1AsUtf8(out, c);
+    }
+  }
+  return out + "\"";
+}
+
+// A number as it stands, a text as a string; a blank text or "na" is no value.
+std::string JsonValue(const std::string& text, bool number) {
+  if (toolkit::Trim(text).empty() || (number && text == NotApplicable)) return "null";
+  int32_t value = 0;
+  if (number && toolkit::TryStrToInt(text, value)) return std::to_string(value);
+  return JsonString(text);
 }
 
 std::string JoinCsv(const std::array<std::string, PropertyCount>& texts) {
@@ -113,5 +146,20 @@ std::string ListingHeader() {
 }
 
 std::string ListingLine(const DeviceRecord& record) { return JoinCsv(PropertyTexts(record)); }
+
+std::string ListingJson(const DeviceRecord& record) {
+  const std::array<std::string, PropertyCount> texts = PropertyTexts(record);
+  std::string line = "{";
+  for (int i = 0; i < PropertyCount; ++i) {
+    if (i > 0) line += ',';
+    line += std::string("\"") + JsonKeys[i] + "\":" + JsonValue(texts[i], JsonNumbers[i]);
+  }
+  return line + "}\n";
+}
+
+bool ReplySourceDiffers(const DeviceRecord& record) {
+  const std::string reported = toolkit::FieldText(record.IpAddress, AddressWidth);
+  return !reported.empty() && reported != toolkit::FieldText(record.RemoteIpAddress, AddressWidth);
+}
 
 }  // namespace discover

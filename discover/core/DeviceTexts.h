@@ -1,6 +1,7 @@
 #pragma once
 // How a device record is shown: the type names, the device list row, the twelve rows of
-// the properties window, and the listing mode's CSV lines built from those same texts.
+// the properties window, and the listing mode's CSV and JSON lines built from those same
+// texts.
 #include <array>
 #include <string>
 
@@ -30,5 +31,13 @@ std::array<std::string, PropertyCount> PropertyTexts(const DeviceRecord& record)
 std::string ListingHeader();
 std::string ListingLine(const DeviceRecord& record);
 std::string CsvField(const std::string& latin1);
+
+// The same fields as one JSON object on one line, ended by "\n": ports and the sensor
+// count as numbers, a value the CSV leaves blank or shows as "na" as null, texts as
+// UTF-8 strings with control characters escaped.
+std::string ListingJson(const DeviceRecord& record);
+
+// True when the device reports an address of its own and its reply came from another.
+bool ReplySourceDiffers(const DeviceRecord& record);
 
 }  // namespace discover

@@ -1,6 +1,7 @@
 #include "discover/core/DiscoverOptions.h"
 
 #include "discover/core/DiscoverSettings.h"
+#include "discover/core/ScanList.h"
 #include "toolkit/Text.h"
 
 namespace discover {
@@ -12,6 +13,32 @@ const char* const SubnetOption = "/S";
 const char* const MulticastOption = "/M";
 const char* const ListOption = "--list";
 const char* const SecondsOption = "--seconds";
+const char* const JsonOption = "--json";
+constexpr uint32_t LoopbackNetwork = 127;
+
+bool InLoopback(uint32_t address) { return address >> 24 == LoopbackNetwork; }
+
+bool InLoopback(const SweepRange& range) {
+  const std::optional<uint32_t> last = LastProbe(range);
+  return InLoopback(range.Start) && (!last || InLoopback(*last));
+}
+
+// True when the arguments choose a mode (only Scan Subnet and Multicast can be chosen).
+bool CommandLineChoosesMode(const std::vector<std::string>& args) {
+  DiscoverySetup probe;
+  probe.Mode = DiscoveryMode::ScanRange;
+  return ApplyCommandLine(probe, args).Mode != DiscoveryMode::ScanRange;
+}
+
+std::string UnknownModeError(const std::string& text, const std::string& fileName) {
+  std::string names;
+  for (int code = 0; code < DiscoveryModeCount; ++code) {
+    names += code == 0 ? "" : (code + 1 == DiscoveryModeCount ? " or " : ", ");
+    names += ModeName(static_cast<DiscoveryMode>(code));
+  }
+  return "DiscoverMode=" + text + " in " + fileName + " is not a discovery mode: give " + names +
+         ". Nothing is sent until it is set right.";
+}
 
 uint16_t LowSixteenBits(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu); }
 
@@ -28,13 +55,26 @@ bool ReadSeconds(const std::string& text, ListingOptions& options) {
 
 }  // namespace
 
-DiscoveryMode ModeFromName(const std::string& text) {
+std::optional<DiscoveryMode> FindMode(const std::string& text) {
   const std::string wanted = toolkit::UpperAscii(text);
   for (int code = 0; code < DiscoveryModeCount; ++code) {
     const auto mode = static_cast<DiscoveryMode>(code);
     if (wanted == toolkit::UpperAscii(ModeName(mode))) return mode;
   }
-  return DiscoveryMode::Broadcast;
+  return std::nullopt;
+}
+
+DiscoveryMode ModeFromName(const std::string& text) { return FindMode(text).value_or(DiscoveryMode::Broadcast); }
+
+std::string ReceiveAddress(const DiscoverySetup& setup) {
+  if (setup.Mode == DiscoveryMode::ScanRange) {
+    const bool loopback = setup.Range.Start != 0 && InLoopback(setup.Range.Start) && InLoopback(setup.Range.End - 1);
+    return loopback ? LoopbackAddress : AnyAddress;
+  }
+  if (setup.Mode != DiscoveryMode::ScanList || setup.ScanList.empty()) return AnyAddress;
+  for (const SweepRange& range : setup.ScanList)
+    if (!InLoopback(range)) return AnyAddress;
+  return LoopbackAddress;
 }
 
 AddressRange NormalizedRange(AddressRange range) {
@@ -63,11 +103,30 @@ DiscoverySetup ApplyCommandLine(DiscoverySetup setup, const std::vector<std::str
 
 DiscoverySetup ResolveSetup(const DiscoverSettings& settings, const std::vector<std::string>& args) {
   DiscoverySetup setup;
+  if (const std::string problem = settings.Problem(); !problem.empty()) setup.Notes.push_back(problem);
   setup.Port = LowSixteenBits(settings.ReadIpPort());
-  setup.Mode = ModeFromName(settings.ReadDiscoverMode());
+  const std::string modeText = settings.ReadDiscoverMode();
+  const std::optional<DiscoveryMode> mode = FindMode(modeText);
+  setup.Mode = mode.value_or(DiscoveryMode::Broadcast);
   setup = ApplyCommandLine(setup, args);
-  if (setup.Mode != DiscoveryMode::ScanRange) return setup;
-  setup.Range = NormalizedRange({.Start = settings.ReadStartIpRange(), .End = settings.ReadEndIpRange()});
+  if (!mode && !toolkit::Trim(modeText).empty() && !CommandLineChoosesMode(args))
+    setup.Error = UnknownModeError(modeText, settings.FileName());
+  switch (setup.Mode) {
+    case DiscoveryMode::ScanRange:
+      setup.Range = NormalizedRange({.Start = settings.ReadStartIpRange(), .End = settings.ReadEndIpRange()});
+      break;
+    case DiscoveryMode::ScanList: {
+      ScanList list = ReadScanList(settings.ReadScanListLines());
+      setup.ScanList = std::move(list.Ranges);
+      setup.Notes.insert(setup.Notes.end(), list.Problems.begin(), list.Problems.end());
+      break;
+    }
+    case DiscoveryMode::ScanSubnet:
+      setup.SubnetLimit = settings.ReadScanSubnetLimit();
+      break;
+    default:
+      break;
+  }
   return setup;
 }
 
@@ -81,6 +140,8 @@ ListingOptions ParseListingOptions(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg == ListOption) {
       continue;
+    } else if (arg == JsonOption) {
+      options.Json = true;
     } else if (arg == SecondsOption) {
       if (i + 1 >= args.size()) {
         options.Error = "--seconds needs a number of seconds, for example --seconds 10.";

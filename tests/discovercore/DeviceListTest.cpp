@@ -34,3 +34,18 @@ TEST(DeviceList, MergesByMacAndFilters) {
   EXPECT_EQ(filtered.Add(Device(2, "C"), DeviceList::NoType).Result, AddResult::Ignored);  // typed filter text
   EXPECT_EQ(filtered.Count(), 1u);
 }
+
+TEST(DeviceList, LastSeenFollowsEveryReplyAndSilenceIsThreePeriods) {
+  const toolkit::DateTime t0 = 45000.0, second = 1.0 / toolkit::SecondsPerDay;
+  DeviceList list;
+  list.Add(Device(1, "A"), DeviceList::AllTypes, t0);
+  list.Add(Device(1, "B"), DeviceList::AllTypes, t0 + 2 * second);
+  list.Add(Device(1, "A"), DeviceList::AllTypes, t0 + 9 * second);
+  EXPECT_EQ(list.LastSeen(0), t0 + 9 * second);
+  EXPECT_EQ(list.LastSeen(1), t0 + 2 * second);
+  // Requests every 5 s: silent from 15 s on.
+  EXPECT_FALSE(IsSilent(t0, t0 + 14.9 * second, 5000));
+  EXPECT_TRUE(IsSilent(t0, t0 + 15 * second, 5000));
+  EXPECT_FALSE(IsSilent(toolkit::NeverTime, t0, 5000));
+  EXPECT_FALSE(IsSilent(t0, t0 + 100 * second, 0));  // no period known: never silent
+}

@@ -75,3 +75,29 @@ TEST(DeviceTexts, CsvQuotesAndNeutralisesNetworkText) {
             "Ethernet Krelo Repeater,\"Hall M,2\",\"M,2\",192.168.1.9,10.0.0.5,10001,na,6768,6767,"
             "na,B,2.6.1\n");
 }
+
+TEST(DeviceTexts, JsonHasTheCsvFieldsWithNumbersAndNulls) {
+  EXPECT_EQ(ListingJson(Device(1, "00-11")),
+            "{\"type\":\"Krelo Manager\",\"name\":\"Hall 00-11\",\"serialNo\":\"00-11\",\"ipAddress\":\"192.168.1.9\","
+            "\"remoteIpAddress\":\"10.0.0.5\",\"commandPort\":10001,\"httpPort\":8080,\"udpPort\":6768,"
+            "\"remoteUdpPort\":6767,\"sensorCount\":12,\"repeater\":\"B\",\"version\":\"2.6.1\"}\n");
+  // What the CSV leaves blank or shows as "na" is null; so are empty texts.
+  const std::string app = ListingJson(Device(3, ""));
+  EXPECT_NE(app.find("\"serialNo\":null,"), std::string::npos) << app;
+  EXPECT_NE(app.find("\"commandPort\":null,\"httpPort\":null,\"udpPort\":6768,"), std::string::npos) << app;
+  EXPECT_NE(app.find("\"sensorCount\":null,"), std::string::npos) << app;
+  EXPECT_NE(ListingJson(Device(4, "R")).find("\"httpPort\":null"), std::string::npos);
+  EXPECT_NE(ListingJson(DeviceRecord{}).find("\"repeater\":null,\"version\":null}"), std::string::npos);
+  // Network text: quotes and backslashes escaped, control characters as \u escapes, Latin-1 as UTF-8.
+  DeviceRecord odd = Device(1, "q\"\\\x1b[2J\n\xe9");
+  EXPECT_NE(ListingJson(odd).find("\"serialNo\":\"q\\\"\\\\\\u001b[2J\\u000a\xc3\xa9\""), std::string::npos)
+      << ListingJson(odd);
+}
+
+TEST(DeviceTexts, ReplySourceDiffers) {
+  EXPECT_TRUE(ReplySourceDiffers(Device(1, "A", "10.0.0.5")));       // reports 192.168.1.9
+  EXPECT_FALSE(ReplySourceDiffers(Device(1, "A", "192.168.1.9")));
+  DeviceRecord silent = Device(1, "A");
+  toolkit::SetField(silent.IpAddress, AddressWidth, "");
+  EXPECT_FALSE(ReplySourceDiffers(silent));  // reports none: nothing to compare
+}

@@ -26,6 +26,35 @@ TEST(DiscoverModeName, MatchesWithoutCaseOnlyWholeNames) {
   EXPECT_EQ(ModeFromName("Scan-Range"), DiscoveryMode::Broadcast);
   EXPECT_EQ(ModeFromName(" Scan Range"), DiscoveryMode::Broadcast);
   EXPECT_EQ(ModeFromName(""), DiscoveryMode::Broadcast);
+  EXPECT_EQ(FindMode("scan list"), DiscoveryMode::ScanList);
+  EXPECT_FALSE(FindMode("Scan-Range"));
+  EXPECT_FALSE(FindMode(""));
+}
+
+// The receiver binds loopback only when every address the mode sends to is there, so
+// that simulated devices on 127.0.0.x can hold the port on their own addresses.
+TEST(DiscoverOptions, ReceiveAddressFollowsWhereRequestsGo) {
+  const uint32_t lo2 = 0x7F000002, lo9 = 0x7F000009, lan = 0x0A000001;
+  struct Case {
+    DiscoverySetup setup;
+    const char* address;
+  } cases[] = {
+      {{.Mode = DiscoveryMode::ScanRange, .Range = {.Start = lo2, .End = lo9}}, "127.0.0.1"},
+      {{.Mode = DiscoveryMode::ScanRange, .Range = {.Start = lo2, .End = 0x80000000}}, "127.0.0.1"},
+      {{.Mode = DiscoveryMode::ScanRange, .Range = {.Start = lo2, .End = 0x80000001}}, "0.0.0.0"},
+      {{.Mode = DiscoveryMode::ScanRange, .Range = {.Start = lan, .End = lan + 9}}, "0.0.0.0"},
+      {{.Mode = DiscoveryMode::ScanRange}, "0.0.0.0"},
+      {{.Mode = DiscoveryMode::ScanList, .ScanList = {InclusiveRange(lo2, lo9), InclusiveRange(lo9, lo9)}},
+       "127.0.0.1"},
+      {{.Mode = DiscoveryMode::ScanList, .ScanList = {InclusiveRange(lo2, lo9), InclusiveRange(lan, lan)}},
+       "0.0.0.0"},
+      {{.Mode = DiscoveryMode::ScanList}, "0.0.0.0"},  // an empty list broadcasts
+      {{.Mode = DiscoveryMode::Broadcast}, "0.0.0.0"},
+      {{.Mode = DiscoveryMode::ScanSubnet}, "0.0.0.0"},
+      {{.Mode = DiscoveryMode::Multicast}, "0.0.0.0"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ReceiveAddress(c.setup), c.address) << ModeName(c.setup.Mode) << " " << c.setup.Range.End;
 }
 
 TEST(DiscoverOptions, CommandLineTable) {
@@ -49,7 +78,7 @@ TEST(DiscoverOptions, CommandLineTable) {
       {{"--list", "--seconds", "3", "/S"}, ScanSubnet, 6767},
   };
   for (const ArgsCase& c : cases) {
-    const DiscoverySetup setup = ApplyCommandLine({.Mode = Broadcast, .Port = 6767, .Range = {}}, c.args);
+    const DiscoverySetup setup = ApplyCommandLine({.Mode = Broadcast, .Port = 6767}, c.args);
     std::string shown;
     for (const auto& a : c.args) shown += a + " ";
     EXPECT_EQ(setup.Mode, c.mode) << shown;
@@ -83,6 +112,8 @@ TEST(ListingOptions, ListAndSeconds) {
   EXPECT_TRUE(o.List);
   EXPECT_EQ(o.Seconds, 2);
   EXPECT_EQ(ParseListingOptions({"--list", "--seconds=0"}).Seconds, 0);
+  EXPECT_FALSE(o.Json);
+  EXPECT_TRUE(ParseListingOptions({"--list", "--json"}).Json);
 }
 
 TEST(ListingOptions, BadSecondsSayWhatToGive) {
@@ -99,7 +130,7 @@ TEST(ListingOptions, BadSecondsSayWhatToGive) {
 }
 
 TEST(ListingOptions, SpellingsAreIgnoredByTheWindowRules) {
-  const DiscoverySetup setup = ApplyCommandLine({.Mode = DiscoveryMode::ScanRange, .Port = 6767, .Range = {}},
+  const DiscoverySetup setup = ApplyCommandLine({.Mode = DiscoveryMode::ScanRange, .Port = 6767},
                                                 {"--list", "--seconds", "9", "--seconds=9"});
   EXPECT_EQ(setup.Mode, DiscoveryMode::ScanRange);
   EXPECT_EQ(setup.Port, 6767);
