@@ -4,7 +4,8 @@
 
 namespace discover {
 
-ConsoleApplication::ConsoleApplication(int& argc, char** argv) : QCoreApplication(argc, argv) {
+ConsoleApplication::ConsoleApplication(int& argc, char** argv, const std::string& errorLogFile)
+    : QCoreApplication(argc, argv), errorLog_(errorLogFile) {
   setApplicationName(VersionText(InternalNameItem));
 }
 

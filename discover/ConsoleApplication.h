@@ -2,6 +2,7 @@
 // The window-less listing mode's application: the error log of the window's, no display
 // needed.
 #include <QCoreApplication>
+#include <string>
 
 #include "toolkit/ErrorLog.h"
 
@@ -9,7 +10,7 @@ namespace discover {
 
 class ConsoleApplication : public QCoreApplication {
  public:
-  ConsoleApplication(int& argc, char** argv);
+  ConsoleApplication(int& argc, char** argv, const std::string& errorLogFile = "");
 
   const toolkit::ErrorLog& ErrorLog() const { return errorLog_; }
 

@@ -2,6 +2,7 @@
 
 #include <QNetworkDatagram>
 #include <QUdpSocket>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include "discover/UdpError.h"
@@ -12,7 +13,9 @@ namespace {
 
 constexpr int MaxUdpPort = 65535;
 constexpr int MaxDatagramsPerRead = 32;
-constexpr auto ReceiverBindMode = QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint;
+// No address sharing: with it, the kernel hands a reply to one of the sockets on the port,
+// so a second Discover would take the first one's replies without either noticing.
+constexpr auto ReceiverBindMode = QAbstractSocket::DontShareAddress;
 
 std::string Str(const QString& text) { return text.toStdString(); }
 
@@ -65,14 +68,29 @@ void DatagramTransport::DrainReceiver(QUdpSocket& receiver) {
 
 void DatagramTransport::BindReceiver(QUdpSocket& receiver) {
   CheckPortRange(port_);
+  const QHostAddress local(QString::fromStdString(receiveAddress_));
   if (receiver.state() == QAbstractSocket::BoundState) {
-    if (receiver.localPort() == port_) return;
+    if (receiver.localPort() == port_ && receiver.localAddress() == local) return;
     receiver.close();
   }
-  if (!receiver.bind(QHostAddress::AnyIPv4, static_cast<quint16>(port_), ReceiverBindMode))
-    throw UdpError("Cannot listen for discovery replies on UDP port " + std::to_string(port_) + ": " +
-                   Str(receiver.errorString()) +
-                   ". Close the program that uses the port or choose another IPPort.");
+  if (receiver.bind(local, static_cast<quint16>(port_), ReceiverBindMode)) return;
+  if (receiver.error() == QAbstractSocket::AddressInUseError)
+    throw UdpError(PortInUseMessage(port_));
+  throw UdpError("Cannot listen for discovery replies on UDP port " + std::to_string(port_) + ": " +
+                 Str(receiver.errorString()) + ". Choose another IPPort in the settings or /P on the command line.");
+}
+
+std::string PortInUseMessage(int port) {
+  return "UDP port " + std::to_string(port) +
+         " is in use by another program. Close that program (or the other copy of Discover), or choose another "
+         "port with IPPort in the settings or /P on the command line.";
+}
+
+bool DatagramTransport::SenderReady(const QUdpSocket& sender) {
+  const qintptr fd = sender.socketDescriptor();
+  if (fd < 0) return true;
+  pollfd check{.fd = static_cast<int>(fd), .events = POLLOUT, .revents = 0};
+  return ::poll(&check, 1, 0) == 1 && (check.revents & POLLOUT) != 0;
 }
 
 void DatagramTransport::BindSender(QUdpSocket& sender) {

@@ -9,17 +9,20 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "discover/DesktopLauncher.h"
+#include "discover/DeviceTable.h"
 #include "discover/DiscoveryPass.h"
 #include "discover/Latin1.h"
 #include "discover/LogCategories.h"
 #include "discover/PropertiesWindow.h"
+#include "discover/StatusPanel.h"
 #include "discover/core/DeviceTexts.h"
-#include "discover/core/DiscoverOptions.h"
+#include "discover/core/DiscoveryActivity.h"
 #include "toolkit/Paths.h"
 #include "toolkit/Text.h"
 
@@ -27,34 +30,26 @@ namespace discover {
 
 namespace {
 
-constexpr int ClientWidth = 591;
+// Wider than the 591 of old: the Reply From and Last Seen columns need the room.
+constexpr int ClientWidth = 700;
 constexpr int ClientHeight = 498;
 const char* const BaseCaption = "Discover";
 const char* const FilterItems[] = {"All", "Krelo Manager", "Tessar Manager", "Applications",
                                    "Ethernet Krelo Repeater", "Dovrane"};
 // The filter offers "All" and types 1..4; the last type has no devices to show.
 constexpr int RemovedFilterItem = 5;
-const char* const ColumnTitles[DeviceColumnCount] = {"Type", "Name", "Serial No", "IP Address"};
-constexpr int ColumnWidths[DeviceColumnCount] = {38, 150, 125, 100};
-constexpr int RecordRole = Qt::UserRole;
+// Class names of the lines this window writes to the error log.
 const char* const LaunchErrorClass = "ELaunchError";
+const char* const SettingsErrorClass = "EIniFileException";
+const char* const DiscoveryErrorClass = "EDiscoveryError";
+const char* const RequestErrorClass = "EUDPError";
+const char* const NoticeClass = "Notice";
 
 QStringList ToQStringList(const std::vector<std::string>& items) {
   QStringList list;
   for (const std::string& s : items) list << Latin1(s);
   return list;
 }
-
-// Rows compare by the clicked column's text, letters a..z folded, then by code.
-class DeviceItem : public QTreeWidgetItem {
- public:
-  using QTreeWidgetItem::QTreeWidgetItem;
-  bool operator<(const QTreeWidgetItem& other) const override {
-    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-    return toolkit::CompareTextAscii(text(column).toLatin1().toStdString(),
-                                     other.text(column).toLatin1().toStdString()) < 0;
-  }
-};
 
 QLabel* NamedLabel(const char* text, const char* objectName, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -68,6 +63,16 @@ QAction* NamedAction(QMenu* menu, const char* text, const char* objectName) {
   return action;
 }
 
+std::string Message(std::exception_ptr error) {
+  std::string className, message;
+  toolkit::DescribeError(error, className, message);
+  return message;
+}
+
+std::string ToolExample(const char* tool) {
+  return std::string(tool) + "=" + (std::string(tool) == ToolTelnet ? "xterm -e telnet %IP% %PORT%" : "xterm -e nc %IP% %PORT%");
+}
+
 }  // namespace
 
 DeviceListWindow::DeviceListWindow(const Options& options, QWidget* parent) : QWidget(parent), options_(options) {
@@ -75,9 +80,11 @@ DeviceListWindow::DeviceListWindow(const Options& options, QWidget* parent) : QW
   launcher_ = options_.ProgramLauncher ? options_.ProgramLauncher : ownLauncher_.get();
   if (!options_.ErrorLog) ownErrorLog_ = std::make_unique<toolkit::ErrorLog>();
   errorLog_ = options_.ErrorLog ? options_.ErrorLog : ownErrorLog_.get();
+  clock_ = options_.Clock ? options_.Clock : &localClock_;
   programDir_ = options_.ProgramDir.empty() ? toolkit::ProgramDir() : options_.ProgramDir;
   BuildWidgets();
   StartDiscovery();
+  RefreshStatus();
 }
 
 DeviceListWindow::~DeviceListWindow() {
@@ -97,22 +104,8 @@ void DeviceListWindow::BuildWidgets() {
   typeFilter_->setInsertPolicy(QComboBox::NoInsert);
   for (const char* item : FilterItems) typeFilter_->addItem(item);
 
-  deviceList_ = new QTreeWidget(deviceGroup);
+  deviceList_ = new DeviceTable(deviceGroup);
   deviceList_->setObjectName("deviceList");
-  deviceList_->setColumnCount(DeviceColumnCount);
-  QStringList titles;
-  for (const char* title : ColumnTitles) titles << title;
-  deviceList_->setHeaderLabels(titles);
-  for (int c = 0; c < DeviceColumnCount; ++c) deviceList_->setColumnWidth(c, ColumnWidths[c]);
-  deviceList_->setRootIsDecorated(false);
-  deviceList_->setUniformRowHeights(true);
-  deviceList_->setSelectionMode(QAbstractItemView::SingleSelection);
-  deviceList_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  deviceList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  deviceList_->setSortingEnabled(false);
-  deviceList_->header()->setSectionsClickable(true);
-  deviceList_->setStyleSheet(
-      "QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }");
   deviceList_->setContextMenuPolicy(Qt::CustomContextMenu);
 
   QLabel* totalCaption = NamedLabel("Total:", "totalCaption", deviceGroup);
@@ -120,6 +113,8 @@ void DeviceListWindow::BuildWidgets() {
   auto* refreshButton = new QPushButton("Refresh", deviceGroup);
   refreshButton->setObjectName("refreshButton");
   QLabel* supportNote = NamedLabel("Supports Krelo Manager v2.6 or greater.", "supportNote", this);
+  statusPanel_ = new StatusPanel(this);
+  statusPanel_->setObjectName("statusPanel");
 
   deviceMenu_ = new QMenu(this);
   deviceMenu_->setObjectName("deviceMenu");
@@ -145,9 +140,14 @@ void DeviceListWindow::BuildWidgets() {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(deviceGroup, 1);
   layout->addWidget(supportNote);
+  layout->addWidget(statusPanel_);
 
+  statusTimer_ = new QTimer(this);
+  statusTimer_->setObjectName("statusTimer");
+  statusTimer_->start(StatusRefreshMs);
+  connect(statusTimer_, &QTimer::timeout, this, Command(&DeviceListWindow::RefreshStatus));
   connect(typeFilter_, &QComboBox::currentTextChanged, this, Command(&DeviceListWindow::Refresh));
-  connect(deviceList_->header(), &QHeaderView::sectionClicked, this, &DeviceListWindow::SortByColumn);
+  connect(deviceList_->header(), &QHeaderView::sectionClicked, deviceList_, &DeviceTable::SortByColumn);
   connect(deviceList_, &QTreeWidget::itemDoubleClicked, this, Command(&DeviceListWindow::Browse));
   connect(deviceList_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { deviceMenu_->popup(deviceList_->viewport()->mapToGlobal(pos)); });
@@ -179,14 +179,26 @@ void DeviceListWindow::StartDiscovery() {
   }
   const QFileInfo traffic(Latin1(toolkit::WithTrailingSeparator(programDir_) + TrafficProgramName));
   if (!traffic.isFile() || !traffic.isExecutable()) trafficAction_->setVisible(false);
+  if (!options_.FolderNotice.empty()) {
+    LogError(NoticeClass, options_.FolderNotice);
+    Tell(Topic::Files, {Latin1(options_.FolderNotice)});
+  }
   // An error from here on is logged and the window opens without the rest.
   try {
     settings_.Open(options_.SettingsFile);
     const DiscoverySetup setup = ResolveSetup(settings_, options_.Args);
+    for (const std::string& note : setup.Notes) LogError(SettingsErrorClass, note);
+    Tell(Topic::Settings, ToQStringList(setup.Notes));
+    if (!setup.Error.empty()) {
+      LogError(SettingsErrorClass, setup.Error);
+      Tell(Topic::Discovery, {Latin1(setup.Error)});
+      return;
+    }
     setWindowTitle(windowTitle() + " - " + ModeName(setup.Mode));
     StartPass(setup);
   } catch (...) {
     ReportError(std::current_exception());
+    Tell(Topic::Discovery, {Latin1(Message(std::current_exception()))});
   }
 }
 
@@ -194,8 +206,17 @@ void DeviceListWindow::StartDiscovery() {
 // lists nothing and sends nothing.
 void DeviceListWindow::StartPass(const DiscoverySetup& setup) {
   pass_ = new DiscoveryPass(setup.Mode, this);
-  if (setup.Mode == DiscoveryMode::ScanRange) pass_->SetRange(setup.Range.Start, setup.Range.End);
-  pass_->Open(setup.Port);
+  pass_->SetInterfaces(options_.Interfaces);
+  pass_->Configure(setup);
+  connect(pass_, &DiscoveryPass::requestFailed, this, [this](std::exception_ptr error) {
+    try {
+      OnRequestFailed(error);
+    } catch (...) {
+      ReportError(std::current_exception());
+    }
+  });
+  connect(pass_, &DiscoveryPass::planChanged, this, Command(&DeviceListWindow::OnPlanChanged));
+  pass_->Open(setup.Port, ReceiveAddress(setup));
   connect(pass_, &DiscoveryPass::deviceFound, this,
           [this](const DeviceRecord& record) {
             try {
@@ -207,6 +228,7 @@ void DeviceListWindow::StartPass(const DiscoverySetup& setup) {
           Qt::QueuedConnection);
   connect(pass_, &DiscoveryPass::errorOccurred, this, &DeviceListWindow::ReportError);
   pass_->Start(DiscoveryPass::RepeatIntervalMs);
+  OnPlanChanged();
 }
 
 void DeviceListWindow::closeEvent(QCloseEvent* event) {
@@ -222,13 +244,11 @@ int DeviceListWindow::FilterIndex() const {
 
 void DeviceListWindow::AddDevice(const DeviceRecord& record) {
   qCDebug(lcApp) << "WMUDPDiscResp";
-  const DeviceList::Outcome added = devices_.Add(record, FilterIndex());
+  const toolkit::DateTime now = clock_->Now();
+  const DeviceList::Outcome added = devices_.Add(record, FilterIndex(), now);
+  if (added.Result == DeviceList::AddResult::Merged) deviceList_->UpdateRow(added.Index, record, now);
   if (added.Result != DeviceList::AddResult::Added) return;
-  QStringList texts;
-  for (const std::string& text : DeviceRowTexts(record)) texts << Latin1(text);
-  auto* item = new DeviceItem(texts);
-  item->setData(0, RecordRole, static_cast<qulonglong>(added.Index));
-  deviceList_->addTopLevelItem(item);
+  deviceList_->AddRow(added.Index, record, now);
   totalLabel_->setText(QString::number(deviceList_->topLevelItemCount()));
 }
 
@@ -236,30 +256,72 @@ void DeviceListWindow::Refresh() {
   devices_.Clear();
   deviceList_->clear();
   totalLabel_->setText(QString::number(deviceList_->topLevelItemCount()));
-  if (pass_) pass_->SendRequest();
+  requestFailures_.Clear();
+  Tell(Topic::Requests, {});
+  if (pass_ && pass_->IsOpen()) pass_->Restart();
+  RefreshStatus();
 }
 
-const DeviceRecord* DeviceListWindow::RecordOf(const QTreeWidgetItem* item) const {
-  if (!item) return nullptr;
-  bool ok = false;
-  const qulonglong index = item->data(0, RecordRole).toULongLong(&ok);
-  return ok && index < devices_.Count() ? &devices_.At(index) : nullptr;
+void DeviceListWindow::OnRequestFailed(std::exception_ptr error) {
+  const toolkit::DateTime now = clock_->Now();
+  if (const std::optional<std::string> line = requestFailures_.Note(Message(error), now))
+    LogError(RequestErrorClass, *line);
+  const uint64_t count = requestFailures_.Count();
+  const std::string since = toolkit::FormatDateTime("hh:nn:ss", requestFailures_.FirstAt());
+  const std::string text = count == 1 ? "A discovery request could not be sent at " + since + ": " + requestFailures_.Last()
+                                      : std::to_string(count) + " discovery requests could not be sent since " + since +
+                                            "; the last: " + requestFailures_.Last();
+  Tell(Topic::Requests, {Latin1(text)});
+}
+
+// Scan Subnet found its subnets (or lost them): say which are cut short, and whether
+// there is anything to sweep at all.
+void DeviceListWindow::OnPlanChanged() {
+  if (!pass_) return;
+  for (const std::string& capped : pass_->CappedSubnets()) LogError(NoticeClass, capped);
+  Tell(Topic::Subnets, ToQStringList(pass_->CappedSubnets()));
+  const bool nothing = pass_->Sweeps() && pass_->Activity().Total == 0;
+  if (nothing == nothingToSweep_) return;
+  nothingToSweep_ = nothing;
+  const std::string why = NothingToSweep(pass_->Mode(), settings_.FileName());
+  if (nothing) LogError(DiscoveryErrorClass, why);
+  Tell(Topic::Discovery, nothing ? QStringList{Latin1(why)} : QStringList{});
+}
+
+void DeviceListWindow::RefreshStatus() {
+  if (!pass_ || !pass_->IsOpen()) {
+    statusPanel_->ShowActivity("Discovery is not running.");
+    statusPanel_->ShowIgnored({}, {});
+    return;
+  }
+  statusPanel_->ShowActivity(Latin1(DescribeActivity(pass_->Activity())));
+  statusPanel_->ShowIgnored(Latin1(IgnoredText(pass_->Ignored())),
+                            Latin1(IgnoredDetail(pass_->Ignored(), pass_->IgnoreAddress())));
+  const toolkit::DateTime now = clock_->Now();
+  deviceList_->ShowSilence(devices_, now, pass_->RequestPeriodMs());
+  if (const std::optional<std::string> line = requestFailures_.Flush(now)) LogError(RequestErrorClass, *line);
 }
 
 const DeviceRecord* DeviceListWindow::SelectedRecord() const {
-  const QList<QTreeWidgetItem*> selected = deviceList_->selectedItems();
-  return selected.isEmpty() ? nullptr : RecordOf(selected.first());
+  const std::optional<std::size_t> index = deviceList_->SelectedIndex();
+  return index && *index < devices_.Count() ? &devices_.At(*index) : nullptr;
 }
-
-void DeviceListWindow::SortByColumn(int column) { deviceList_->sortItems(column, Qt::AscendingOrder); }
 
 void DeviceListWindow::Browse() {
   const DeviceRecord* record = SelectedRecord();
   if (!record) return;
-  const QString url = Latin1(BrowseUrl(*record));
-  const QString failure = launcher_->OpenUrl(url);
-  if (!failure.isEmpty())
-    LogError(LaunchErrorClass, "Unable to open " + url.toStdString() + ": " + failure.toStdString());
+  const std::string url = BrowseUrl(*record);
+  const std::string hint = "Set a default web browser for the desktop, or name one in " + settings_.FileName() +
+                           " under [Tools], for example:\nBrowser=firefox %URL%";
+  const LaunchCommand browser = BrowserCommand(settings_.ReadToolCommand(ToolBrowser), *record);
+  if (!browser.Program.empty()) {
+    Launch(browser, "the web browser for " + url, hint);
+    return;
+  }
+  const QString failure = launcher_->OpenUrl(Latin1(url));
+  if (failure.isEmpty()) return;
+  LogError(LaunchErrorClass, "Unable to open " + url + ": " + failure.toStdString());
+  ShowLaunchFailure("Unable to open " + url + ": " + failure.toStdString() + ".", hint);
 }
 
 void DeviceListWindow::OpenTerminal() { StartTool(ToolHyperTerminal); }
@@ -269,7 +331,8 @@ void DeviceListWindow::OpenTelnet() { StartTool(ToolTelnet); }
 void DeviceListWindow::OpenTraffic() {
   const DeviceRecord* record = SelectedRecord();
   if (!record) return;
-  Launch(TrafficCommand(toolkit::WithTrailingSeparator(programDir_) + TrafficProgramName, *record));
+  Launch(TrafficCommand(toolkit::WithTrailingSeparator(programDir_) + TrafficProgramName, *record), "Traffic",
+         "Discover starts Traffic from its own folder, " + programDir_ + ".");
 }
 
 void DeviceListWindow::ShowProperties() {
@@ -281,19 +344,46 @@ void DeviceListWindow::ShowProperties() {
 void DeviceListWindow::StartTool(const char* tool) {
   const DeviceRecord* record = SelectedRecord();
   if (!record) return;
+  const std::string hint = "Name the program to start in " + settings_.FileName() + " under [Tools], for example:\n" +
+                           ToolExample(tool);
   const LaunchCommand command = ToolCommand(settings_.ReadToolCommand(tool), *record);
   if (command.Program.empty()) {
-    LogError(LaunchErrorClass, std::string("No program to start for ") + tool +
-                                   ": set one in the [Tools] section of the settings file");
+    const std::string message = std::string("No program to start for ") + tool +
+                                ": set one in the [Tools] section of the settings file";
+    LogError(LaunchErrorClass, message);
+    ShowLaunchFailure(message + ".", hint);
     return;
   }
-  Launch(command);
+  Launch(command, tool, hint);
 }
 
-void DeviceListWindow::Launch(const LaunchCommand& command) {
+bool DeviceListWindow::Launch(const LaunchCommand& command, const std::string& what, const std::string& hint) {
   const QString failure = launcher_->StartProgram(Latin1(command.Program), ToQStringList(command.Args));
-  if (failure.isEmpty()) return;
-  LogError(LaunchErrorClass, "Unable to start " + command.Program + ": " + failure.toStdString());
+  if (failure.isEmpty()) return true;
+  const std::string message = "Unable to start " + command.Program + ": " + failure.toStdString();
+  LogError(LaunchErrorClass, message);
+  ShowLaunchFailure("Unable to start " + what + " (" + command.Program + "): " + failure.toStdString() + ".", hint);
+  return false;
+}
+
+// Not modal: discovery goes on, and the box closes itself when dismissed.
+void DeviceListWindow::ShowLaunchFailure(const std::string& message, const std::string& hint) {
+  auto* box = new QMessageBox(QMessageBox::Warning, BaseCaption, Latin1(message), QMessageBox::Ok, this);
+  box->setObjectName("launchFailureBox");
+  box->setInformativeText(Latin1(hint));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+void DeviceListWindow::Tell(Topic topic, const QStringList& lines) {
+  if (lines.isEmpty()) {
+    topics_.erase(topic);
+  } else {
+    topics_[topic] = lines;
+  }
+  QStringList all;
+  for (const auto& [t, text] : topics_) all << text;
+  statusPanel_->ShowProblems(all);
 }
 
 void DeviceListWindow::LogError(const std::string& className, const std::string& message) const {

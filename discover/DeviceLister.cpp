@@ -8,17 +8,22 @@
 #include "discover/DiscoveryPass.h"
 #include "discover/core/DeviceTexts.h"
 #include "discover/core/DiscoverSettings.h"
+#include "discover/core/DiscoveryActivity.h"
 
 namespace discover {
 
 namespace {
 
 constexpr int MsPerSecond = 1000;
+const char* const Prefix = "Discover: ";
+const char* const RequestErrorClass = "EUDPError";
 
 void WriteOut(std::FILE* f, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), f);
   std::fflush(f);
 }
+
+void Complain(const std::string& message) { WriteOut(stderr, Prefix + message + "\n"); }
 
 }  // namespace
 
@@ -29,11 +34,12 @@ DeviceLister::~DeviceLister() {
   if (pass_) pass_->Close();
 }
 
-std::optional<std::string> DeviceLister::Start() {
+std::optional<std::string> DeviceLister::Start(bool send) {
   try {
     pass_ = new DiscoveryPass(setup_.Mode, this);
-    if (setup_.Mode == DiscoveryMode::ScanRange) pass_->SetRange(setup_.Range.Start, setup_.Range.End);
-    pass_->Open(setup_.Port);
+    pass_->Configure(setup_);
+    connect(pass_, &DiscoveryPass::requestFailed, this, &DeviceLister::OnRequestFailed);
+    pass_->Open(setup_.Port, ReceiveAddress(setup_));
     connect(pass_, &DiscoveryPass::deviceFound, this,
             [this](const DeviceRecord& record) {
               try {
@@ -45,11 +51,28 @@ std::optional<std::string> DeviceLister::Start() {
             Qt::QueuedConnection);
     connect(pass_, &DiscoveryPass::errorOccurred, this,
             [this](std::exception_ptr error) { errorLog_.Append(error); });
-    pass_->Start(DiscoveryPass::RepeatIntervalMs);
+    if (send) pass_->Start(DiscoveryPass::RepeatIntervalMs);
   } catch (const std::exception& e) {
-    return std::string("Discover: ") + e.what();
+    return Prefix + std::string(e.what());
   }
+  if (pass_->Sweeps() && pass_->Activity().Total == 0) return Prefix + NothingToSweep(setup_.Mode, "the settings");
   return std::nullopt;
+}
+
+void DeviceLister::OnRequestFailed(std::exception_ptr error) {
+  try {
+    std::string className, message;
+    toolkit::DescribeError(error, className, message);
+    if (const std::optional<std::string> line = requestFailures_.Note(message, toolkit::LocalNow()))
+      errorLog_.Append(RequestErrorClass, *line);
+  } catch (...) {
+    errorLog_.Append(std::current_exception());
+  }
+}
+
+std::optional<std::string> DeviceLister::NothingSent() const {
+  if (!pass_ || pass_->RequestsSent() > 0 || pass_->RequestsFailed() == 0) return std::nullopt;
+  return Prefix + std::string("no discovery request could be sent during the run: ") + requestFailures_.Last();
 }
 
 std::string DeviceLister::Csv() const {
@@ -58,26 +81,45 @@ std::string DeviceLister::Csv() const {
   return csv;
 }
 
-int RunListing(int& argc, char** argv, const std::vector<std::string>& args, const ListingOptions& options) {
+std::string DeviceLister::Json() const {
+  std::string json;
+  for (std::size_t i = 0; i < devices_.Count(); ++i) json += ListingJson(devices_.At(i));
+  return json;
+}
+
+int RunListing(int& argc, char** argv, const std::vector<std::string>& args, const ListingOptions& options,
+               const DiscoverFiles& files) {
   if (!options.Error.empty()) {
-    WriteOut(stderr, "Discover: " + options.Error + "\n");
+    Complain(options.Error);
     return ListingExitUsage;
   }
-  ConsoleApplication app(argc, argv);
+  ConsoleApplication app(argc, argv, files.ErrorLog);
   DiscoverSettings settings;
-  settings.Open();
-  DeviceLister lister(ResolveSetup(settings, args), app.ErrorLog());
-  if (const std::optional<std::string> error = lister.Start()) {
-    WriteOut(stderr, *error + "\n");
-    return ListingExitPort;
+  settings.Open(files.Settings);
+  const DiscoverySetup setup = ResolveSetup(settings, args);
+  for (const std::string& note : setup.Notes) Complain(note);
+  if (!setup.Error.empty()) {
+    Complain(setup.Error);
+    return ListingExitCannotDiscover;
   }
-  QTimer::singleShot(options.Seconds * MsPerSecond, &app, [&app, &lister] {
+  DeviceLister lister(setup, app.ErrorLog());
+  // No time to hear a reply: nothing is sent, but the port is still tried.
+  if (const std::optional<std::string> error = lister.Start(options.Seconds > 0)) {
+    WriteOut(stderr, *error + "\n");
+    return ListingExitCannotDiscover;
+  }
+  QTimer::singleShot(options.Seconds * MsPerSecond, &app, [&app, &lister, &options] {
     try {
-      WriteOut(stdout, lister.Csv());
+      if (const std::optional<std::string> failure = lister.NothingSent()) {
+        WriteOut(stderr, *failure + "\n");
+        QCoreApplication::exit(ListingExitCannotDiscover);
+        return;
+      }
+      WriteOut(stdout, options.Json ? lister.Json() : lister.Csv());
     } catch (...) {
       app.ErrorLog().Append(std::current_exception());
     }
-    QCoreApplication::quit();
+    QCoreApplication::exit(ListingExitOk);
   });
   return app.exec();
 }

@@ -1,13 +1,16 @@
 #pragma once
-// The window-less listing mode: "Discover --list [--seconds N]" runs the same discovery
-// as the window for N seconds, then prints the devices as CSV on standard output.
+// The window-less listing mode: "Discover --list [--seconds N] [--json]" runs the same
+// discovery as the window for N seconds, then prints the devices on standard output, as
+// CSV or as one JSON object per device; standard error carries real errors only.
 #include <QObject>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "discover/core/DeviceList.h"
+#include "discover/core/DiscoverFiles.h"
 #include "discover/core/DiscoverOptions.h"
+#include "discover/core/RepeatedFailure.h"
 #include "toolkit/ErrorLog.h"
 
 namespace discover {
@@ -16,28 +19,39 @@ class DiscoveryPass;
 
 constexpr int ListingExitOk = 0;
 constexpr int ListingExitUsage = 1;
-constexpr int ListingExitPort = 2;
+// Discovery could not run: the port is taken, the settings name no mode, there is nothing
+// to sweep, or no request could be sent during the run.
+constexpr int ListingExitCannotDiscover = 2;
 
 class DeviceLister : public QObject {
   Q_OBJECT
  public:
-  // Errors of the running pass go to errorLog.
+  // Errors of the running pass go to errorLog, repeated request failures folded.
   DeviceLister(const DiscoverySetup& setup, const toolkit::ErrorLog& errorLog, QObject* parent = nullptr);
   ~DeviceLister() override;
 
-  // Creates, opens and starts the pass; the reason when the port cannot be opened.
-  [[nodiscard]] std::optional<std::string> Start();
+  // Creates and opens the pass, and starts it when send; the reason when discovery cannot
+  // run ("Discover: ...").
+  [[nodiscard]] std::optional<std::string> Start(bool send = true);
   // Header and one line per device, merged by Mac, in order of arrival.
   std::string Csv() const;
+  // One JSON object per device and line, in the same order.
+  std::string Json() const;
+  // Why no request could be sent, when requests were tried and every one failed.
+  [[nodiscard]] std::optional<std::string> NothingSent() const;
 
  private:
+  void OnRequestFailed(std::exception_ptr error);
+
   DiscoverySetup setup_;
   const toolkit::ErrorLog& errorLog_;
   DiscoveryPass* pass_ = nullptr;  // a child
   DeviceList devices_;
+  RepeatedFailure requestFailures_;
 };
 
 // The whole listing run, from the command line after the program name; the exit code.
-int RunListing(int& argc, char** argv, const std::vector<std::string>& args, const ListingOptions& options);
+int RunListing(int& argc, char** argv, const std::vector<std::string>& args, const ListingOptions& options,
+               const DiscoverFiles& files);
 
 }  // namespace discover

@@ -7,7 +7,8 @@ namespace discover {
 
 QString VersionText(int item) { return Latin1(toolkit::GetVersionItem(item)); }
 
-DiscoverApplication::DiscoverApplication(int& argc, char** argv) : QApplication(argc, argv) {
+DiscoverApplication::DiscoverApplication(int& argc, char** argv, const std::string& errorLogFile)
+    : QApplication(argc, argv), errorLog_(errorLogFile) {
   title_ = VersionText(ProductNameItem);
   setApplicationName(VersionText(InternalNameItem));
 }

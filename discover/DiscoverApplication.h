@@ -3,6 +3,7 @@
 // Discover.err and otherwise ignored (nothing is shown).
 #include <QApplication>
 #include <QString>
+#include <string>
 
 #include "toolkit/ErrorLog.h"
 
@@ -12,7 +13,7 @@ class DiscoverApplication : public QApplication {
   Q_OBJECT
  public:
   // Title from the version item "ProductName", application name from "InternalName".
-  DiscoverApplication(int& argc, char** argv);
+  DiscoverApplication(int& argc, char** argv, const std::string& errorLogFile = "");
 
   const toolkit::ErrorLog& ErrorLog() const { return errorLog_; }
   const QString& Title() const { return title_; }

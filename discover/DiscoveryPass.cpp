@@ -1,12 +1,16 @@
 #include "discover/DiscoveryPass.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <span>
 
 #include "discover/Latin1.h"
 #include "discover/LogCategories.h"
 #include "discover/MulticastTransport.h"
+#include "discover/SystemInterfaces.h"
 #include "discover/UdpTransport.h"
+#include "discover/core/Subnets.h"
 
 namespace discover {
 
@@ -14,30 +18,72 @@ namespace {
 
 // Replies from this address are never listed (a fixed address of the maker's own test setup).
 constexpr char DefaultIgnoreAddress[] = "192.168.1.51";
-constexpr uint32_t HostOctetMask = 0xFF;
 
 DatagramTransport* MakeTransport(DiscoveryMode mode, QObject* parent) {
   if (mode == DiscoveryMode::Multicast) return new MulticastTransport(parent);
   return new UdpTransport(parent);
 }
 
-bool IsSweepMode(DiscoveryMode mode) { return mode == DiscoveryMode::ScanSubnet || mode == DiscoveryMode::ScanRange; }
+const InterfaceSource& TheSystemsInterfaces() {
+  static const SystemInterfaces system;
+  return system;
+}
 
-bool IsRepeatMode(DiscoveryMode mode) { return mode == DiscoveryMode::Broadcast || mode == DiscoveryMode::Multicast; }
+// A request (the pass's own, looped back, or another finder's) is not a reply gone wrong.
+bool IsRequest(std::span<const uint8_t> datagram) {
+  return datagram.size() >= ReplyHeaderSize && datagram[3] == 0;
+}
+
+QByteArray RequestBytes(uint16_t seqNo) {
+  const DiscoveryRequest request = MakeRequest(seqNo);
+  return QByteArray(reinterpret_cast<const char*>(request.data()), static_cast<qsizetype>(request.size()));
+}
 
 }  // namespace
 
 DiscoveryPass::DiscoveryPass(DiscoveryMode mode, QObject* parent)
-    : QObject(parent), ignoreAddress_(DefaultIgnoreAddress), transport_(MakeTransport(mode, this)), mode_(mode) {
+    : QObject(parent),
+      ignoreAddress_(DefaultIgnoreAddress),
+      transport_(MakeTransport(mode, this)),
+      interfaces_(&TheSystemsInterfaces()),
+      mode_(mode),
+      subnetLimit_(DefaultSubnetLimit) {
   qRegisterMetaType<DeviceRecord>();
+  udp_ = qobject_cast<UdpTransport*>(transport_);
+  // Request spacing and sweep pause as set: a coarse timer drifts by 5 %.
+  timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, &DiscoveryPass::OnTimerTick);
   connect(transport_, &DatagramTransport::datagramReceived, this, &DiscoveryPass::OnDatagram);
 }
 
 DiscoveryPass::~DiscoveryPass() { timer_.stop(); }
 
-void DiscoveryPass::Open(uint16_t port) {
+void DiscoveryPass::SetRange(uint32_t first, uint32_t last) {
+  rangeStart_ = first;
+  rangeEnd_ = last;
+  if (mode_ == DiscoveryMode::ScanRange) sweep_ = AddressSweep({{.Start = first, .EndMark = last}});
+}
+
+void DiscoveryPass::SetScanList(std::vector<SweepRange> ranges) {
+  scanList_ = std::move(ranges);
+  if (mode_ == DiscoveryMode::ScanList) sweep_ = AddressSweep(scanList_);
+}
+
+void DiscoveryPass::SetSubnetLimit(uint32_t limit) { subnetLimit_ = limit; }
+
+void DiscoveryPass::SetInterfaces(const InterfaceSource* interfaces) {
+  interfaces_ = interfaces ? interfaces : &TheSystemsInterfaces();
+}
+
+void DiscoveryPass::Configure(const DiscoverySetup& setup) {
+  if (mode_ == DiscoveryMode::ScanRange) SetRange(setup.Range.Start, setup.Range.End);
+  SetScanList(setup.ScanList);
+  SetSubnetLimit(setup.SubnetLimit);
+}
+
+void DiscoveryPass::Open(uint16_t port, const std::string& receiveAddress) {
   transport_->SetPort(port);
+  transport_->SetReceiveAddress(receiveAddress);
   transport_->Open();
   open_ = true;
 }
@@ -45,12 +91,6 @@ void DiscoveryPass::Open(uint16_t port) {
 void DiscoveryPass::Close() {
   transport_->Close();
   open_ = false;
-}
-
-void DiscoveryPass::SetRange(uint32_t first, uint32_t last) {
-  rangeStart_ = first;
-  rangeEnd_ = last;
-  rangeNext_ = first;
 }
 
 void DiscoveryPass::Start(int interval) {
@@ -61,63 +101,158 @@ void DiscoveryPass::Start(int interval) {
     return;
   }
   SetTimerEnabled(true);
-  if (IsRepeatMode(mode_)) {
-    SetTimerInterval(interval_);
-    SendRequest();
-  } else if (IsSweepMode(mode_)) {
+  if (Sweeps()) {
     SetTimerInterval(SweepTickMs);
-    rangeNext_ = rangeStart_;
-  } else if (mode_ == DiscoveryMode::ScanList) {
-    // One request now; the timer keeps its interval (0 on a new pass: it never fires).
-    SendRequest();
+    Replan();
+    sweep_.Restart();
+    sweeping_ = true;
+    return;
   }
+  SetTimerInterval(interval_);
+  TrySendRequest();
+}
+
+void DiscoveryPass::Restart() {
+  if (!Sweeps()) {
+    TrySendRequest();
+    return;
+  }
+  replanDue_ = true;
+  sweep_.Restart();
+  sweeping_ = true;
+  waitingTicks_ = 0;
+  // Within a round the next tick makes the first probe; in the pause it comes at once.
+  SetTimerInterval(SweepTickMs);
 }
 
 bool DiscoveryPass::SendRequest() {
   if (!open_) return false;
-  const DiscoveryRequest request = MakeRequest(seqNo_);
+  const QByteArray request = RequestBytes(seqNo_);
   ++seqNo_;  // 16 bits: wraps from 65535 to 0
-  transport_->Send(QByteArray(reinterpret_cast<const char*>(request.data()), static_cast<qsizetype>(request.size())));
+  // Every destination is tried; the first refusal is raised once all have been.
+  std::exception_ptr failure;
+  bool sent = false;
+  try {
+    transport_->Send(request);
+    sent = true;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // 255.255.255.255 leaves only through the default route's interface: the subnets of
+  // the other interfaces get the same request at their own broadcast addresses.
+  if (udp_ && udp_->Broadcast()) {
+    broadcasts_ = DirectedBroadcasts(interfaces_->UpInterfaces());
+    for (const uint32_t address : broadcasts_) {
+      try {
+        udp_->SendDirectedBroadcast(request, Ipv4ToText(address));
+        sent = true;
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  }
+  if (sent) ++requestsSent_;
+  if (failure) {
+    ++requestsFailed_;
+    std::rethrow_exception(failure);
+  }
   return true;
+}
+
+void DiscoveryPass::TrySendRequest() {
+  try {
+    SendRequest();
+  } catch (...) {
+    emit requestFailed(std::current_exception());
+  }
 }
 
 void DiscoveryPass::OnTimerTick() {
   try {
-    if (IsSweepMode(mode_)) {
+    if (Sweeps()) {
       SweepTick();
-    } else if (IsRepeatMode(mode_) || mode_ == DiscoveryMode::ScanList) {
-      SendRequest();
+    } else {
+      TrySendRequest();
     }
   } catch (...) {
     emit errorOccurred(std::current_exception());
   }
 }
 
-// One probe per tick from RangeStart on; host number 0 is skipped and the end
-// mark itself is never probed. A pass over the top of the address space ends
-// the sweep too, instead of wrapping round to 0.0.0.1.
+// One probe per tick, range after range; host number 0 is skipped and an end mark is
+// never probed. The tick after the last probe ends the round: the timer waits the
+// interval, and the round after it starts again from the first address.
 void DiscoveryPass::SweepTick() {
-  transport_->SetAddress(Ipv4ToText(rangeNext_));
-  const uint32_t probed = rangeNext_;
-  ++rangeNext_;
-  if ((rangeNext_ & HostOctetMask) == 0) ++rangeNext_;
-  const bool wrapped = rangeNext_ <= probed;
-  if (rangeNext_ > rangeEnd_ || wrapped) {
-    SetTimerInterval(interval_);
-    rangeNext_ = rangeStart_;
+  if (replanDue_) Replan();
+  if (open_ && !transport_->ReadyToSend() && waitingTicks_ < MaxWaitingTicks) {
+    ++waitingTicks_;  // the same address on the next tick
     return;
   }
+  waitingTicks_ = 0;
+  const std::optional<uint32_t> next = sweep_.Next();
+  if (!next) {
+    SetTimerInterval(interval_);
+    sweeping_ = false;
+    replanDue_ = true;
+    return;
+  }
+  sweeping_ = true;
   SetTimerInterval(SweepTickMs);
-  SendRequest();
+  transport_->SetAddress(Ipv4ToText(*next));
+  TrySendRequest();
+}
+
+// Scan Subnet asks for the interfaces at the start of every round; the other sweeps keep
+// what they were given.
+void DiscoveryPass::Replan() {
+  replanDue_ = false;
+  if (mode_ != DiscoveryMode::ScanSubnet) return;
+  SubnetSweep plan = PlanSubnetSweep(interfaces_->UpInterfaces(), subnetLimit_);
+  if (plan.Ranges == sweep_.Ranges() && plan.Capped == capped_) return;
+  sweep_ = AddressSweep(std::move(plan.Ranges));
+  capped_ = std::move(plan.Capped);
+  emit planChanged();
+}
+
+DiscoveryActivity DiscoveryPass::Activity() const {
+  const bool sweep = Sweeps();
+  return {.Mode = mode_,
+          .Port = static_cast<uint16_t>(transport_->Port()),
+          .IntervalMs = interval_,
+          .Sweep = sweep,
+          .Ranges = sweep ? sweep_.Ranges() : std::vector<SweepRange>{},
+          .Sweeping = sweep && sweeping_,
+          .Probed = sweep_.Probed(),
+          .Total = sweep_.Total(),
+          .Current = sweep_.Current(),
+          .Broadcasts = broadcasts_};
+}
+
+int DiscoveryPass::RequestPeriodMs() const {
+  if (interval_ <= 0) return 0;
+  if (!Sweeps()) return interval_;
+  // One tick per probe, one that ends the round, then the pause.
+  const uint64_t round = (sweep_.Total() + 1) * SweepTickMs + static_cast<uint64_t>(interval_);
+  constexpr uint64_t Longest = std::numeric_limits<int>::max();
+  return static_cast<int>(std::min(round, Longest));
 }
 
 void DiscoveryPass::OnDatagram(const QByteArray& datagram, const QString& senderAddress, int senderPort) {
   try {
     const std::string address = senderAddress.toStdString();
-    if (address == ignoreAddress_) return;
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(datagram.constData()),
                                          static_cast<std::size_t>(datagram.size()));
-    if (!IsReply(bytes)) return;
+    if (address == ignoreAddress_) {
+      ++ignored_.FromIgnoredAddress;
+      emit replyIgnored();
+      return;
+    }
+    if (!IsReply(bytes)) {
+      if (IsRequest(bytes)) return;
+      ++ignored_.BadHeader;
+      emit replyIgnored();
+      return;
+    }
     AnnounceReply(ReplyText(bytes), address, senderPort);
   } catch (...) {
     emit errorOccurred(std::current_exception());
@@ -129,7 +264,11 @@ void DiscoveryPass::AnnounceReply(const std::string& text, const std::string& ad
   if (!isSignalConnected(QMetaMethod::fromSignal(&DiscoveryPass::deviceFound))) return;
   qCDebug(lcPass).noquote() << " ParsePostDiscXML = " + Latin1(text);
   const std::optional<DeviceRecord> record = ParseReply(xml_, text, address, port);
-  if (!record) return;
+  if (!record) {
+    ++ignored_.Unreadable;
+    emit replyIgnored();
+    return;
+  }
   qCDebug(lcPass).noquote() << "Sucessfully Parsed XML";
   emit deviceFound(*record);
 }

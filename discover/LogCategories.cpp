@@ -2,7 +2,9 @@
 
 namespace discover {
 
-Q_LOGGING_CATEGORY(lcApp, "discover.app")
-Q_LOGGING_CATEGORY(lcPass, "discover.pass")
+// Off unless QT_LOGGING_RULES turns them on (e.g. "discover.*.debug=true"): a listing's
+// standard error carries real errors only.
+Q_LOGGING_CATEGORY(lcApp, "discover.app", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcPass, "discover.pass", QtWarningMsg)
 
 }  // namespace discover

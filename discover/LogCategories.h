@@ -1,6 +1,7 @@
 #pragma once
 // Discover's debug output: "discover.app" (single copy, arriving records) and
-// "discover.pass" (reply texts the pass reads). QT_LOGGING_RULES switches them on.
+// "discover.pass" (reply texts the pass reads). Off by default; QT_LOGGING_RULES switches
+// them on.
 #include <QLoggingCategory>
 
 namespace discover {

@@ -22,6 +22,7 @@ class MulticastTransport : public DatagramTransport {
   // The receiver stays bound and joined; its datagrams are dropped.
   void Close() override;
   void Send(const QByteArray& data) override;
+  bool ReadyToSend() const override { return SenderReady(sender_); }
 
  private:
   void ActivateSender();

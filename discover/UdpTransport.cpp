@@ -37,4 +37,9 @@ void UdpTransport::Send(const QByteArray& data) {
   SendDatagram(sender_, data, address_, port_, broadcast_);
 }
 
+void UdpTransport::SendDirectedBroadcast(const QByteArray& data, const std::string& address) {
+  BindSender(sender_);
+  SendDatagram(sender_, data, address, port_, true);
+}
+
 }  // namespace discover

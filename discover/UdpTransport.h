@@ -23,6 +23,10 @@ class UdpTransport : public DatagramTransport {
   // The receiver stays bound; its datagrams are dropped.
   void Close() override;
   void Send(const QByteArray& data) override;
+  // One datagram to a subnet's broadcast address at Port, with broadcast permission for
+  // this send only.
+  void SendDirectedBroadcast(const QByteArray& data, const std::string& address);
+  bool ReadyToSend() const override { return SenderReady(sender_); }
 
  private:
   QUdpSocket sender_;

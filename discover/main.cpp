@@ -1,5 +1,5 @@
 // Discover: finds the sensor network's devices on the local network and starts tools
-// against them. "Discover --list [--seconds N]" lists them as CSV without a window.
+// against them. "Discover --list [--seconds N] [--json]" lists them without a window.
 #include <string>
 #include <vector>
 
@@ -7,7 +7,9 @@
 #include "discover/DeviceLister.h"
 #include "discover/DiscoverApplication.h"
 #include "discover/SingleInstance.h"
+#include "discover/core/DiscoverFiles.h"
 #include "discover/core/DiscoverOptions.h"
+#include "toolkit/Paths.h"
 #include "toolkit/VersionInfo.h"
 
 SNT_VERSION_INFO(
@@ -23,13 +25,17 @@ SNT_VERSION_INFO(
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const discover::ListingOptions listing = discover::ParseListingOptions(args);
-  if (listing.List) return discover::RunListing(argc, argv, args, listing);
+  // Beside the program while its folder takes files, else in the user's XDG folders.
+  const discover::DiscoverFiles files = discover::ChooseDiscoverFiles(toolkit::ProgramPath());
+  if (listing.List) return discover::RunListing(argc, argv, args, listing, files);
 
-  discover::DiscoverApplication app(argc, argv);
+  discover::DiscoverApplication app(argc, argv, files.ErrorLog);
   discover::SingleInstance instance(discover::SingleInstanceName(app.Title()), app.ErrorLog());
   if (instance.AlreadyRunning()) return 0;
   discover::DeviceListWindow::Options options;
   options.Args = args;
+  options.SettingsFile = files.Settings;
+  options.FolderNotice = files.Notice;
   options.ErrorLog = &app.ErrorLog();
   discover::DeviceListWindow window(options);
   QObject::connect(&instance, &discover::SingleInstance::raiseRequested, &window,

@@ -8,23 +8,28 @@ namespace {
 
 const char* const IpPlaceholder = "%IP%";
 const char* const PortPlaceholder = "%PORT%";
+const char* const UrlPlaceholder = "%URL%";
+
+struct Placeholder {
+  std::string Mark;
+  std::string Value;
+};
 
 std::string RemoteAddressText(const DeviceRecord& record) {
   return toolkit::FieldText(record.RemoteIpAddress, AddressWidth);
 }
 
 // One pass from left to right: a placeholder inside the replacement is left as it is.
-std::string Substitute(const std::string& element, const std::string& ip, const std::string& port) {
-  const std::string ipMark = IpPlaceholder, portMark = PortPlaceholder;
+std::string Substitute(const std::string& element, const std::vector<Placeholder>& placeholders) {
   std::string out;
   std::size_t i = 0;
   while (i < element.size()) {
-    if (element.compare(i, ipMark.size(), ipMark) == 0) {
-      out += ip;
-      i += ipMark.size();
-    } else if (element.compare(i, portMark.size(), portMark) == 0) {
-      out += port;
-      i += portMark.size();
+    const Placeholder* found = nullptr;
+    for (const Placeholder& p : placeholders)
+      if (element.compare(i, p.Mark.size(), p.Mark) == 0) found = &p;
+    if (found) {
+      out += found->Value;
+      i += found->Mark.size();
     } else {
       out += element[i++];
     }
@@ -54,6 +59,15 @@ std::vector<std::string> SplitCommandTemplate(const std::string& commandTemplate
   return parts;
 }
 
+LaunchCommand FromTemplate(const std::string& commandTemplate, const std::vector<Placeholder>& placeholders) {
+  const std::vector<std::string> parts = SplitCommandTemplate(commandTemplate);
+  LaunchCommand command;
+  if (parts.empty()) return command;
+  command.Program = Substitute(parts[0], placeholders);
+  for (std::size_t i = 1; i < parts.size(); ++i) command.Args.push_back(Substitute(parts[i], placeholders));
+  return command;
+}
+
 }  // namespace
 
 std::string BrowseUrl(const DeviceRecord& record) {
@@ -67,13 +81,14 @@ LaunchCommand TrafficCommand(const std::string& trafficPath, const DeviceRecord&
 }
 
 LaunchCommand ToolCommand(const std::string& commandTemplate, const DeviceRecord& record) {
-  const std::string ip = RemoteAddressText(record), port = std::to_string(record.CommandPort);
-  const std::vector<std::string> parts = SplitCommandTemplate(commandTemplate);
-  LaunchCommand command;
-  if (parts.empty()) return command;
-  command.Program = Substitute(parts[0], ip, port);
-  for (std::size_t i = 1; i < parts.size(); ++i) command.Args.push_back(Substitute(parts[i], ip, port));
-  return command;
+  return FromTemplate(commandTemplate, {{IpPlaceholder, RemoteAddressText(record)},
+                                        {PortPlaceholder, std::to_string(record.CommandPort)}});
+}
+
+LaunchCommand BrowserCommand(const std::string& commandTemplate, const DeviceRecord& record) {
+  return FromTemplate(commandTemplate, {{UrlPlaceholder, BrowseUrl(record)},
+                                        {IpPlaceholder, RemoteAddressText(record)},
+                                        {PortPlaceholder, std::to_string(record.HttpPort)}});
 }
 
 }  // namespace discover

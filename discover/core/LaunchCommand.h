@@ -28,4 +28,8 @@ LaunchCommand TrafficCommand(const std::string& trafficPath, const DeviceRecord&
 // and "%PORT%" CommandPort. Substituted text is never split or scanned again.
 LaunchCommand ToolCommand(const std::string& commandTemplate, const DeviceRecord& record);
 
+// A [Tools] Browser template, split alike: "%URL%" becomes BrowseUrl, "%IP%" the sender's
+// address and "%PORT%" HttpPort.
+LaunchCommand BrowserCommand(const std::string& commandTemplate, const DeviceRecord& record);
+
 }  // namespace discover

@@ -25,7 +25,7 @@ uint32_t SubnetMask(int prefixLength) {
 std::vector<uint32_t> DirectedBroadcasts(const std::vector<LocalInterface>& interfaces) {
   std::vector<uint32_t> addresses;
   for (const LocalInterface& i : interfaces) {
-    if (!HasSubnet(i) || i.PrefixLength == 0) continue;  // /0 would be the limited broadcast
+    if (!i.CanBroadcast || !HasSubnet(i) || i.PrefixLength == 0) continue;  // /0: the limited broadcast
     const uint32_t broadcast = BroadcastOf(i);
     if (std::find(addresses.begin(), addresses.end(), broadcast) == addresses.end()) addresses.push_back(broadcast);
   }

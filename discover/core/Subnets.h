@@ -14,7 +14,8 @@ namespace discover {
 struct LocalInterface {
   std::string Name;  // "eth0"
   uint32_t Address = 0;
-  int PrefixLength = 0;  // 24 for 255.255.255.0
+  int PrefixLength = 0;       // 24 for 255.255.255.0
+  bool CanBroadcast = true;   // false for point-to-point links such as a VPN tunnel
 };
 
 // Addresses swept per subnet unless the settings say otherwise: a /22 takes about 10 s.
@@ -25,7 +26,7 @@ constexpr int MaxSubnetPrefix = 30;
 uint32_t SubnetMask(int prefixLength);
 
 // The directed broadcast address of every interface's subnet, in interface order, each
-// once.
+// once; none for an interface that cannot broadcast.
 std::vector<uint32_t> DirectedBroadcasts(const std::vector<LocalInterface>& interfaces);
 
 struct SubnetSweep {

@@ -1,6 +1,7 @@
 // The transports over loopback: unicast send, announcing datagrams with the sender's
-// address and port, Close dropping datagrams, and the errors they raise.
-// Broadcast and multicast are sent in NetnsDiscoveryTest.cpp only.
+// address and port, Close dropping datagrams, the discovery port held exclusively, and
+// the errors they raise. The receivers bind 127.0.0.1, beside the devices on addresses
+// of their own. Broadcast and multicast are sent in NetnsDiscoveryTest.cpp only.
 #include <gtest/gtest.h>
 
 #include <QThread>
@@ -31,6 +32,7 @@ class UdpTransportTest : public ::testing::Test {
                      });
     Transport.SetAddress("127.0.0.2");
     Transport.SetPort(Port);
+    Transport.SetReceiveAddress(LoopbackAddress);
   }
 
   const quint16 Port = FreeUdpPort();
@@ -114,19 +116,38 @@ TEST_F(UdpTransportTest, ClosedTransportDropsDatagramsAndReopens) {
   EXPECT_EQ(Reads[0].Port, device.localPort());
 }
 
-TEST(UdpTransportErrors, PortInUseNamesThePort) {
-  QUdpSocket holder;  // exclusive: no address sharing
-  ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, 0, QUdpSocket::DontShareAddress));
-  UdpTransport media;
-  media.SetPort(holder.localPort());
-  try {
-    media.Open();
-    FAIL() << "Open on a port in use succeeded";
-  } catch (const UdpError& e) {
-    EXPECT_NE(std::string(e.what()).find("UDP port " + std::to_string(holder.localPort()) + ":"), std::string::npos)
-        << e.what();
-    EXPECT_STREQ(e.ClassName(), "EUDPError");
+// The discovery port is this program's alone: taken by anyone, even a socket that
+// shares its address, Open refuses; once held, nobody else can take it.
+TEST(UdpTransportErrors, ThePortIsHeldExclusively) {
+  const quint16 port = FreeUdpPort();
+  const std::string inUse = "UDP port " + std::to_string(port) + " is in use by another program.";
+  const QAbstractSocket::BindMode modes[] = {QUdpSocket::DontShareAddress,
+                                             QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint};
+  for (const QAbstractSocket::BindMode mode : modes) {
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress(LoopbackAddress), port, mode));
+    UdpTransport media;
+    media.SetPort(port);
+    try {
+      media.Open();
+      FAIL() << "Open on a port in use succeeded";
+    } catch (const UdpError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(inUse, 0), 0u) << e.what();
+      EXPECT_STREQ(e.ClassName(), "EUDPError");
+    }
   }
+  UdpTransport first, second;
+  first.SetPort(port);
+  first.SetReceiveAddress(LoopbackAddress);
+  ASSERT_NO_THROW(first.Open());
+  second.SetPort(port);
+  second.SetReceiveAddress(LoopbackAddress);
+  EXPECT_THROW(second.Open(), UdpError);
+  QUdpSocket sharer;  // a device simulator on this PC's every address
+  EXPECT_FALSE(sharer.bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+  // Devices on loopback addresses of their own live beside a receiver on 127.0.0.1.
+  QUdpSocket device;
+  EXPECT_TRUE(device.bind(QHostAddress("127.0.0.2"), port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
 }
 
 TEST(UdpTransportErrors, PortZeroOpensWithoutReceiver) {
@@ -138,6 +159,7 @@ TEST(UdpTransportErrors, PortZeroOpensWithoutReceiver) {
 TEST(UdpTransportErrors, SendToTextThatIsNoAddressRaises) {
   UdpTransport media;
   media.SetPort(FreeUdpPort());
+  media.SetReceiveAddress(LoopbackAddress);
   media.Open();
   media.SetAddress("device.local");
   EXPECT_THROW(media.Send(Bytes({1})), UdpError);

@@ -1,6 +1,7 @@
 // The device list window, offscreen: records arrive as the pass announces them. The
-// window runs in "Scan Range" mode over 127.0.0.200..202, so every request stays on
-// loopback. Widgets are found by their object names, commands run through the menu.
+// window runs in "Scan Range" mode over 127.0.0.200..202, or in "Scan Subnet" over
+// interfaces of the test's own on loopback, so every request stays on loopback. Widgets
+// are found by their object names, commands run through the menu.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -8,8 +9,10 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,6 +25,7 @@
 #include "discover/Launcher.h"
 #include "discover/PropertiesWindow.h"
 #include "discover/UdpError.h"
+#include "toolkit/Clock.h"
 #include "toolkit/ErrorLog.h"
 #include "toolkit/Text.h"
 
@@ -97,6 +101,9 @@ class DeviceListWindowTest : public ::testing::Test {
     options.ProgramDir = Dir.path().toStdString();
     options.ProgramLauncher = &Launcher;
     options.ErrorLog = &Log;
+    options.Interfaces = &Interfaces;
+    options.Clock = &Clock;
+    options.FolderNotice = FolderNotice;
     Window = std::make_unique<DeviceListWindow>(options);
     Window->show();
     if (Window->Pass() && Window->Pass()->IsOpen()) {
@@ -115,6 +122,25 @@ class DeviceListWindowTest : public ::testing::Test {
   QComboBox* Filter() const { return Find<QComboBox>("typeFilter"); }
   QString Total() const { return Find<QLabel>("totalLabel")->text(); }
   QPushButton* RefreshButton() const { return Find<QPushButton>("refreshButton"); }
+  QString Activity() const { return Find<QLabel>("activityLabel")->text(); }
+  QString Problems() const {
+    auto* label = Find<QLabel>("problemLabel");
+    return label->isVisible() ? label->text() : QString();
+  }
+  QStringList LogLines() const {
+    QStringList lines = ReadFile(Dir.filePath("Discover.err")).split("\r\n");
+    lines.removeAll("");
+    return lines;
+  }
+  // The launch-failure box that is open, closed after its texts are read.
+  QStringList TakeLaunchFailure() {
+    auto* box = Window->findChild<QMessageBox*>("launchFailureBox");
+    if (!box) return {};
+    const QStringList texts{box->text(), box->informativeText()};
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return texts;
+  }
   void Trigger(const char* action) const { Find<QAction>(action)->trigger(); }
 
   // As the pass announces a record: queued, handled by the event loop.
@@ -141,6 +167,9 @@ class DeviceListWindowTest : public ::testing::Test {
   const quint16 Port = FreeUdpPort();
   RecordingLauncher Launcher;
   toolkit::ErrorLog Log{Dir.filePath("Discover.err").toStdString()};
+  FakeInterfaces Interfaces;
+  toolkit::ManualClock Clock{toolkit::EncodeDateTime(2026, 3, 14, 13, 5, 9)};
+  std::string FolderNotice;
   std::unique_ptr<DeviceListWindow> Window;
 };
 
@@ -157,7 +186,8 @@ TEST_F(DeviceListWindowTest, LayoutTextsAndCaption) {
   EXPECT_TRUE(Filter()->isEditable());
   QStringList columns;
   for (int c = 0; c < List()->columnCount(); ++c) columns << List()->headerItem()->text(c);
-  EXPECT_EQ(columns, (QStringList{"Type", "Name", "Serial No", "IP Address"}));
+  EXPECT_EQ(columns, (QStringList{"Type", "Name", "Serial No", "IP Address", "Reply From", "Last Seen"}));
+  EXPECT_TRUE(List()->styleSheet().isEmpty());  // nothing that overrides the selection's colours
   EXPECT_EQ(List()->columnWidth(0), 38);
   EXPECT_EQ(List()->columnWidth(1), 150);
   EXPECT_EQ(Find<QLabel>("typeFilterCaption")->text(), "View by Type:");
@@ -183,6 +213,7 @@ TEST_F(DeviceListWindowTest, LayoutTextsAndCaption) {
   QCoreApplication::sendPostedEvents(Window.get(), QEvent::MetaCall);
   EXPECT_EQ(Total(), "1");
   EXPECT_FALSE(QFile::exists(Dir.filePath("Discover.err")));
+  EXPECT_EQ(Problems(), "");
 }
 
 TEST_F(DeviceListWindowTest, TrafficItemOnlyWithATrafficProgramBeside) {
@@ -198,11 +229,13 @@ TEST_F(DeviceListWindowTest, TrafficItemOnlyWithATrafficProgramBeside) {
 }
 
 TEST_F(DeviceListWindowTest, CommandLineOverridesTheSettingsMode) {
+  Interfaces.Interfaces = {{.Name = "sim0", .Address = 0x7F000501, .PrefixLength = 30}};  // 127.0.5.1/30
   DeviceListWindow& w = Open({"/s"});
   EXPECT_EQ(w.windowTitle(), "Discover - Scan Subnet");
   EXPECT_EQ(w.Pass()->Mode(), DiscoveryMode::ScanSubnet);
   EXPECT_EQ(w.Pass()->RangeStart(), 0u);  // the range belongs to Scan Range only
   EXPECT_EQ(w.Pass()->Transport().Port(), Port);
+  EXPECT_EQ(w.Pass()->Activity().Total, 2u);  // 127.0.5.1 and .2
 }
 
 TEST_F(DeviceListWindowTest, MergesByMacKeepingTheFirstRowTexts) {
@@ -234,7 +267,8 @@ TEST_F(DeviceListWindowTest, FilterRefreshAndTypedText) {
   Filter()->setCurrentIndex(2);  // "Tessar Manager"
   EXPECT_EQ(Total(), "0");
   EXPECT_EQ(List()->topLevelItemCount(), 0);
-  EXPECT_EQ(w.Pass()->SeqNo(), static_cast<uint16_t>(seq + 1));  // one request at once
+  // The sweep starts again at once: .200 and .201 within a few ticks.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.Pass()->SeqNo() == static_cast<uint16_t>(seq + 2); }));
   Deliver(Device(1, "M1", "km"));
   Deliver(Device(2, "M2", "tm"));
   Deliver(Device(5, "M5", "dv"));
@@ -242,7 +276,7 @@ TEST_F(DeviceListWindowTest, FilterRefreshAndTypedText) {
 
   QTest::mouseClick(RefreshButton(), Qt::LeftButton);
   EXPECT_EQ(List()->topLevelItemCount(), 0);
-  EXPECT_EQ(w.Pass()->SeqNo(), static_cast<uint16_t>(seq + 2));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.Pass()->SeqNo() == static_cast<uint16_t>(seq + 4); }));
   // The list behind the rows was emptied too: the same device makes a row again.
   Deliver(Device(2, "M2", "tm"));
   EXPECT_EQ(RowTexts(List(), 1), QStringList{"tm"});
@@ -327,20 +361,42 @@ TEST_F(DeviceListWindowTest, LaunchCommandsAsArgumentLists) {
   EXPECT_FALSE(QFile::exists(Dir.filePath("Discover.err")));
 }
 
-TEST_F(DeviceListWindowTest, AProgramThatCannotStartIsLoggedNotShown) {
+// A command whose program cannot start says so in a box that tells how to set it, and
+// writes it to the log; the window goes on.
+TEST_F(DeviceListWindowTest, LaunchFailuresAreShownAndLogged) {
   Open();
   Deliver(Device(1, "M1", "x"));
   Select(0);
   Launcher.Failure = "No such file or directory";
   Trigger("telnetAction");
+  const QString settings = Dir.filePath("Discover.INI");
+  EXPECT_EQ(TakeLaunchFailure(),
+            (QStringList{"Unable to start Telnet (x-terminal-emulator): No such file or directory.",
+                         "Name the program to start in " + settings +
+                             " under [Tools], for example:\nTelnet=xterm -e telnet %IP% %PORT%"}));
   Trigger("browseAction");
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  const QString log = ReadFile(Dir.filePath("Discover.err"));
-  EXPECT_TRUE(log.contains("Error Class: ELaunchError,  Error Message: Unable to start x-terminal-emulator: "
-                           "No such file or directory\r\n"))
-      << log.toStdString();
-  EXPECT_TRUE(log.contains("Error Message: Unable to open http://10.0.0.5:8080: No such file or directory\r\n"));
-  EXPECT_EQ(log.count("\r\n"), 2);
+  const QStringList browse = TakeLaunchFailure();
+  ASSERT_EQ(browse.size(), 2);
+  EXPECT_EQ(browse[0], "Unable to open http://10.0.0.5:8080: No such file or directory.");
+  EXPECT_TRUE(browse[1].contains("Browser=firefox %URL%")) << browse[1].toStdString();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // the boxes do not block discovery
+  const QStringList log = LogLines();
+  ASSERT_EQ(log.size(), 2);
+  EXPECT_TRUE(log[0].endsWith("Error Class: ELaunchError,  Error Message: Unable to start x-terminal-emulator: "
+                              "No such file or directory"))
+      << log[0].toStdString();
+  EXPECT_TRUE(log[1].endsWith("Error Message: Unable to open http://10.0.0.5:8080: No such file or directory"));
+}
+
+TEST_F(DeviceListWindowTest, BrowserFromTheSettingsGetsTheAddress) {
+  WriteSettings(std::string(RangeSettings) + "[Tools]\nBrowser=my-browser --new %URL%\n");
+  Open();
+  Deliver(Device(1, "M1", "x"));
+  Select(0);
+  Trigger("browseAction");
+  ASSERT_EQ(Launcher.Launches.size(), 1u);
+  EXPECT_EQ(Launcher.Launches[0].Program, "my-browser");
+  EXPECT_EQ(Launcher.Launches[0].Args, (QStringList{"--new", "http://10.0.0.5:8080"}));
 }
 
 TEST_F(DeviceListWindowTest, PropertiesOfTheSelectedRow) {
@@ -395,30 +451,184 @@ TEST_F(DeviceListWindowTest, PortThatCannotBeBoundIsLoggedAndTheWindowOpens) {
   Arrive(ReplyDatagram("<DISC><Mac>L1</Mac></DISC>"), "127.0.0.9");
   EXPECT_EQ(Total(), "0");
   const QString log = ReadFile(Dir.filePath("Discover.err"));
+  const QString inUse = QString("UDP port %1 is in use by another program.").arg(Port);
   EXPECT_TRUE(log.startsWith("older line\r\n"));
-  EXPECT_TRUE(log.contains(",  Error Class: EUDPError,  Error Message: ")) << log.toStdString();
+  EXPECT_TRUE(log.contains(",  Error Class: EUDPError,  Error Message: " + inUse)) << log.toStdString();
+  EXPECT_TRUE(Problems().startsWith(inUse)) << Problems().toStdString();
+  EXPECT_EQ(Activity(), "Discovery is not running.");
   QTest::mouseClick(RefreshButton(), Qt::LeftButton);  // the pass refuses; nothing breaks
   EXPECT_EQ(w.Pass()->SeqNo(), 0);
 }
 
-// A command or a timer tick that fails writes the error to the log, shows nothing and
-// leaves the window working.
-TEST_F(DeviceListWindowTest, FailingCommandsAreLoggedNotShown) {
+// A request that cannot be sent, again and again, is written to the log once and then
+// once a minute with a count; the window's foot shows it until Refresh.
+TEST_F(DeviceListWindowTest, RepeatedRequestFailuresAreFolded) {
   DeviceListWindow& w = Open();
-  Deliver(Device(1, "M1", "x"));
-  w.Pass()->Transport().SetAddress("device.local");  // a request to it is refused
+  const auto fail = [&](const std::string& to) {
+    emit w.Pass()->requestFailed(std::make_exception_ptr(UdpError("Cannot send a discovery request to " + to + ": x.")));
+  };
+  for (int i = 0; i < 500; ++i) {
+    fail("127.0.0." + std::to_string(i % 250));
+    Clock.AdvanceSeconds(0.01);
+  }
+  EXPECT_EQ(Problems(), "500 discovery requests could not be sent since 13:05:09; the last: Cannot send a discovery "
+                        "request to 127.0.0.249: x.");
+  Clock.AdvanceSeconds(60);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return LogLines().size() == 2; }));  // the status timer writes the count
+  const QStringList log = LogLines();
+  EXPECT_TRUE(log[0].endsWith("Error Class: EUDPError,  Error Message: Cannot send a discovery request to 127.0.0.0: x."))
+      << log[0].toStdString();
+  EXPECT_TRUE(log[1].endsWith("Error Message: Cannot send a discovery request to 127.0.0.249: x. (499 failures like it "
+                              "since 13:05:09)"))
+      << log[1].toStdString();
   QTest::mouseClick(RefreshButton(), Qt::LeftButton);
-  EXPECT_EQ(List()->topLevelItemCount(), 0);
-  emit w.Pass()->errorOccurred(std::make_exception_ptr(UdpError("Cannot send a discovery request to 1.2.3.4:1: x.")));
+  EXPECT_EQ(Problems(), "");
+  fail("127.0.0.9");
+  EXPECT_TRUE(Problems().startsWith("A discovery request could not be sent at 13:06:14: ")) << Problems().toStdString();
+  EXPECT_EQ(LogLines().size(), 3);
+  // Other failures of the pass are logged as they come, and nothing is shown in a box.
+  emit w.Pass()->errorOccurred(std::make_exception_ptr(std::runtime_error("boom")));
+  EXPECT_EQ(LogLines().size(), 4);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  const QStringList lines = ReadFile(Dir.filePath("Discover.err")).split("\r\n");
-  ASSERT_EQ(lines.size(), 3) << lines.join("|").toStdString();
-  EXPECT_TRUE(lines[0].contains(",  Error Class: EUDPError,  Error Message: Cannot send a discovery request to "
-                                "'device.local': not an IPv4 address."))
-      << lines[0].toStdString();
-  EXPECT_TRUE(lines[1].endsWith(",  Error Class: EUDPError,  Error Message: Cannot send a discovery request to "
-                                "1.2.3.4:1: x."))
-      << lines[1].toStdString();
-  Deliver(Device(1, "M1", "x"));
-  EXPECT_EQ(Total(), "1");
+}
+
+// The foot tells mode, port, range and progress, and counts the replies ignored.
+TEST_F(DeviceListWindowTest, StatusTellsWhatDiscoveryDoes) {
+  DeviceListWindow& w = Open();
+  const QString port = QString::number(Port);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return Activity() == "Scan Range 127.0.0.200 - 127.0.0.201 on UDP port " + port + ": 2 addresses swept, pausing 5 s";
+  })) << Activity().toStdString();
+  QTest::mouseClick(RefreshButton(), Qt::LeftButton);
+  EXPECT_TRUE(Activity().endsWith(": 0 of 2")) << Activity().toStdString();
+  Arrive(Bytes({0x11, 0x22, 0x33, 0x01}), "127.0.0.9");
+  Arrive(ReplyDatagram("<DISC><ID>x</ID></DISC>"), "192.168.1.51");
+  Arrive(ReplyDatagram("<NOT/>"), "127.0.0.9");
+  auto* ignored = Find<QLabel>("ignoredLabel");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ignored->text() == "Ignored replies: 3"; }));
+  EXPECT_EQ(ignored->toolTip(), "from 192.168.1.51: 1, wrong header: 1, unreadable text: 1");
+  (void)w;
+}
+
+// Without an item style sheet the style's highlight shows: the selected row's text stands
+// out from its background.
+TEST_F(DeviceListWindowTest, SelectedRowReadsClearly) {
+  Open();
+  Deliver(Device(1, "M1", "Boiler room"));
+  Deliver(Device(2, "M2", "Tank north"));
+  Select(0);
+  List()->setFocus();
+  QCoreApplication::processEvents();
+  const QRect cell = List()->visualItemRect(List()->topLevelItem(0)).intersected(
+      List()->visualRect(List()->model()->index(0, 1)));
+  const QImage image = List()->viewport()->grab(cell).toImage();
+  // The commonest colour is the background, the one furthest from it the text.
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+  QRgb background = counts.begin()->first;
+  for (const auto& [rgb, n] : counts)
+    if (n > counts[background]) background = rgb;
+  int contrast = 0;
+  for (const auto& [rgb, n] : counts)
+    contrast = std::max(contrast, std::abs(qGray(rgb) - qGray(background)));
+  EXPECT_NE(QColor(background), List()->palette().color(QPalette::Base)) << "the selection is not drawn";
+  EXPECT_GE(contrast, 100) << "text on the selected row cannot be read";
+}
+
+// Reply From shows where each reply came from; a device that reports another address is
+// marked, with both addresses in the tool tip. Last Seen follows every reply.
+TEST_F(DeviceListWindowTest, ReplyFromAndLastSeen) {
+  Open();
+  Deliver(Device(1, "M1", "Roof", "127.0.0.6", "10.0.0.99"));
+  Deliver(Device(1, "M2", "Hall", "127.0.0.2", "127.0.0.2"));
+  QTreeWidgetItem* roof = List()->topLevelItem(0);
+  QTreeWidgetItem* hall = List()->topLevelItem(1);
+  EXPECT_EQ(roof->text(3), "10.0.0.99");
+  EXPECT_EQ(roof->text(4), "127.0.0.6");
+  EXPECT_EQ(roof->text(5), "13:05:09");
+  EXPECT_FALSE(roof->icon(4).isNull());
+  EXPECT_EQ(roof->toolTip(4), "The device reports 10.0.0.99, but its reply came from 127.0.0.6. The commands go to "
+                              "127.0.0.6.");
+  EXPECT_TRUE(hall->icon(4).isNull());
+  EXPECT_EQ(hall->toolTip(4), "");
+  // The device answers again, now from where it says it is.
+  Clock.AdvanceSeconds(7);
+  Deliver(Device(1, "M1", "Roof", "10.0.0.99", "10.0.0.99"));
+  EXPECT_EQ(roof->text(4), "10.0.0.99");
+  EXPECT_EQ(roof->text(5), "13:05:16");
+  EXPECT_TRUE(roof->icon(4).isNull());
+  EXPECT_EQ(roof->text(1), "Roof");
+}
+
+// A device silent for three request periods is greyed, not removed; a reply brings it
+// back.
+TEST_F(DeviceListWindowTest, SilentDevicesAreGreyedNotRemoved) {
+  DeviceListWindow& w = Open();
+  Deliver(Device(1, "M1", "Roof"));
+  Deliver(Device(1, "M2", "Hall"));
+  const int period = w.Pass()->RequestPeriodMs();
+  EXPECT_EQ(period, 3 * DiscoveryPass::SweepTickMs + DiscoveryPass::RepeatIntervalMs);
+  QTreeWidgetItem* roof = List()->topLevelItem(0);
+  const auto greyed = [&](QTreeWidgetItem* row) {
+    return row->foreground(1).color() == List()->palette().color(QPalette::Disabled, QPalette::Text);
+  };
+  Clock.AdvanceSeconds(3 * period / 1000.0 - 1);
+  Deliver(Device(1, "M2", "Hall"));
+  QTest::qWait(2 * DeviceListWindow::StatusRefreshMs);
+  EXPECT_FALSE(greyed(roof));
+  Clock.AdvanceSeconds(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return greyed(roof); }, 1000));
+  EXPECT_FALSE(greyed(List()->topLevelItem(1)));
+  EXPECT_EQ(roof->toolTip(5), "No reply since 13:05:09");
+  EXPECT_EQ(Total(), "2");
+  Deliver(Device(1, "M1", "Roof"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !greyed(roof); }, 1000));
+}
+
+// A DiscoverMode that names no mode is an error shown and logged: nothing is sent.
+TEST_F(DeviceListWindowTest, UnknownModeIsAnErrorNotABroadcast) {
+  WriteSettings("[Settings]\nDiscoverMode=Scan-Range\n");
+  DeviceListWindow& w = Open();
+  EXPECT_EQ(w.Pass(), nullptr);
+  EXPECT_EQ(w.windowTitle(), "Discover");
+  const QString expected = "DiscoverMode=Scan-Range in " + Dir.filePath("Discover.INI") +
+                           " is not a discovery mode: give Broadcast, Multicast, Scan Subnet, Scan Range or Scan List. "
+                           "Nothing is sent until it is set right.";
+  EXPECT_EQ(Problems(), expected);
+  ASSERT_EQ(LogLines().size(), 1);
+  EXPECT_TRUE(LogLines()[0].endsWith("Error Class: EIniFileException,  Error Message: " + expected));
+  QTest::mouseClick(RefreshButton(), Qt::LeftButton);  // nothing to refresh; nothing breaks
+}
+
+// A settings file that is no settings file is told once, in the window and the log, and
+// Discover runs with its defaults (the mode here from the command line, over loopback).
+TEST_F(DeviceListWindowTest, RefusedSettingsFileIsToldAndDefaultsRun) {
+  WriteSettings(std::string(2 * 1024 * 1024, 'x'));
+  Interfaces.Interfaces = {{.Name = "sim0", .Address = 0x7F000501, .PrefixLength = 30}};
+  FolderNotice = "Discover's folder cannot be written: settings are kept in /x, log and error files in /y";
+  DeviceListWindow& w = Open({"/S"});
+  ASSERT_NE(w.Pass(), nullptr);
+  EXPECT_TRUE(w.Pass()->IsOpen());
+  const QStringList problems = Problems().split('\n');
+  ASSERT_EQ(problems.size(), 2) << Problems().toStdString();
+  EXPECT_EQ(problems[0], QString::fromStdString(FolderNotice));
+  EXPECT_TRUE(problems[1].startsWith("Unable to read " + Dir.filePath("Discover.INI") + ": 2097152 bytes"))
+      << problems[1].toStdString();
+  const QStringList log = LogLines();
+  ASSERT_EQ(log.size(), 2);
+  EXPECT_TRUE(log[0].endsWith("Error Class: Notice,  Error Message: " + QString::fromStdString(FolderNotice)));
+  EXPECT_TRUE(log[1].contains("Error Class: EIniFileException,  Error Message: Unable to read "));
+}
+
+// Scan Subnet with no interface says why nothing is swept, and finds the subnet once an
+// interface comes up.
+TEST_F(DeviceListWindowTest, ScanSubnetWithoutInterfacesSaysSo) {
+  DeviceListWindow& w = Open({"/S"});
+  EXPECT_TRUE(Problems().startsWith("Scan Subnet has no subnet to sweep")) << Problems().toStdString();
+  EXPECT_EQ(LogLines().size(), 1);
+  Interfaces.Interfaces = {{.Name = "sim0", .Address = 0x7F000501, .PrefixLength = 30}};
+  QTest::mouseClick(RefreshButton(), Qt::LeftButton);  // the next round asks again
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Pass()->Activity().Total == 2; }));
+  EXPECT_EQ(Problems(), "");
 }

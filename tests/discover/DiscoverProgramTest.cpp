@@ -1,6 +1,6 @@
 // The Discover program as real processes: one copy per user, the error log of a copy
-// that cannot bind its port, and the listing mode's exit codes. Every copy runs in
-// "Scan Subnet" mode without a range, which sends nothing.
+// that cannot bind its port, and the listing mode's output and exit codes. Every copy
+// sweeps a "Scan Range" on loopback (no device answers there).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +20,7 @@ using namespace discover;
 namespace {
 
 constexpr int StartMs = 10000;
+constexpr char LoopbackRange[] = "[Settings]\nDiscoverMode=Scan Range\nStartIPRange=127.0.0.250\nEndIPRange=127.0.0.252\n";
 
 // A copy of Discover in a folder of its own, so that its settings and error files and
 // its single-copy marker belong to this test.
@@ -30,7 +31,7 @@ class DiscoverCopy : public ::testing::Test {
     ASSERT_TRUE(Temp.isValid());
     Exe = Dir.filePath("Discover");
     ASSERT_TRUE(QFile::copy(QStringLiteral(SNT_BIN_DIR "/Discover"), Exe)) << "build the Discover target first";
-    WriteSettings("[Settings]\nDiscoverMode=Scan Subnet\n");
+    WriteSettings(LoopbackRange);
   }
 
   void WriteSettings(const QByteArray& text) {
@@ -78,9 +79,9 @@ class DiscoverCopy : public ::testing::Test {
 }  // namespace
 
 TEST_F(DiscoverCopy, SecondCopyRaisesTheFirstAndEnds) {
-  auto first = Start({"/S"});
+  auto first = Start({});
   ASSERT_TRUE(WaitForMarker());
-  auto second = Start({"/S"});
+  auto second = Start({});
   ASSERT_TRUE(second->waitForFinished(StartMs));
   EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second->exitCode(), 0);
@@ -124,15 +125,20 @@ TEST_F(DiscoverCopy, StartErrorIsLoggedAndTheWindowStays) {
   EXPECT_TRUE(format.match(lines[1]).hasMatch()) << lines[1].toStdString();
 }
 
-TEST_F(DiscoverCopy, ListingRunsBesideAWindowCopyAndPrintsTheHeader) {
+// The discovery port belongs to one program: a listing beside a running window says
+// so and ends with 2, instead of taking the window's replies.
+TEST_F(DiscoverCopy, ListingBesideAWindowCopyFindsThePortInUse) {
   auto window = Start({});
   ASSERT_TRUE(WaitForMarker());
   auto listing = Start({"--list", "--seconds", "0"});
   ASSERT_TRUE(listing->waitForFinished(StartMs));
-  EXPECT_EQ(listing->exitCode(), 0);
-  EXPECT_EQ(listing->readAllStandardOutput(),
-            "Type,Name,Serial No,IP Address,Remote IP Address,Command Port,Http Port,UDP Port,"
-            "Remote UDP Port,Number of Sensors,Repeater,Version\n");
+  EXPECT_EQ(listing->exitCode(), 2);
+  EXPECT_TRUE(listing->readAllStandardOutput().isEmpty());
+  EXPECT_EQ(listing->readAllStandardError(),
+            QString("Discover: UDP port %1 is in use by another program. Close that program (or the other copy of "
+                    "Discover), or choose another port with IPPort in the settings or /P on the command line.\n")
+                .arg(Port)
+                .toLatin1());
   EXPECT_FALSE(window->readAllStandardError().contains("Raise requested"));
 }
 
@@ -143,6 +149,19 @@ TEST_F(DiscoverCopy, ListingExitCodes) {
     EXPECT_EQ(bad->exitCode(), 1);
     EXPECT_TRUE(bad->readAllStandardError().contains("--seconds"));
   }
+  {
+    auto header = Start({"--list", "--seconds", "0"});
+    ASSERT_TRUE(header->waitForFinished(StartMs));
+    EXPECT_EQ(header->exitCode(), 0);
+    EXPECT_EQ(header->readAllStandardOutput(),
+              "Type,Name,Serial No,IP Address,Remote IP Address,Command Port,Http Port,UDP Port,"
+              "Remote UDP Port,Number of Sensors,Repeater,Version\n");
+    EXPECT_EQ(header->readAllStandardError(), "");
+    auto json = Start({"--list", "--json", "--seconds", "0"});
+    ASSERT_TRUE(json->waitForFinished(StartMs));
+    EXPECT_EQ(json->exitCode(), 0);
+    EXPECT_EQ(json->readAllStandardOutput(), "");  // no device: no line
+  }
   QUdpSocket holder;
   ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, Port, QUdpSocket::DontShareAddress));
   auto blocked = Start({"--list", "--seconds", "1"});
@@ -150,6 +169,49 @@ TEST_F(DiscoverCopy, ListingExitCodes) {
   EXPECT_EQ(blocked->exitCode(), 2);
   EXPECT_TRUE(blocked->readAllStandardOutput().isEmpty());
   EXPECT_TRUE(blocked->readAllStandardError().contains(QByteArray::number(Port)));
+}
+
+// Settings that keep discovery from running end a listing with 2 and the reason; a
+// settings file that is refused is said on standard error, and the defaults run.
+TEST_F(DiscoverCopy, ListingSaysWhatIsWrongWithTheSettings) {
+  struct Case {
+    QByteArray settings;
+    int exitCode;
+    QByteArray error;
+  } cases[] = {
+      {"[Settings]\nDiscoverMode=Scan-Range\n", 2, "Discover: DiscoverMode=Scan-Range in "},
+      {"[Settings]\nDiscoverMode=Scan Range\nStartIPRange=127.0.0.5\nEndIPRange=127.0.0.5\n", 2,
+       "Discover: Scan Range has no addresses to probe"},
+      {"[Settings]\nDiscoverMode=Scan List\n[Scan List]\n1=127.0.0.250\n2=nowhere\n", 0,
+       "Discover: [Scan List] 2=nowhere skipped"},
+      {QByteArray(2 * 1024 * 1024, ';'), 0, "Discover: Unable to read " + Dir.filePath("Discover.INI").toLatin1()},
+  };
+  for (const Case& c : cases) {
+    WriteSettings(c.settings);
+    auto run = Start({"--list", "--seconds", "0"});
+    ASSERT_TRUE(run->waitForFinished(StartMs));
+    EXPECT_EQ(run->exitCode(), c.exitCode) << c.error.toStdString();
+    EXPECT_TRUE(run->readAllStandardError().startsWith(c.error)) << c.error.toStdString();
+  }
+}
+
+// A sweep that cannot send (IPPort=65536 is port 0) ends a listing with 2 and the
+// reason, and writes the failure to the log once, not once per probe.
+TEST_F(DiscoverCopy, ListingThatCouldSendNothing) {
+  WriteSettings("[Settings]\nDiscoverMode=Scan Range\nStartIPRange=127.0.0.200\nEndIPRange=127.0.0.240\n"
+                "IPPort=65536\n");
+  auto p = std::make_unique<QProcess>();
+  p->start(Exe, {"--list", "--seconds", "1"});
+  ASSERT_TRUE(p->waitForFinished(StartMs));
+  EXPECT_EQ(p->exitCode(), 2);
+  EXPECT_TRUE(p->readAllStandardOutput().isEmpty());
+  EXPECT_EQ(p->readAllStandardError(),
+            "Discover: no discovery request could be sent during the run: Cannot send a discovery request to "
+            "127.0.0.239:0: ports run from 1 to 65535. Check IPPort in the settings.\n");
+  const QStringList lines = ErrorLog().split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 1) << ErrorLog().toStdString();
+  EXPECT_TRUE(lines[0].endsWith("Error Class: EUDPError,  Error Message: Cannot send a discovery request to "
+                                "127.0.0.200:0: ports run from 1 to 65535. Check IPPort in the settings."));
 }
 
 TEST(SingleInstance, RestoreAndRaiseShowsAMinimisedWindow) {

@@ -1,9 +1,11 @@
 // The discovery pass over loopback: request bytes and sequence numbers, the
-// sweep, reply filtering and announcing to listeners, debug lines, refusals and errors.
-// Every request here goes to 127.0.0.0/8 (all of it is loopback on Linux).
+// sweeps, reply filtering and announcing to listeners, debug lines, refusals and errors.
+// Every request here goes to 127.0.0.0/8 (all of it is loopback on Linux); the pass's
+// receiver binds 127.0.0.1, beside the devices bound to addresses of their own.
 #include <gtest/gtest.h>
 
 #include <QHostAddress>
+#include <QLoggingCategory>
 
 #include "DiscoveryFixtures.h"
 #include "discover/DiscoveryPass.h"
@@ -38,7 +40,7 @@ class DiscoveryPassTest : public ::testing::Test {
   }
 
   void OpenPass() {
-    ASSERT_NO_THROW(Pass.Open(Port));
+    ASSERT_NO_THROW(Pass.Open(Port, LoopbackAddress));
     ASSERT_TRUE(Pass.IsOpen());
   }
 
@@ -171,16 +173,21 @@ void CaptureDebug(QtMsgType type, const QMessageLogContext& context, const QStri
   if (type == QtDebugMsg && QByteArray(context.category) == "discover.pass") DebugLines.push_back(message.toStdString());
 }
 
-TEST_F(DiscoveryPassTest, DebugLinesOnlyWithListeners) {
+// The debug lines appear only when QT_LOGGING_RULES (here the same rules set in code)
+// turns the category on, and only for replies somebody listens to.
+TEST_F(DiscoveryPassTest, DebugLinesOnlyWhenOnAndWithListeners) {
   DebugLines.clear();
   const QtMessageHandler previous = qInstallMessageHandler(CaptureDebug);
   OpenPass();
+  QLoggingCategory::setFilterRules("discover.pass.debug=true");
   Arrive(Pass, ReplyDatagram("<DISC/>"), "127.0.0.2", Port);
   EXPECT_TRUE(DebugLines.empty());
 
   RecordListener listener(1, nullptr);
   listener.Listen(Pass);
   Arrive(Pass, ReplyDatagram("<X/>"), "127.0.0.2", Port);
+  Arrive(Pass, ReplyDatagram("<DISC/>"), "127.0.0.2", Port);
+  QLoggingCategory::setFilterRules("");
   Arrive(Pass, ReplyDatagram("<DISC/>"), "127.0.0.2", Port);
   qInstallMessageHandler(previous);
   EXPECT_EQ(DebugLines, (std::vector<std::string>{" ParsePostDiscXML = <X/>", " ParsePostDiscXML = <DISC/>",
@@ -208,7 +215,7 @@ TEST(DiscoveryPassRepeat, RepeatsEveryIntervalFromStart) {
   ASSERT_TRUE(device.Listen("127.0.0.2"));
   DiscoveryPass pass(DiscoveryMode::Broadcast);
   pass.Transport().SetAddress("127.0.0.2");
-  ASSERT_NO_THROW(pass.Open(port));
+  ASSERT_NO_THROW(pass.Open(port, LoopbackAddress));
   pass.Start(100);
   EXPECT_EQ(pass.SeqNo(), 1);  // the first request goes out at once
   ASSERT_TRUE(device.WaitForCount(4));
@@ -217,28 +224,48 @@ TEST(DiscoveryPassRepeat, RepeatsEveryIntervalFromStart) {
   EXPECT_GE(device.Requests[3].AtMs - device.Requests[0].AtMs, 250);
 }
 
-TEST(DiscoveryPassRepeat, ScanListSendsOnceAtStart) {
+// Scan List without a list repeats like Broadcast (aimed at loopback here, so that no
+// broadcast leaves the machine); with a list it sweeps the list and pauses.
+TEST(DiscoveryPassRepeat, ScanListBroadcastsWithoutAListAndSweepsOne) {
   const quint16 port = FreeUdpPort();
   DeviceResponder device(port);
-  ASSERT_TRUE(device.Listen("127.0.0.2"));
+  for (const char* a : {"127.0.0.2", "127.0.0.7", "127.0.0.8"}) ASSERT_TRUE(device.Listen(a));
+  {
+    DiscoveryPass pass(DiscoveryMode::ScanList);
+    EXPECT_FALSE(pass.Sweeps());
+    pass.Transport().SetAddress("127.0.0.2");
+    ASSERT_NO_THROW(pass.Open(port, LoopbackAddress));
+    pass.Start(100);
+    EXPECT_EQ(pass.TimerInterval(), 100);
+    ASSERT_TRUE(device.WaitForCount(3));
+    EXPECT_EQ(pass.RequestPeriodMs(), 100);
+  }
+  device.Requests.clear();
   DiscoveryPass pass(DiscoveryMode::ScanList);
-  pass.Transport().SetAddress("127.0.0.2");
-  ASSERT_NO_THROW(pass.Open(port));
-  pass.Start(100);
-  EXPECT_TRUE(pass.TimerEnabled());
-  EXPECT_EQ(pass.TimerInterval(), 0);  // a timer without interval never fires
-  QTest::qWait(350);
-  EXPECT_EQ(device.Requests.size(), 1u);
+  pass.SetScanList({InclusiveRange(Addr("127.0.0.8"), Addr("127.0.0.8")), InclusiveRange(Addr("127.0.0.2"), Addr("127.0.0.2")),
+                    InclusiveRange(Addr("127.0.0.7"), Addr("127.0.0.8"))});
+  EXPECT_TRUE(pass.Sweeps());
+  ASSERT_NO_THROW(pass.Open(port, LoopbackAddress));
+  pass.Start(300);
+  EXPECT_EQ(pass.SeqNo(), 0);  // a sweep sends nothing at Start
+  ASSERT_TRUE(device.WaitForCount(8, 5000));
+  EXPECT_EQ(pass.RequestPeriodMs(), 5 * DiscoveryPass::SweepTickMs + 300);
+  pass.Start(0);
+  std::vector<QString> to;
+  for (const auto& r : device.Requests) to.push_back(r.To);
+  EXPECT_EQ(to, (std::vector<QString>{"127.0.0.8", "127.0.0.2", "127.0.0.7", "127.0.0.8", "127.0.0.8", "127.0.0.2",
+                                      "127.0.0.7", "127.0.0.8"}));
+  EXPECT_GE(device.Requests[4].AtMs - device.Requests[3].AtMs, 200);  // the pause between rounds
 }
 
-// A request the timer cannot send is announced for the error log instead of being
-// thrown through the timer's signal; the pass goes on ticking.
+// A request the timer cannot send is announced instead of being thrown through the
+// timer's signal; the pass goes on ticking.
 TEST(DiscoveryPassErrors, RefusedSendOnATickIsAnnounced) {
   DiscoveryPass pass(DiscoveryMode::Broadcast);
   pass.Transport().SetAddress("127.0.0.2");
-  ASSERT_NO_THROW(pass.Open(FreeUdpPort()));
+  ASSERT_NO_THROW(pass.Open(FreeUdpPort(), LoopbackAddress));
   std::vector<std::exception_ptr> errors;
-  QObject::connect(&pass, &DiscoveryPass::errorOccurred, [&](std::exception_ptr e) { errors.push_back(e); });
+  QObject::connect(&pass, &DiscoveryPass::requestFailed, [&](std::exception_ptr e) { errors.push_back(e); });
   pass.Start(50);
   pass.Transport().SetAddress("device.local");  // not an IPv4 address: every send is refused
   ASSERT_TRUE(QTest::qWaitFor([&] { return errors.size() >= 2; }, 3000));
@@ -247,6 +274,8 @@ TEST(DiscoveryPassErrors, RefusedSendOnATickIsAnnounced) {
   toolkit::DescribeError(errors[0], errorClass, message);
   EXPECT_EQ(errorClass, "EUDPError");
   EXPECT_NE(message.find("'device.local'"), std::string::npos) << message;
+  EXPECT_EQ(pass.RequestsSent(), 1u);  // the one at Start
+  EXPECT_GE(pass.RequestsFailed(), 2u);
 }
 
 // 127.0.0.254 .. 127.0.1.2: probes .254, .255 and 127.0.1.1 (host 0 skipped,
@@ -258,7 +287,7 @@ TEST(DiscoveryPassSweep, ProbesRangeInOrderAndRepeats) {
     ASSERT_TRUE(devices.Listen(a)) << a;
   DiscoveryPass pass(DiscoveryMode::ScanRange);
   pass.SetRange(Addr("127.0.0.254"), Addr("127.0.1.2"));
-  ASSERT_NO_THROW(pass.Open(port));
+  ASSERT_NO_THROW(pass.Open(port, LoopbackAddress));
   constexpr int Interval = 400;
   pass.Start(Interval);
   EXPECT_EQ(pass.SeqNo(), 0);  // nothing at Start
@@ -281,26 +310,112 @@ TEST(DiscoveryPassSweep, EmptyRangeSendsNothing) {
   ASSERT_TRUE(device.Listen("127.0.0.2"));
   DiscoveryPass pass(DiscoveryMode::ScanRange);
   pass.SetRange(Addr("127.0.0.2"), Addr("127.0.0.2"));
-  ASSERT_NO_THROW(pass.Open(port));
+  ASSERT_NO_THROW(pass.Open(port, LoopbackAddress));
   pass.Start(30);
   QTest::qWait(200);
   EXPECT_TRUE(device.Requests.empty());
   EXPECT_EQ(pass.SeqNo(), 0);
 }
 
-// A sweep up to the top of the address space ends there instead of wrapping
-// round to 0.0.0.1 (checked on a closed pass: nothing is sent).
+// A sweep up to the top of the address space ends there instead of wrapping round to
+// 0.0.0.1 (checked on a closed pass: nothing is sent).
 TEST(DiscoveryPassSweep, SweepEndsAtTopOfAddressSpace) {
   DiscoveryPass pass(DiscoveryMode::ScanRange);
   pass.SetRange(0xFFFFFFFE, 0xFFFFFFFF);
   pass.Start(1000);
   pass.OnTimerTick();
   EXPECT_EQ(pass.Transport().Address(), "255.255.255.254");
-  EXPECT_EQ(pass.RangeNext(), 0xFFFFFFFFu);
+  EXPECT_EQ(pass.Activity().Probed, 1u);
   pass.OnTimerTick();
-  EXPECT_EQ(pass.RangeNext(), 0xFFFFFFFEu);
   EXPECT_EQ(pass.TimerInterval(), 1000);
+  EXPECT_FALSE(pass.Activity().Sweeping);
+  pass.OnTimerTick();
+  EXPECT_EQ(pass.Activity().Probed, 1u);  // the next round
   pass.Start(0);
+}
+
+// Refresh starts a sweep again from its first address, within a round and from the
+// pause after it; the end mark is never probed.
+TEST(DiscoveryPassSweep, RestartBeginsAtTheFirstAddress) {
+  const quint16 port = FreeUdpPort();
+  DeviceResponder devices(port);
+  for (const char* a : {"127.0.3.1", "127.0.3.2", "127.0.3.3", "127.0.3.4", "127.0.3.5"})
+    ASSERT_TRUE(devices.Listen(a)) << a;
+  DiscoveryPass pass(DiscoveryMode::ScanRange);
+  pass.SetRange(Addr("127.0.3.1"), Addr("127.0.3.5"));
+  ASSERT_NO_THROW(pass.Open(port, LoopbackAddress));
+  // Where each request after a restart went, by its sequence number.
+  const auto after = [&](uint16_t seq) {
+    std::vector<QString> to;
+    for (const auto& r : devices.Requests)
+      if (SeqOf(r.Data) >= seq) to.push_back(r.To);
+    return to;
+  };
+  const std::vector<QString> round{"127.0.3.1", "127.0.3.2", "127.0.3.3", "127.0.3.4"};
+  pass.Start(60000);
+  ASSERT_TRUE(devices.WaitForCount(2));
+  const uint16_t midRound = pass.SeqNo();
+  pass.Restart();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !pass.Activity().Sweeping; }));
+  QTest::qWait(50);
+  EXPECT_EQ(after(midRound), round);
+  const uint16_t inPause = pass.SeqNo();
+  pass.Restart();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !pass.Activity().Sweeping; }));
+  QTest::qWait(50);
+  pass.Start(0);
+  EXPECT_EQ(after(inPause), round);
+}
+
+// Scan Subnet sweeps the subnets of the interfaces it is given (loopback ones here),
+// each once, and says which are cut to the limit.
+TEST(DiscoveryPassSweep, ScanSubnetSweepsEveryInterfacesSubnet) {
+  const quint16 port = FreeUdpPort();
+  DeviceResponder devices(port);
+  for (const char* a : {"127.0.4.2", "127.0.4.7", "127.0.5.6", "127.0.5.9"}) ASSERT_TRUE(devices.Listen(a)) << a;
+  FakeInterfaces interfaces;
+  interfaces.Interfaces = {{.Name = "sim0", .Address = Addr("127.0.4.1"), .PrefixLength = 29},
+                           {.Name = "sim1", .Address = Addr("127.0.4.3"), .PrefixLength = 29},  // the same subnet
+                           {.Name = "sim2", .Address = Addr("127.0.5.1"), .PrefixLength = 24}};
+  DiscoveryPass pass(DiscoveryMode::ScanSubnet);
+  pass.SetInterfaces(&interfaces);
+  pass.SetSubnetLimit(8);
+  ASSERT_NO_THROW(pass.Open(port, LoopbackAddress));
+  std::vector<std::exception_ptr> failures;
+  QObject::connect(&pass, &DiscoveryPass::requestFailed, [&](std::exception_ptr e) { failures.push_back(e); });
+  pass.Start(60000);
+  EXPECT_EQ(pass.Activity().Total, 6u + 8u);
+  ASSERT_EQ(pass.CappedSubnets().size(), 1u);
+  EXPECT_EQ(pass.CappedSubnets()[0].rfind("sim2: 127.0.5.1 - 127.0.5.8 swept", 0), 0u) << pass.CappedSubnets()[0];
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !pass.Activity().Sweeping; }));
+  QTest::qWait(50);
+  pass.Start(0);
+  std::vector<QString> to;
+  for (const auto& r : devices.Requests) to.push_back(r.To);
+  // 127.0.4.7 is the broadcast address of the /29: the end mark. 127.0.5.9 is past the limit.
+  EXPECT_EQ(to, (std::vector<QString>{"127.0.4.2", "127.0.5.6"})) << to.size();
+  EXPECT_TRUE(failures.empty());
+}
+
+// Why replies were dropped is counted; requests that come back are not replies.
+TEST(DiscoveryPassReplies, IgnoredRepliesAreCountedByReason) {
+  DiscoveryPass pass(DiscoveryMode::ScanRange);
+  ASSERT_NO_THROW(pass.Open(FreeUdpPort(), LoopbackAddress));
+  RecordListener listener(1, nullptr);
+  listener.Listen(pass);
+  int signalled = 0;
+  QObject::connect(&pass, &DiscoveryPass::replyIgnored, [&] { ++signalled; });
+  Arrive(pass, ReplyDatagram("<DISC><ID>x</ID></DISC>"), "192.168.1.51", 6767);
+  Arrive(pass, Bytes({0x11, 0x22, 0x33, 0x01}) + "<DISC/>", "127.0.0.9", 6767);
+  Arrive(pass, Bytes({0xC3}), "127.0.0.9", 6767);
+  Arrive(pass, Bytes({0xC3, 0x3C, 0x00, 0x00, 0x00, 0x05}), "127.0.0.9", 6767);  // a request: not counted
+  Arrive(pass, ReplyDatagram("<NOTDISC/>"), "127.0.0.9", 6767);
+  Arrive(pass, ReplyDatagram("<DISC><ID>ok</ID></DISC>"), "127.0.0.9", 6767);
+  const IgnoredReplies& ignored = pass.Ignored();
+  EXPECT_EQ(ignored.FromIgnoredAddress, 1u);
+  EXPECT_EQ(ignored.BadHeader, 2u);
+  EXPECT_EQ(ignored.Unreadable, 1u);
+  EXPECT_EQ(signalled, 4);
 }
 
 }  // namespace

@@ -32,3 +32,11 @@ TEST(LaunchCommand, ToolTemplatesKeepEveryArgumentApart) {
   c = ToolCommand("telnet %IP%", odd);
   EXPECT_EQ(c.Args, std::vector<std::string>{"1 %PORT%; rm x"});
 }
+
+TEST(LaunchCommand, BrowserTemplate) {
+  const DeviceRecord rec = Device(1, "A", "10.0.0.5");
+  const LaunchCommand c = BrowserCommand("firefox --new-window %URL% --x=%IP%:%PORT%", rec);
+  EXPECT_EQ(c.Program, "firefox");
+  EXPECT_EQ(c.Args, (std::vector<std::string>{"--new-window", "http://10.0.0.5:8080", "--x=10.0.0.5:8080"}));
+  EXPECT_TRUE(BrowserCommand("", rec).Program.empty());
+}
