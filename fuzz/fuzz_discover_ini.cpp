@@ -101,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   expected[ini_fuzzing::ViewKey(key.Section, key.Name)] = Trimmed(value);
   const IniView after = ini_fuzzing::ViewOf(ini_fuzzing::ReadWholeFile(file));
   Require(after == expected, "the file says otherwise than the one key written");
-  ReadAll(settings, after);
+  // The program reads its settings once, at its start: a new start reads the write.
+  DiscoverSettings restarted;
+  Require(restarted.Open(file), "the settings file cannot be opened again");
+  ReadAll(restarted, after);
   return 0;
 }
