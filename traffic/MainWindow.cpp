@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,9 +21,13 @@
 #include <optional>
 
 #include "toolkit/DateTime.h"
+#include "toolkit/Error.h"
 #include "toolkit/Paths.h"
 #include "traffic/AboutDialog.h"
 #include "traffic/CloseMenu.h"
+#include "traffic/ReplayBar.h"
+#include "traffic/capture/CaptureRecorder.h"
+#include "traffic/capture/ReplayPlayer.h"
 #include "traffic/DeviceTree.h"
 #include "traffic/EntryChoiceDialog.h"
 #include "traffic/ErrorReporter.h"
@@ -63,6 +68,7 @@ constexpr int SensorListHelp = 7;
 constexpr int DeviceTreeHelp = 8;
 
 constexpr const char* FixedEndpoint = "127.0.0.1|1070";
+constexpr const char* CaptureFilter = "Capture files (*.cap);;All files (*)";
 constexpr int FixedTcpItems = 2;  // "Select TCP/IP" and FixedEndpoint always stay
 
 std::string FolderOf(const std::string& path) {
@@ -99,12 +105,33 @@ QMenu* AddSubmenu(QMenu* parent, const char* caption, const char* name, int help
 class OwnDialogs : public WindowDialogs {
  public:
   OwnDialogs(const TrafficSettings& settings, QWidget* parent)
-      : tcp_(new TcpDialog(parent)), serial_(new SerialDialog(&settings, parent)) {}
+      : parent_(parent), tcp_(new TcpDialog(parent)), serial_(new SerialDialog(&settings, parent)) {}
   std::optional<TcpChoice> AskTcpEndpoint() override { return tcp_->Ask(); }
   std::optional<SerialChoice> AskSerialPort() override { return serial_->Ask(); }
+  std::optional<std::string> AskCaptureToOpen() override {
+    return FileChoice(QFileDialog::getOpenFileName(parent_, QStringLiteral("Open Capture"), QString(),
+                                                   QString::fromLatin1(CaptureFilter)));
+  }
+  // An existing capture is continued, never replaced: no overwrite question.
+  std::optional<std::string> AskCaptureToRecord() override {
+    return FileChoice(QFileDialog::getSaveFileName(parent_, QStringLiteral("Record"), QString(),
+                                                   QString::fromLatin1(CaptureFilter), nullptr,
+                                                   QFileDialog::DontConfirmOverwrite));
+  }
+  bool ConfirmClosingLinks() override {
+    return QMessageBox::question(parent_, QStringLiteral("Open Capture"),
+                                 QStringLiteral("A replay does not mix with live traffic. Close the open "
+                                                "links and replay the capture?")) == QMessageBox::Yes;
+  }
   void ShowModal(QDialog& dialog) override { dialog.exec(); }
 
  private:
+  static std::optional<std::string> FileChoice(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    return path.toLocal8Bit().toStdString();
+  }
+
+  QWidget* parent_;
   TcpDialog* tcp_;
   SerialDialog* serial_;
 };
@@ -187,6 +214,14 @@ void MainWindow::BuildWidgets() {
   statusText_ = new QLabel;
   statusText_->setObjectName("statusText");
   statusBar()->addWidget(statusText_, 1);
+  recordStatus_ = new QLabel;
+  recordStatus_->setObjectName("recordStatus");
+  recordStatus_->setVisible(false);
+  statusBar()->addPermanentWidget(recordStatus_);
+
+  replayBar_ = new ReplayBar(this);
+  replayBar_->setVisible(false);
+  addToolBar(Qt::TopToolBarArea, replayBar_);
 }
 
 QTreeView* MainWindow::BuildSensorList() {
@@ -226,8 +261,17 @@ void MainWindow::BuildMenus() {
 void MainWindow::BuildFileMenu() {
   QMenu* file = AddMenu(menuBar(), "&File", "fileMenu", 13);
   QAction* exportItem = AddItem(file, "&Export", "exportAction", 14);
+  file->addSeparator();
+  QAction* openCapture = file->addAction(QStringLiteral("&Open Capture..."));
+  openCapture->setObjectName("openCaptureAction");
+  recordAction_ = file->addAction(QStringLiteral("&Record..."));
+  recordAction_->setObjectName("recordAction");
+  recordAction_->setCheckable(true);
+  file->addSeparator();
   QAction* exit = AddItem(file, "E&xit", "exitAction", 15);
   connect(exportItem, &QAction::triggered, this, &MainWindow::ShowExport);
+  connect(openCapture, &QAction::triggered, this, &MainWindow::OpenCapture);
+  connect(recordAction_, &QAction::triggered, this, &MainWindow::ToggleRecording);
   connect(exit, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -253,6 +297,7 @@ void MainWindow::BuildViewMenu() {
 void MainWindow::BuildConnectMenu() {
   QMenu* connectMenu = AddMenu(menuBar(), "&Connect", "connectMenu", 20);
   QMenu* open = AddSubmenu(connectMenu, "&Open", "openMenu", 21);
+  openMenu_ = open;
   QAction* serial = AddItem(open, "&Serial", "serialAction", 21);
   connect(serial, &QAction::triggered, this, &MainWindow::OpenSerialLink);
 
@@ -318,13 +363,29 @@ void MainWindow::Wire() {
   connect(expiryTimer_, &QTimer::timeout, this, &MainWindow::OnExpiryTick);
   connect(logTimer_, &QTimer::timeout, this, &MainWindow::OnLogTick);
 
-  connect(links_, &LinkList::lineReceived, this, &MainWindow::OnLine);
+  // Lines a closing link still delivers during a replay are not mixed into it.
+  connect(links_, &LinkList::lineReceived, this, [this](const std::string& line, const LineOrigin& origin) {
+    if (!player_) OnLine(line, origin);
+  });
   connect(links_, &LinkList::message, this,
           [this](const std::string& text) { presenter_->AddLogLine(text); });
   connect(closeLinks_, &CloseMenu::message, this,
           [this](const std::string& text) { presenter_->AddLogLine(text); });
   connect(links_, &LinkList::linkListed, this, &MainWindow::OnLinkListed);
   connect(links_, &LinkList::linkClosed, this, &MainWindow::OnLinkClosed);
+
+  connect(replayBar_, &ReplayBar::speedChosen, this, [this](double speed) {
+    if (player_) player_->SetSpeed(speed);
+  });
+  connect(replayBar_, &ReplayBar::pauseToggled, this, [this](bool paused) {
+    if (!player_) return;
+    if (paused) {
+      player_->Pause();
+    } else {
+      player_->Play();
+    }
+  });
+  connect(replayBar_, &ReplayBar::closeRequested, this, &MainWindow::CloseCapture);
 }
 
 // ---- start-up ----
@@ -339,15 +400,16 @@ void MainWindow::StartUp(const std::vector<std::string>& arguments) {
   deviceTree_->Reset();
   Kinds();  // built once, before the first line is decoded
   core_->EntryFilter.clear();
+  RecordFromStart(arguments);
   OpenCommandLineLinks(arguments);
 }
 
 void MainWindow::ReadSettings() {
   core_->DuplicateTimeSec = settings_->ReadDuplicateTimeSec();
   core_->DuplicateCRCCheck = settings_->ReadDuplicateCRCCheck();
-  const int logRateSec = settings_->ReadLogRateSec();
+  logRateSec_ = settings_->ReadLogRateSec();
   core_->Points2Average = settings_->ReadPoints2Average();
-  StartLogTimer(logRateSec);
+  StartLogTimer(logRateSec_);
 }
 
 void MainWindow::StartLogTimer(int logRateSec) {
@@ -366,6 +428,12 @@ void MainWindow::WriteTableSizes() {
   presenter_->AddLogLine("Sensors Size: " + std::to_string(sizes.Sensors));
   presenter_->AddLogLine("NdSerNo Size: " + std::to_string(sizes.SerialIndexNodes));
   presenter_->AddLogLine("Reads Size: " + std::to_string(sizes.Reads));
+}
+
+void MainWindow::RecordFromStart(const std::vector<std::string>& arguments) {
+  const std::string file = ParseCommandLine(arguments).RecordFile;
+  if (file.empty()) return;
+  errors_.Guard([this, &file] { StartRecording(file); });
 }
 
 void MainWindow::OpenCommandLineLinks(const std::vector<std::string>& arguments) {
@@ -438,13 +506,153 @@ void MainWindow::OnLinkClosed(const QString& description) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   links_->CloseAll();
+  errors_.Guard([this] { StopRecording(); });
   event->accept();
+}
+
+// ---- recording and replay ----
+
+void MainWindow::ToggleRecording(bool on) {
+  errors_.Guard([this, on] {
+    if (!on) {
+      StopRecording();
+      return;
+    }
+    recordAction_->setChecked(false);  // until a recording runs
+    if (const std::optional<std::string> path = dialogs_->AskCaptureToRecord()) StartRecording(*path);
+  });
+}
+
+void MainWindow::StartRecording(const std::string& path) {
+  if (recorder_) StopRecording();
+  recorder_ = new CaptureRecorder(path, clock_, this);
+  recorder_->setObjectName("recorder");
+  // Before the window decodes the line: what fails there is still recorded.
+  connect(links_, &LinkList::lineReceived, recorder_, &CaptureRecorder::Record);
+  connect(recorder_, &CaptureRecorder::countChanged, this, &MainWindow::ShowRecordCount);
+  connect(recorder_, &CaptureRecorder::failed, this, &MainWindow::OnRecordingFailed);
+  recordAction_->setChecked(true);
+  ShowRecordCount();
+  recordStatus_->setVisible(true);
+  presenter_->AddLogLine("Recording to " + path);
+}
+
+void MainWindow::StopRecording() {
+  CaptureRecorder* recorder = std::exchange(recorder_, nullptr);
+  recordAction_->setChecked(false);
+  recordStatus_->setVisible(false);
+  if (!recorder) return;
+  // It may be inside its own signal: it leaves the window now and goes afterwards.
+  recorder->setParent(nullptr);
+  recorder->deleteLater();
+  recorder->disconnect(this);
+  links_->disconnect(recorder);
+  presenter_->AddLogLine("Recording stopped: " + std::to_string(recorder->Count()) + " lines in " +
+                         recorder->Path());
+  recorder->Close();  // what it throws is reported by the command that stopped it
+}
+
+void MainWindow::ShowRecordCount() {
+  if (!recorder_) return;
+  recordStatus_->setText(QStringLiteral("Recording %1: %2 lines")
+                             .arg(QString::fromLocal8Bit(recorder_->Path().c_str()))
+                             .arg(recorder_->Count()));
+}
+
+void MainWindow::OnRecordingFailed(const QString& message) {
+  errors_.Guard([this, &message] {
+    StopRecording();
+    throw toolkit::Error(message.toLocal8Bit().toStdString());
+  });
+}
+
+void MainWindow::OpenCapture() {
+  errors_.Guard([this] {
+    if (!links_->Listed().empty() && !dialogs_->ConfirmClosingLinks()) return;
+    if (const std::optional<std::string> path = dialogs_->AskCaptureToOpen()) StartReplay(*path);
+  });
+}
+
+// The tables start empty and live at the recorded times: the live timers stop, the
+// replay gives the ticks, and the periodic log goes to a file of its own.
+void MainWindow::StartReplay(const std::string& path) {
+  auto player = std::make_unique<ReplayPlayer>(path, clock_, ExpiryPeriodMs, logRateSec_, this);
+  if (player_) CloseCapture();
+  CloseEveryLink();
+  expiryTimer_->stop();
+  logTimer_->stop();
+  ClearAll();
+  if (logRateSec_ > 0) logFileName_ = MakeLogFileName(LogBaseName(programPath_));
+  player_ = player.release();
+  player_->setObjectName("replayPlayer");
+  connect(player_, &ReplayPlayer::lineReplayed, this, &MainWindow::OnLine);
+  connect(player_, &ReplayPlayer::expiryTickDue, this, &MainWindow::OnExpiryTick);
+  connect(player_, &ReplayPlayer::logTickDue, this, &MainWindow::OnLogTick);
+  connect(player_, &ReplayPlayer::recordSkipped, this, &MainWindow::OnRecordSkipped);
+  connect(player_, &ReplayPlayer::positionChanged, this, &MainWindow::ShowReplayPosition);
+  connect(player_, &ReplayPlayer::finished, this, &MainWindow::OnReplayEnded);
+  connect(player_, &ReplayPlayer::failed, this, &MainWindow::OnReplayFailed);
+  openMenu_->menuAction()->setEnabled(false);
+  replayBar_->ShowCapture(QString::fromLocal8Bit(path.c_str()), player_->Speed());
+  replayBar_->setVisible(true);
+  presenter_->AddLogLine("Replay of " + path);
+  player_->Play();
+}
+
+// Back to live: the replayed tables go, the program's clock and timers return.
+void MainWindow::CloseCapture() {
+  errors_.Guard([this] {
+    ReplayPlayer* player = std::exchange(player_, nullptr);
+    if (!player) return;
+    player->Pause();
+    player->disconnect(this);
+    player->setParent(nullptr);
+    player->deleteLater();
+    replayBar_->setVisible(false);
+    openMenu_->menuAction()->setEnabled(true);
+    clock_.Release();
+    ClearAll();
+    StartLiveTimers();
+  });
+}
+
+void MainWindow::StartLiveTimers() {
+  expiryTimer_->start();
+  // A file of its own: the replay may have taken the name the live run chose.
+  StartLogTimer(logRateSec_);
+}
+
+// Links still connecting close too: none may deliver a line into the replay.
+void MainWindow::CloseEveryLink() {
+  for (std::size_t i = 0; i < links_->Count(); ++i) links_->At(i).Close();
+}
+
+void MainWindow::ShowReplayPosition() {
+  if (player_) replayBar_->ShowPosition(player_->Position(), player_->Started(), player_->Fraction());
+}
+
+void MainWindow::OnReplayEnded() {
+  if (!player_) return;
+  replayBar_->ShowEnded();
+  presenter_->AddLogLine("Replay ended: " + std::to_string(player_->RecordsPlayed()) + " lines");
+}
+
+void MainWindow::OnReplayFailed(const QString& message) {
+  errors_.Guard([this, &message] {
+    replayBar_->ShowEnded(message);
+    throw toolkit::Error(message.toLocal8Bit().toStdString());
+  });
+}
+
+void MainWindow::OnRecordSkipped(qint64 lineNumber, const QString& problem) {
+  presenter_->AddLogLine("Capture line " + std::to_string(lineNumber) + " skipped: " + FromLatin1(problem));
 }
 
 // ---- the list, the tree and the other windows ----
 
 void MainWindow::SetExpiryPeriod(int milliseconds) {
   if (expiryTimer_->interval() != milliseconds) expiryTimer_->setInterval(milliseconds);
+  if (player_) player_->SetExpiryPeriod(milliseconds);
 }
 
 void MainWindow::SortByColumn(int column) {

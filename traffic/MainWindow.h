@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "traffic/core/ReplayClock.h"
 #include "traffic/core/TrafficModel.h"
 #include "toolkit/Clock.h"
 
@@ -20,6 +21,7 @@ class QTreeView;
 namespace traffic {
 
 class AboutDialog;
+class CaptureRecorder;
 class CloseMenu;
 class DeviceTree;
 class ErrorReporter;
@@ -28,6 +30,8 @@ class HistoryWindow;
 class LinkList;
 struct LineOrigin;
 class LogPane;
+class ReplayBar;
+class ReplayPlayer;
 class SensorListModel;
 class SensorSortProxy;
 class TrafficCore;
@@ -52,6 +56,8 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   TrafficCore& Core() { return *core_; }
+  // The window's "now": the program's clock, or the recorded time while a replay runs.
+  const toolkit::Clock& Clock() const { return clock_; }
   // The run's log file ("" while logging is off) and the help file beside the program.
   const std::string& LogFileName() const { return logFileName_; }
   const std::string& HelpFile() const { return helpFile_; }
@@ -81,6 +87,7 @@ class MainWindow : public QMainWindow {
   void StartLogTimer(int logRateSec);
   void WriteTableSizes();
   void OpenCommandLineLinks(const std::vector<std::string>& arguments);
+  void RecordFromStart(const std::vector<std::string>& arguments);
 
   // ---- commands ----
   void OpenSerialLink();
@@ -90,6 +97,20 @@ class MainWindow : public QMainWindow {
   void ClearAll();
   void FilterByEntry();
   void ShowLogPane(bool shown);
+  void ToggleRecording(bool on);
+  void StartRecording(const std::string& path);
+  void StopRecording();
+  void ShowRecordCount();
+  void OnRecordingFailed(const QString& message);
+  void OpenCapture();
+  void StartReplay(const std::string& path);
+  void CloseCapture();
+  void CloseEveryLink();
+  void ShowReplayPosition();
+  void OnReplayEnded();
+  void OnReplayFailed(const QString& message);
+  void OnRecordSkipped(qint64 lineNumber, const QString& problem);
+  void StartLiveTimers();
   void SortByColumn(int column);
   void SelectSensorNode();
   void ShowHistory();
@@ -107,12 +128,13 @@ class MainWindow : public QMainWindow {
   void SetExpiryPeriod(int milliseconds);
   [[nodiscard]] uint16_t SelectedSensor() const;
 
-  const toolkit::Clock& clock_;
+  ReplayClock clock_;
   TrafficModel& model_;
   ErrorReporter& errors_;
   std::string programPath_;
   std::string helpFile_;
   std::string logFileName_;
+  int logRateSec_ = 0;
   std::unique_ptr<TrafficSettings> settings_;
   std::unique_ptr<DeviceTree> deviceTree_;
   std::unique_ptr<TrafficCore> core_;
@@ -130,11 +152,17 @@ class MainWindow : public QMainWindow {
   CloseMenu* closeLinks_ = nullptr;
   QTimer* expiryTimer_ = nullptr;
   QTimer* logTimer_ = nullptr;
+  QMenu* openMenu_ = nullptr;
   QMenu* tcpMenu_ = nullptr;
   QMenu* closeMenu_ = nullptr;
   QMenu* sensorListMenu_ = nullptr;
   QAction* logPaneAction_ = nullptr;
   QAction* byEntryAction_ = nullptr;
+  QAction* recordAction_ = nullptr;
+  QLabel* recordStatus_ = nullptr;
+  CaptureRecorder* recorder_ = nullptr;  // while recording
+  ReplayPlayer* player_ = nullptr;       // while a capture is open
+  ReplayBar* replayBar_ = nullptr;
   AboutDialog* about_ = nullptr;
   HistoryWindow* history_ = nullptr;
   ExportDialog* export_ = nullptr;

@@ -2,6 +2,7 @@
 // The modal questions and windows of the main window. The program shows its dialogs;
 // tests put their own answers in their place.
 #include <optional>
+#include <string>
 
 #include "traffic/SerialDialog.h"
 #include "traffic/TcpDialog.h"
@@ -17,6 +18,11 @@ class WindowDialogs {
   virtual std::optional<TcpChoice> AskTcpEndpoint() = 0;
   // The port chosen in the Serial dialog; nullopt when cancelled.
   virtual std::optional<SerialChoice> AskSerialPort() = 0;
+  // A capture file to replay, or to record into; nullopt when cancelled.
+  virtual std::optional<std::string> AskCaptureToOpen() = 0;
+  virtual std::optional<std::string> AskCaptureToRecord() = 0;
+  // Whether the open links may be closed for a replay.
+  virtual bool ConfirmClosingLinks() = 0;
   // Shows a window (history, export, about, print) until it is closed.
   virtual void ShowModal(QDialog& dialog) = 0;
 };

@@ -1,8 +1,18 @@
-// Traffic: monitors the radio traffic of a wireless sensor network.
+// Traffic: monitors the radio traffic of a wireless sensor network, in a window or,
+// with --headless, without one.
+#include <QObject>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "toolkit/Clock.h"
 #include "toolkit/Paths.h"
 #include "traffic/MainWindow.h"
 #include "traffic/TrafficApplication.h"
+#include "traffic/core/CommandLine.h"
+#include "traffic/headless/HeadlessApplication.h"
+#include "traffic/headless/HeadlessRun.h"
+#include "traffic/headless/StopSignals.h"
 
 namespace {
 
@@ -10,9 +20,30 @@ namespace {
 // and is ready before any window exists.
 traffic::TrafficModel ProgramModel;
 
-}  // namespace
+int RunHeadless(int& argc, char** argv, const traffic::CommandLine& options) {
+  if (const std::string problem = traffic::HeadlessProblem(options); !problem.empty()) {
+    std::fprintf(stderr, "Traffic --headless: %s\n", problem.c_str());
+    return traffic::ExitCannotStart;
+  }
+  traffic::HeadlessApplication app(argc, argv);
+  toolkit::LocalClock clock;
+  traffic::StopSignals stops;
 
-int main(int argc, char** argv) {
+  traffic::HeadlessSetup setup;
+  setup.ProgramPath = toolkit::ProgramPath();
+  setup.Model = &ProgramModel;
+  setup.Clock = &clock;
+  setup.Options = options;
+  setup.Errors = &app;
+  traffic::HeadlessRun run(setup);
+  QObject::connect(&stops, &traffic::StopSignals::stopRequested, &run, [&run] { run.Stop(traffic::ExitDone); });
+  QObject::connect(&run, &traffic::HeadlessRun::finished, &app, [](int code) { QCoreApplication::exit(code); },
+                   Qt::QueuedConnection);
+  if (const int code = run.Start(); code != traffic::ExitDone) return code;
+  return app.exec();
+}
+
+int RunWindow(int& argc, char** argv, std::vector<std::string> arguments) {
   traffic::TrafficApplication app(argc, argv);
   toolkit::LocalClock clock;
 
@@ -20,10 +51,20 @@ int main(int argc, char** argv) {
   setup.ProgramPath = toolkit::ProgramPath();
   setup.Model = &ProgramModel;
   setup.Clock = &clock;
-  for (int i = 1; i < argc; ++i) setup.Arguments.emplace_back(argv[i]);
+  setup.Arguments = std::move(arguments);
   setup.Errors = &app;
 
   traffic::MainWindow window(setup);
   window.show();
   return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  const traffic::CommandLine options = traffic::ParseCommandLine(arguments);
+  if (options.Headless) return RunHeadless(argc, argv, options);
+  return RunWindow(argc, argv, std::move(arguments));
 }

@@ -92,6 +92,9 @@ class FakeDialogs : public traffic::WindowDialogs {
   std::function<std::optional<traffic::TcpChoice>()> Tcp;
   std::function<std::optional<traffic::SerialChoice>()> Serial;
   std::function<void(QDialog&)> Modal;
+  std::function<std::optional<std::string>()> CaptureToOpen;
+  std::function<std::optional<std::string>()> CaptureToRecord;
+  std::function<bool()> CloseLinks;
 
   std::optional<traffic::TcpChoice> AskTcpEndpoint() override {
     if (!Tcp) ADD_FAILURE() << "TCP/IP dialog not expected";
@@ -100,6 +103,18 @@ class FakeDialogs : public traffic::WindowDialogs {
   std::optional<traffic::SerialChoice> AskSerialPort() override {
     if (!Serial) ADD_FAILURE() << "Serial dialog not expected";
     return Serial ? Serial() : std::nullopt;
+  }
+  std::optional<std::string> AskCaptureToOpen() override {
+    if (!CaptureToOpen) ADD_FAILURE() << "Open Capture dialog not expected";
+    return CaptureToOpen ? CaptureToOpen() : std::nullopt;
+  }
+  std::optional<std::string> AskCaptureToRecord() override {
+    if (!CaptureToRecord) ADD_FAILURE() << "Record dialog not expected";
+    return CaptureToRecord ? CaptureToRecord() : std::nullopt;
+  }
+  bool ConfirmClosingLinks() override {
+    if (!CloseLinks) ADD_FAILURE() << "question about closing links not expected";
+    return CloseLinks && CloseLinks();
   }
   void ShowModal(QDialog& dialog) override {
     if (!Modal) ADD_FAILURE() << "modal window not expected";

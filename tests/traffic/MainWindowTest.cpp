@@ -53,7 +53,8 @@ TEST_F(MainWindowTest, StartsWithTableSizesRootsMenusAndTimers) {
   EXPECT_EQ(Caption(2), "Count");
 
   EXPECT_EQ(Menu("fileMenu").title(), "&File");
-  EXPECT_EQ(Captions(Menu("fileMenu")), (QStringList{"&Export", "E&xit"}));
+  EXPECT_EQ(Captions(Menu("fileMenu")),
+            (QStringList{"&Export", "", "&Open Capture...", "&Record...", "", "E&xit"}));
   EXPECT_EQ(Captions(Menu("editMenu")), (QStringList{"Clear &All"}));
   EXPECT_EQ(Captions(Menu("viewMenu")), (QStringList{"&Log", "&By Entry..."}));
   EXPECT_EQ(Captions(Menu("connectMenu")), (QStringList{"&Open", "&Close"}));

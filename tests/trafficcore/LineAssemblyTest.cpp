@@ -51,13 +51,13 @@ TEST(LineAssembly, TwoLinesInOneChunkInOrderWithLineFeedKept) {
   EXPECT_EQ(c.assembly.Pending(), "\n");
 }
 
-TEST(LineAssembly, LinesShorterThanAPacketAreDiscarded) {
+TEST(LineAssembly, EveryLineButAnEmptyOneIsDelivered) {
   struct Case {
     std::string text;
     bool delivered;
   };
   const std::vector<Case> cases = {
-      {"", false}, {std::string(27, 'A'), false}, {std::string(28, 'A'), true}, {"\n" + std::string(27, 'A'), true}};
+      {"", false}, {"ERR 17", true}, {std::string(27, 'A'), true}, {std::string(28, 'A'), true}, {"\n" + std::string(27, 'A'), true}};
   for (const Case& k : cases) {
     Collector c;
     c.Append(k.text + "\r");

@@ -7,7 +7,7 @@ std::vector<std::string> LineAssembly::Append(std::string_view bytes) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t cr; (cr = pending_.find('\r', start)) != std::string::npos; start = cr + 1) {
-    if (cr - start >= MinLineLength) lines.emplace_back(pending_, start, cr - start);
+    if (cr > start) lines.emplace_back(pending_, start, cr - start);
   }
   pending_.erase(0, start);
   if (pending_.size() > MaxPending) pending_.erase(0, pending_.size() - MaxPending);

@@ -9,8 +9,6 @@ namespace traffic {
 
 class LineAssembly {
  public:
-  // A reading line carries at least the 28 hex digits of a packet.
-  static constexpr std::size_t MinLineLength = 28;
   // Unterminated text kept while waiting for its carriage return: far above the
   // longest valid line (letters, 28 digits, entry number and two 33-character names),
   // so a line split anywhere survives, while endless garbage stays bounded.
@@ -19,9 +17,9 @@ class LineAssembly {
   // megabyte of garbage is not held for the rest of the run.
   static constexpr std::size_t MaxIdleCapacity = 64 * 1024;
 
-  // Appends a chunk and returns every complete line of at least MinLineLength
-  // characters (without its CR), in order. A line feed after a CR stays at the
-  // start of the next line.
+  // Appends a chunk and returns every complete line that is not empty (without its
+  // CR), in order: short ones too, so that a capture keeps them and the decoder counts
+  // them as malformed. A line feed after a CR stays at the start of the next line.
   [[nodiscard]] std::vector<std::string> Append(std::string_view bytes);
   void Clear() { pending_.clear(); }
   const std::string& Pending() const { return pending_; }

@@ -28,8 +28,8 @@ std::string SettingsFileName(const std::string& programPath) {
   return toolkit::ReplaceExtension(programPath, ".INI");
 }
 
-TrafficSettings::TrafficSettings(const std::string& programPath)
-    : ini_(SettingsFileName(programPath)) {}
+TrafficSettings::TrafficSettings(const std::string& programPath, const std::string& iniFile)
+    : ini_(iniFile.empty() ? SettingsFileName(programPath) : iniFile) {}
 
 int TrafficSettings::ReadDuplicateTimeSec() const {
   return std::max(0, ini_.ReadInteger(SettingsSection, KeyDuplicateTimeSec,
@@ -104,6 +104,13 @@ std::string DefaultSerialDevice(int portNo) { return "/dev/ttyS" + std::to_strin
 std::string SerialDevice(const TrafficSettings& settings, int portNo) {
   const std::string device = settings.ReadSerialDevice(portNo);
   return device.empty() ? DefaultSerialDevice(portNo) : device;
+}
+
+int SerialPortOf(const TrafficSettings& settings, const std::string& device) {
+  for (int port = FirstSerialPort; port <= LastSerialPort; ++port) {
+    if (SerialDevice(settings, port) == device) return port;
+  }
+  return FirstSerialPort;
 }
 
 }  // namespace traffic

@@ -27,8 +27,9 @@ std::string SettingsFileName(const std::string& programPath);
 
 class TrafficSettings {
  public:
-  // Touches no file; the file comes into being with the first write.
-  explicit TrafficSettings(const std::string& programPath);
+  // Touches no file; the file comes into being with the first write. iniFile names
+  // the file when it is not the one beside the program.
+  explicit TrafficSettings(const std::string& programPath, const std::string& iniFile = "");
   const std::string& FileName() const { return ini_.FileName(); }
 
   // Values the file does not bound are clamped here, so no user divides by zero or
@@ -69,5 +70,11 @@ std::unique_ptr<TrafficSettings> OpenSettingsFile();
 std::string DefaultSerialDevice(int portNo);
 // The configured device of portNo, else the default one.
 std::string SerialDevice(const TrafficSettings& settings, int portNo);
+// The serial port numbers 1..32 a link can be opened on.
+constexpr int FirstSerialPort = 1;
+constexpr int LastSerialPort = 32;
+// The port number a device is opened under: the first whose device it is, else the
+// first port (a link names itself after its number).
+int SerialPortOf(const TrafficSettings& settings, const std::string& device);
 
 }  // namespace traffic
