@@ -191,11 +191,14 @@ void DiscoveryPass::SweepTick() {
   waitingTicks_ = 0;
   const std::optional<uint32_t> next = sweep_.Next();
   if (!next) {
+    if (sweeping_ && roundClock_.isValid())
+      qCDebug(lcPass).noquote() << "Sweep of" << sweep_.Total() << "addresses took" << roundClock_.elapsed() << "ms";
     SetTimerInterval(interval_);
     sweeping_ = false;
     replanDue_ = true;
     return;
   }
+  if (sweep_.Probed() == 1) roundClock_.start();
   sweeping_ = true;
   SetTimerInterval(SweepTickMs);
   transport_->SetAddress(Ipv4ToText(*next));

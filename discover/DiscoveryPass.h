@@ -3,6 +3,7 @@
 // the multicast group, or as a sweep over unicast ranges), filters the replies, parses
 // them into device records and announces each one with deviceFound.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QMetaType>
 #include <QObject>
@@ -136,6 +137,7 @@ class DiscoveryPass : public QObject {
   bool replanDue_ = true;  // at the start of the next sweep round
   bool sweeping_ = false;  // inside a round, not in the pause after it
   int waitingTicks_ = 0;
+  QElapsedTimer roundClock_;  // since the first probe of the round
   std::vector<uint32_t> broadcasts_;  // directed broadcasts of the last request
   IgnoredReplies ignored_;
   uint64_t requestsSent_ = 0;

@@ -11,7 +11,7 @@ UdpTransport::UdpTransport(QObject* parent) : DatagramTransport(parent) {
 
 UdpTransport::~UdpTransport() {
   open_ = false;
-  sender_.close();
+  for (QUdpSocket& sender : senders_) sender.close();
   receiver_.close();
 }
 
@@ -23,23 +23,33 @@ void UdpTransport::SetAddress(const std::string& address) {
 
 void UdpTransport::Open() {
   open_ = port_ > 0;
-  BindSender(sender_);
+  for (QUdpSocket& sender : senders_) BindSender(sender);
   if (port_ > 0) BindReceiver(receiver_);
 }
 
 void UdpTransport::Close() {
   open_ = false;
-  sender_.close();
+  for (QUdpSocket& sender : senders_) sender.close();
 }
 
-void UdpTransport::Send(const QByteArray& data) {
-  BindSender(sender_);
-  SendDatagram(sender_, data, address_, port_, broadcast_);
+QUdpSocket& UdpTransport::Sender() {
+  for (QUdpSocket& sender : senders_) {
+    BindSender(sender);
+    if (SenderReady(sender)) return sender;
+  }
+  return senders_.front();  // a send that fails says why
 }
+
+bool UdpTransport::ReadyToSend() const {
+  for (const QUdpSocket& sender : senders_)
+    if (SenderReady(sender)) return true;
+  return false;
+}
+
+void UdpTransport::Send(const QByteArray& data) { SendDatagram(Sender(), data, address_, port_, broadcast_); }
 
 void UdpTransport::SendDirectedBroadcast(const QByteArray& data, const std::string& address) {
-  BindSender(sender_);
-  SendDatagram(sender_, data, address, port_, true);
+  SendDatagram(Sender(), data, address, port_, true);
 }
 
 }  // namespace discover
