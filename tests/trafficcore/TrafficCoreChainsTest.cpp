@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <vector>
@@ -147,9 +148,9 @@ class ChainCheck : public ::testing::Test {
     const toolkit::DateTime now = rig.Clock.Now();
     int last5 = 0, last10 = 0;
     for (int32_t i : held) {
-      const int32_t age = toolkit::SecondsDiff(m.Reads[i].Time, now);
-      last5 += age <= 300;
-      last10 += age <= 600;
+      const long long ageMs = std::llround((now - m.Reads[i].Time) * toolkit::SecondsPerDay * 1000);
+      last5 += ageMs <= 300000;
+      last10 += ageMs <= 600000;
     }
     ASSERT_EQ(kept.Last5Count, last5) << what << " " << n;
     ASSERT_EQ(kept.Last10Count, last10) << what << " " << n;

@@ -148,6 +148,29 @@ TEST(Totals, FiveAndTenMinuteWindows) {
   EXPECT_EQ(rig.Core.EntryTotals(0).Last10Count, 2);
 }
 
+// The windows hold readings at most 300 and 600 s old, to the millisecond: one 300.4 s
+// old is out. Readings at each edge, oldest first; both the kept and the walked figures.
+TEST(Totals, WindowEdgesAreInclusiveToTheMillisecond) {
+  struct Case {
+    int edge;
+    int last5, last10;
+  } cases[] = {{300, 2, 5}, {600, 0, 2}};
+  for (const Case& c : cases) {
+    CoreRig rig;
+    const toolkit::DateTime now = 45000.0 + 1234.567 / toolkit::SecondsPerDay;
+    for (double over : {1.0, 0.6, 0.4, 0.0, -0.6}) {
+      rig.Clock.Set(now - (c.edge + over) / toolkit::SecondsPerDay);
+      rig.Apply(7, 4, 'b');
+    }
+    rig.Clock.Set(now);
+    for (const NodeTotals& t : {rig.Core.EntryTotals(0), EntryTotalsByWalk(rig.Model, 0, now),
+                                rig.Core.RepeaterTotals(0), RepeaterTotalsByWalk(rig.Model, 0, now)}) {
+      EXPECT_EQ(t.Last5Count, c.last5) << "edge " << c.edge;
+      EXPECT_EQ(t.Last10Count, c.last10) << "edge " << c.edge;
+    }
+  }
+}
+
 TEST(Totals, TotalCountSurvivesExpiry) {
   CoreRig rig;
   rig.Apply(1, 4, 'b');

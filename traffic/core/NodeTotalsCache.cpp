@@ -1,22 +1,27 @@
 #include "traffic/core/NodeTotalsCache.h"
 
+#include <cmath>
+
 #include "toolkit/DateTime.h"
 
 namespace traffic {
 
 namespace {
 constexpr std::array<int32_t, 2> WindowSec{Last5Sec, Last10Sec};
+constexpr double MsPerDay = toolkit::SecondsPerDay * 1000.0;
+}  // namespace
 
-// Oldest time still counted in a window of `seconds`: whole seconds rounded half up, as
-// toolkit::SecondsDiff counts them, turned into one cutoff so the walk does no arithmetic per step.
-toolkit::DateTime WindowStart(toolkit::DateTime now, int32_t seconds) {
-  return now - (seconds + 0.5) / toolkit::SecondsPerDay;
+bool WithinWindow(toolkit::DateTime t, toolkit::DateTime now, int32_t seconds) {
+  return std::llround((now - t) * MsPerDay) <= static_cast<long long>(seconds) * 1000;
 }
 
-// Receptions newer than start, walking back from i until the first older one.
-int32_t CountBack(const ReadRecord* reads, int32_t i, int32_t ReadRecord::*prev, toolkit::DateTime start) {
+namespace {
+
+// Receptions newer than the window, walking back from i until the first older one.
+int32_t CountBack(const ReadRecord* reads, int32_t i, int32_t ReadRecord::*prev, toolkit::DateTime now,
+                  int32_t seconds) {
   int32_t n = 0;
-  while (i != NoRead && reads[i].Time > start) {
+  while (i != NoRead && WithinWindow(reads[i].Time, now, seconds)) {
     ++n;
     i = reads[i].*prev;
   }
@@ -26,16 +31,14 @@ int32_t CountBack(const ReadRecord* reads, int32_t i, int32_t ReadRecord::*prev,
 // Held receptions at most 5 and 10 minutes old, walking back from the newest one.
 void CountRecent(const ReadRecord* reads, int32_t newest, int32_t ReadRecord::*prev, toolkit::DateTime now,
                  NodeTotals& totals) {
-  const toolkit::DateTime start5 = WindowStart(now, Last5Sec);
-  const toolkit::DateTime start10 = WindowStart(now, Last10Sec);
   int32_t i = newest;
   totals.Last5Count = 0;
-  while (i != NoRead && reads[i].Time > start5) {
+  while (i != NoRead && WithinWindow(reads[i].Time, now, Last5Sec)) {
     ++totals.Last5Count;
     i = reads[i].*prev;
   }
   totals.Last10Count = totals.Last5Count;
-  while (i != NoRead && reads[i].Time > start10) {
+  while (i != NoRead && WithinWindow(reads[i].Time, now, Last10Sec)) {
     ++totals.Last10Count;
     i = reads[i].*prev;
   }
@@ -103,9 +106,7 @@ void NodeTotalsCache::Started(uint8_t n) {
   node.Id = ends.Id;
   node.First = node.Last = node.RunStart = NoRead;
   node.At = toolkit::NeverTime;
-  for (std::size_t k = 0; k < WindowSec.size(); ++k) {
-    node.Windows[k] = Window{WindowStart(toolkit::NeverTime, WindowSec[k]), NoRead, 0};
-  }
+  for (Window& w : node.Windows) w = Window{NoRead, 0};
 }
 
 void NodeTotalsCache::Appending(uint8_t n, int32_t x) {
@@ -120,9 +121,10 @@ void NodeTotalsCache::Appending(uint8_t n, int32_t x) {
   const bool newRun = node.Last == NoRead || t < Time(node.Last);
   if (newRun) node.RunStart = x;
   if (node.WindowsKnown) {
-    for (Window& w : node.Windows) {
-      if (newRun) w = Window{w.Start, NoRead, 0};
-      if (t <= w.Start) continue;
+    for (std::size_t k = 0; k < WindowSec.size(); ++k) {
+      Window& w = node.Windows[k];
+      if (newRun) w = Window{NoRead, 0};
+      if (!WithinWindow(t, node.At, WindowSec[k])) continue;
       ++w.Count;
       if (w.Oldest == NoRead) w.Oldest = x;
     }
@@ -170,8 +172,8 @@ NodeTotals NodeTotalsCache::Totals(uint8_t n, toolkit::DateTime now) {
 
   NodeTotals totals{toolkit::NeverTime, 0, 0, node.Total};
   if (ends.Last != NoRead) totals.LastTime = Time(ends.Last);
-  totals.Last5Count = Counted(node, node.Windows[0]);
-  totals.Last10Count = Counted(node, node.Windows[1]);
+  totals.Last5Count = Counted(node, 0);
+  totals.Last10Count = Counted(node, 1);
   return totals;
 }
 
@@ -225,9 +227,8 @@ void NodeTotalsCache::MoveWindows(Node& node, toolkit::DateTime now) {
   node.At = now;
   for (std::size_t k = 0; k < WindowSec.size(); ++k) {
     Window& w = node.Windows[k];
-    w.Start = WindowStart(now, WindowSec[k]);
     // Within the run times do not fall, so the receptions leaving are the oldest ones.
-    while (w.Oldest != NoRead && Time(w.Oldest) <= w.Start) {
+    while (w.Oldest != NoRead && !WithinWindow(Time(w.Oldest), now, WindowSec[k])) {
       w.Oldest = Next(w.Oldest);
       --w.Count;
     }
@@ -239,8 +240,8 @@ void NodeTotalsCache::RebuildWindows(Node& node, toolkit::DateTime now) {
   node.WindowsKnown = true;
   for (std::size_t k = 0; k < WindowSec.size(); ++k) {
     Window& w = node.Windows[k];
-    w = Window{WindowStart(now, WindowSec[k]), NoRead, 0};
-    for (int32_t i = node.Last; i != NoRead && Time(i) > w.Start; i = Prev(i)) {
+    w = Window{NoRead, 0};
+    for (int32_t i = node.Last; i != NoRead && WithinWindow(Time(i), now, WindowSec[k]); i = Prev(i)) {
       w.Oldest = i;
       ++w.Count;
       if (i == node.RunStart) break;
@@ -250,9 +251,10 @@ void NodeTotalsCache::RebuildWindows(Node& node, toolkit::DateTime now) {
 
 // The walk's figure: the run's receptions inside the window and, when the whole run is
 // inside, the older ones that follow on unbroken.
-int32_t NodeTotalsCache::Counted(const Node& node, const Window& w) const {
+int32_t NodeTotalsCache::Counted(const Node& node, std::size_t k) const {
+  const Window& w = node.Windows[k];
   if (w.Oldest == NoRead || w.Oldest != node.RunStart) return w.Count;
-  return w.Count + CountBack(model_.Reads, Prev(w.Oldest), prev_, w.Start);
+  return w.Count + CountBack(model_.Reads, Prev(w.Oldest), prev_, node.At, WindowSec[k]);
 }
 
 }  // namespace traffic

@@ -16,6 +16,11 @@ namespace traffic {
 constexpr int32_t Last5Sec = 300;   // window of "Last 5 min. Count"
 constexpr int32_t Last10Sec = 600;  // window of "Last 10 min. Count"
 
+// Whether a reception at t is at most `seconds` old at now (inclusive). Ages are taken
+// to the millisecond, the clock's resolution, so that a reading exactly 300 s old
+// counts however its days happen to round.
+[[nodiscard]] bool WithinWindow(toolkit::DateTime t, toolkit::DateTime now, int32_t seconds);
+
 // The reference: scan every sensor's slots, walk back from the newest reception.
 NodeTotals EntryTotalsByWalk(const TrafficModel& model, uint8_t e, toolkit::DateTime now);
 NodeTotals RepeaterTotalsByWalk(const TrafficModel& model, uint8_t r, toolkit::DateTime now);
@@ -51,7 +56,6 @@ class NodeTotalsCache {
   // One window of one chain, as of the node's At: the oldest reception of the newest
   // rising run that is still inside (NoRead = none) and the receptions from it on.
   struct Window {
-    toolkit::DateTime Start;  // receptions newer than this are inside
     int32_t Oldest;
     int32_t Count;
   };
@@ -80,7 +84,7 @@ class NodeTotalsCache {
   int32_t SumSlots(uint8_t id) const;
   void MoveWindows(Node& node, toolkit::DateTime now);
   void RebuildWindows(Node& node, toolkit::DateTime now);
-  int32_t Counted(const Node& node, const Window& w) const;
+  int32_t Counted(const Node& node, std::size_t k) const;
   int32_t Next(int32_t i) const { return model_.Reads[i].*next_; }
   int32_t Prev(int32_t i) const { return model_.Reads[i].*prev_; }
   toolkit::DateTime Time(int32_t i) const { return model_.Reads[i].Time; }
