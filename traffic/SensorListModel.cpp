@@ -3,6 +3,7 @@
 #include "traffic/Latin1Text.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QPixmap>
 
 namespace traffic {
@@ -97,6 +98,14 @@ int SensorListModel::AddRow(const SensorRow& row) {
 void SensorListModel::SetRow(int row, const SensorRow& values) {
   if (row < 0 || row >= rowCount()) return;
   latest_[row] = values;
+  sortPending_ = true;
+  MarkDirty(row);
+}
+
+void SensorListModel::AgeRow(int row, const SensorRow& values) {
+  if (row < 0 || row >= rowCount()) return;
+  latest_[row] = values;
+  if (ageingSorts_) sortPending_ = true;
   MarkDirty(row);
 }
 
@@ -116,6 +125,8 @@ void SensorListModel::Clear() {
   latest_.clear();
   isDirty_.clear();
   dirty_.clear();
+  sortPending_ = false;
+  orderStale_ = false;
   std::fill(rowOfSensor_.begin(), rowOfSensor_.end(), -1);
   endResetModel();
 }
@@ -130,12 +141,17 @@ void SensorListModel::MarkDirty(int row) {
 
 void SensorListModel::Flush() {
   flushTimer_.stop();
-  if (dirty_.size() > static_cast<std::size_t>(BulkFlushRows)) {
-    FlushAtOnce();
-  } else {
-    FlushRowByRow();
+  if (!dirty_.empty()) {
+    if (!sortPending_) {
+      FlushAgedInPlace();
+    } else if (orderStale_ || dirty_.size() > static_cast<std::size_t>(BulkFlushRows)) {
+      FlushAtOnce();
+    } else {
+      FlushRowByRow();
+    }
   }
   dirty_.clear();
+  sortPending_ = false;
   if (!captionsDirty_) return;
   captionsDirty_ = false;
   for (int c = 0; c < SensorColumnCount; ++c) {
@@ -165,7 +181,24 @@ void SensorListModel::FlushAtOnce() {
     isDirty_[r] = false;
     shown_[r] = latest_[r];
   }
+  orderStale_ = false;
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// Ageing alone: new Run Avg and Age texts where the rows stand. The announced range
+// leaves out the sort proxy's column, so that it places no row anew.
+void SensorListModel::FlushAgedInPlace() {
+  int first = rowCount();
+  int last = -1;
+  for (int r : dirty_) {
+    isDirty_[r] = false;
+    shown_[r] = latest_[r];
+    first = std::min(first, r);
+    last = std::max(last, r);
+  }
+  orderStale_ = true;
+  emit dataChanged(index(first, ColumnIndex(SensorColumn::RunningAverage)),
+                   index(last, ColumnIndex(SensorColumn::Age)), {Qt::DisplayRole});
 }
 
 }  // namespace traffic

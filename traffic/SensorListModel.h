@@ -32,8 +32,14 @@ class SensorListModel : public QAbstractTableModel {
 
   // Appends a row shown at once; returns its row number.
   int AddRow(const SensorRow& row);
-  // The row's latest values; they are shown at the next flush.
+  // The row's latest values after a reading; they are shown, and the list re-sorted, at
+  // the next flush.
   void SetRow(int row, const SensorRow& values);
+  // The row's values after the ageing tick; shown at the next flush, which re-sorts the
+  // list only while ageing does (sorted by Run Avg) or a reading came too.
+  void AgeRow(int row, const SensorRow& values);
+  // Whether the ageing tick re-sorts the list: only while it is sorted by Run Avg.
+  void SetAgeingSorts(bool sorts) { ageingSorts_ = sorts; }
   // Latest values of a row (what SetRow stored last).
   const SensorRow& LatestRow(int row) const { return latest_[row]; }
   // Values on display, which the sort uses.
@@ -52,6 +58,7 @@ class SensorListModel : public QAbstractTableModel {
   void MarkDirty(int row);
   void FlushRowByRow();
   void FlushAtOnce();
+  void FlushAgedInPlace();
 
   std::vector<SensorRow> shown_;
   std::vector<SensorRow> latest_;
@@ -61,6 +68,11 @@ class SensorListModel : public QAbstractTableModel {
   std::array<QString, SensorColumnCount> captions_;
   std::array<QString, SensorColumnCount> shownCaptions_;
   bool captionsDirty_ = false;
+  bool sortPending_ = false;  // a reading changed a row since the last flush
+  bool ageingSorts_ = false;
+  // Aged values are on display that the order has not been sorted by: the next re-sort
+  // takes the whole list, as placing single rows needs the others in order.
+  bool orderStale_ = false;
   QTimer flushTimer_;
   QIcon markIcon_;
   QIcon noMarkIcon_;  // keeps every caption at the same indent

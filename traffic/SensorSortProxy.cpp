@@ -13,6 +13,7 @@ SensorSortProxy::SensorSortProxy(SensorListModel* source, QObject* parent)
 
 void SensorSortProxy::ColumnClick(SensorColumn column) {
   state_.ColumnClick(column);
+  source_->SetAgeingSorts(state_.SortColumn == SensorColumn::RunningAverage);
   invalidate();
 }
 

@@ -62,10 +62,10 @@ void TrafficPresenter::ShowAge(uint16_t sensor, int32_t age, bool runAvgChanged)
   if (row < 0 || sensor >= model_.SensorCount) return;
   SensorRow values = list_.LatestRow(row);
   AgeSensorRow(values, model_.Sensors[sensor], age, runAvgChanged);
-  list_.SetRow(row, values);
+  list_.AgeRow(row, values);
 }
 
-// The aged rows are shown, and re-sorted, with the next flush.
+// The aged rows are shown with the next flush, re-sorted only when sorted by Run Avg.
 void TrafficPresenter::EndAgeing() {}
 
 void TrafficPresenter::ClearAll() {

@@ -198,6 +198,35 @@ TEST_F(MainWindowSorting, ExpiryTickRewritesRunAvgAndAge) {
   EXPECT_EQ(Column(5), (QStringList{"40"}));
 }
 
+// Two sensors share a caption, so Run Avg orders them; the ageing tick raises the one
+// heard once above the other. Sorted by Sensor the rows stay where they are until the
+// next reading re-sorts; sorted by Run Avg the tick itself re-sorts.
+TEST_F(MainWindowSorting, AgeingTickReSortsOnlyWhenSortedByRunAvg) {
+  WriteIni("[Settings]\r\nPoints2Average=8\r\n");
+  Start();
+  Feed(MakeLine(0x10, 1, ",1,Hall,Tank"));
+  Feed(MakeLine(0x10, 2, ",1,Hall,Tank"));
+  clock.AdvanceSeconds(10);
+  Feed(MakeLine(0x10, 2, ",1,Hall,Tank", 1));
+  EXPECT_EQ(Column(4), (QStringList{"0.00", "10.00"}));
+
+  clock.AdvanceSeconds(90);
+  for (int tick = 0; tick < 3; ++tick) {
+    frm->Core().ExpiryTick();
+    EXPECT_EQ(Column(4), (QStringList{"100.00", "20.00"})) << "tick " << tick;
+    EXPECT_EQ(Column(5), (QStringList{"100", "90"}));
+  }
+  Feed(MakeLine(0x10, 3, ",1,Hall,Zed"));
+  EXPECT_EQ(Column(4), (QStringList{"20.00", "100.00", "0.00"}));
+
+  ClickHeader(SensorColumn::RunningAverage);  // smallest first
+  EXPECT_EQ(Column(4), (QStringList{"0.00", "20.00", "100.00"}));
+  clock.AdvanceSeconds(1000);
+  frm->Core().ExpiryTick();
+  EXPECT_EQ(Column(4), (QStringList{"145.00", "1000.00", "1100.00"}));
+  EXPECT_EQ(Column(0), (QStringList{"Tank", "Zed", "Tank"}));
+}
+
 TEST_F(MainWindowSorting, SelectingARowSelectsAndExpandsTheSensorNode) {
   Start();
   FeedSensors();

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <random>
+#include <vector>
 
 #include "toolkit/DateTime.h"
 #include "traffic/SensorListModel.h"
@@ -62,4 +63,53 @@ TEST(SensorListOrder, EveryFlushLeavesTheComparisonsOrder) {
     list.Flush();
     ASSERT_TRUE(inOrder()) << "round " << round << ", " << changes << " rows changed";
   }
+}
+
+// Ageing rewrites Run Avg in place unless the list is sorted by it; the next reading then
+// re-sorts the whole list, aged values included.
+TEST(SensorListOrder, AgeingMovesRowsOnlyWhenSortedByRunAvg) {
+  SensorListModel list;
+  SensorSortProxy proxy(&list);
+  std::mt19937 random(11);
+  constexpr int Rows = 60;
+  for (int r = 0; r < Rows; ++r) {
+    SensorRow row;
+    row.Sensor = static_cast<uint16_t>(r);
+    row.Caption = r % 2 ? "Tank" : "Pump";  // ties on the sort column, broken by Run Avg
+    row.RunningAverage = static_cast<float>(random() % 50);
+    list.AddRow(row);
+  }
+  const auto order = [&] {
+    std::vector<int> rows;
+    for (int r = 0; r < proxy.rowCount(); ++r) rows.push_back(proxy.mapToSource(proxy.index(r, 0)).row());
+    return rows;
+  };
+  const auto inOrder = [&] {
+    const std::vector<int> rows = order();
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+      if (CompareSensorRows(list.ShownRow(rows[r]), list.ShownRow(rows[r + 1]), proxy.Sorting()) > 0) return false;
+    }
+    return true;
+  };
+  const auto ageAll = [&] {
+    for (int r = 0; r < Rows; ++r) {
+      SensorRow row = list.LatestRow(r);
+      row.RunningAverage = static_cast<float>(random() % 50);
+      list.AgeRow(r, row);
+    }
+    list.Flush();
+  };
+
+  for (int changed : {1, Rows}) {
+    const std::vector<int> before = order();
+    ageAll();
+    EXPECT_EQ(order(), before) << "sorted by Sensor";
+    for (int i = 0; i < changed; ++i) list.SetRow(i, list.LatestRow(i));  // readings
+    list.Flush();
+    EXPECT_TRUE(inOrder()) << changed << " rows read after ageing";
+  }
+
+  proxy.ColumnClick(SensorColumn::RunningAverage);
+  ageAll();
+  EXPECT_TRUE(inOrder()) << "sorted by Run Avg";
 }
