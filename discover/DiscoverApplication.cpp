@@ -1,6 +1,7 @@
 #include "discover/DiscoverApplication.h"
 
 #include "discover/Latin1.h"
+#include "discover/ProgramIdentity.h"
 #include "toolkit/VersionInfo.h"
 
 namespace discover {
@@ -11,6 +12,7 @@ DiscoverApplication::DiscoverApplication(int& argc, char** argv, const std::stri
     : QApplication(argc, argv), errorLog_(errorLogFile) {
   title_ = VersionText(ProductNameItem);
   setApplicationName(VersionText(InternalNameItem));
+  SetProgramIdentity();
 }
 
 bool DiscoverApplication::notify(QObject* receiver, QEvent* event) {

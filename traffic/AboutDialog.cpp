@@ -2,6 +2,7 @@
 
 #include "toolkit/Version.h"
 #include "traffic/DialogParts.h"
+#include "traffic/ProgramIdentity.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -51,7 +52,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   programIcon->setObjectName("programIcon");
   programIcon->setFixedSize(IconSize, IconSize);
   programIcon->setScaledContents(true);
-  programIcon->setPixmap(QApplication::windowIcon().pixmap(IconSize, IconSize));
+  programIcon->setPixmap(ProgramIcon().pixmap(IconSize, IconSize));
 
   auto* titlePanel = new QFrame(this);
   titlePanel->setObjectName("titlePanel");

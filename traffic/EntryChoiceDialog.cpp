@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,21 +22,25 @@ EntryChoiceDialog::EntryChoiceDialog(QWidget* parent) : QDialog(parent) {
 
   entries_ = new QComboBox(this);  // pick only, no typing
   entries_->setObjectName("entries");
-  entries_->setFixedWidth(ComboWidth);
+  entries_->setMinimumWidth(ComboWidth);
+  auto* label = new QLabel(ChoiceLabel, this);
+  label->setObjectName("entriesLabel");
+  label->setBuddy(entries_);
   auto* ok = new QPushButton("OK", this);
   ok->setObjectName("okButton");
+  ok->setDefault(true);
   auto* cancel = new QPushButton("Cancel", this);
   cancel->setObjectName("cancelButton");
-  // Both buttons apply the shown name; only closing the frame cancels.
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(entries_, 0, Qt::AlignHCenter);
+  layout->addWidget(label);
+  layout->addWidget(entries_);
   layout->addStretch();
   layout->addLayout(buttons);
 }

@@ -13,6 +13,7 @@ class EntryChoiceDialog : public QDialog {
   Q_OBJECT
  public:
   static constexpr const char* AllEntries = "-- All --";
+  static constexpr const char* ChoiceLabel = "Show only readings from entry point:";
 
   explicit EntryChoiceDialog(QWidget* parent = nullptr);
 
@@ -21,8 +22,8 @@ class EntryChoiceDialog : public QDialog {
   // The filter the current selection stands for: "" for "-- All --".
   std::string SelectedFilter() const;
 
-  // Lets the user pick one entry name: the filter (empty for all) when confirmed by
-  // either button, nullopt when the frame was closed.
+  // Lets the user pick one entry name: the filter (empty for all) when confirmed with
+  // OK, nullopt when cancelled (Cancel, Escape or the frame).
   static std::optional<std::string> Choose(const std::vector<std::string>& names,
                                            const std::string& filter, QWidget* parent = nullptr);
 

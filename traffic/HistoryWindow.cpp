@@ -11,16 +11,20 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "toolkit/DateTime.h"
+#include "traffic/core/HistoryAxes.h"
 
 namespace traffic {
 
@@ -32,8 +36,16 @@ constexpr int TopBorder = 3;
 constexpr int ColumnWidths[] = {110, 75, 75, 75};
 const char* const ColumnCaptions[] = {"At", "Gap (sec)", "Repeater", "Entry"};
 constexpr qreal DuplicateMarkerSize = 9;
-// A single gap point would give the time axis no span: no labels, the point in a corner.
-constexpr qint64 MinPlotSpanMs = 60 * 1000;
+const char* const ClearedText = "Cleared: Traffic holds no readings of this sensor now";
+
+QString TimeFormat(TimeLabels labels) {
+  switch (labels) {
+    case TimeLabels::Seconds: return QStringLiteral("hh:mm:ss");
+    case TimeLabels::Minutes: return QStringLiteral("hh:mm");
+    case TimeLabels::DateAndMinutes: break;
+  }
+  return QStringLiteral("MM/dd hh:mm");
+}
 
 // Chart x values: the reception's local wall-clock time in milliseconds since the epoch.
 qreal ChartTime(toolkit::DateTime t) {
@@ -56,7 +68,8 @@ QLineEdit* HeaderEdit(bool windowColour, const char* name) {
 }
 }  // namespace
 
-HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent) {
+HistoryWindow::HistoryWindow(const toolkit::Clock* clock, QWidget* parent)
+    : QDialog(parent), clock_(clock) {
   setWindowTitle("Sensor History");
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
@@ -72,10 +85,15 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent) {
   split->addWidget(receptions_);
   split->addWidget(plot_);
   layout->addWidget(split, 1);
-  auto* statusBar = new QStatusBar;
-  statusBar->setObjectName("statusBar");
-  statusBar->setSizeGripEnabled(false);
-  layout->addWidget(statusBar);
+  statusBar_ = new QStatusBar;
+  statusBar_->setObjectName("statusBar");
+  statusBar_->setSizeGripEnabled(false);
+  layout->addWidget(statusBar_);
+
+  refreshTimer_ = new QTimer(this);
+  refreshTimer_->setObjectName("refreshTimer");
+  refreshTimer_->setInterval(RefreshIntervalMs);
+  connect(refreshTimer_, &QTimer::timeout, this, &HistoryWindow::Refresh);
 }
 
 void HistoryWindow::BuildHeader() {
@@ -113,22 +131,20 @@ void HistoryWindow::BuildList() {
 
 void HistoryWindow::BuildChart() {
   chart_ = new QChart;
-  chart_->legend()->hide();
+  chart_->legend()->setAlignment(Qt::AlignBottom);
   chart_->setMargins(QMargins(2, 2, 2, 2));
   chart_->setBackgroundRoundness(0);
   gapSeries_ = new QLineSeries;
   gapSeries_->setName("Gap (sec)");
   gapSeries_->setPointsVisible(true);
   dupSeries_ = new QScatterSeries;
-  dupSeries_->setName("Duplicate");
+  dupSeries_->setName("Duplicate reception");
   dupSeries_->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
   dupSeries_->setMarkerSize(DuplicateMarkerSize);
   dupSeries_->setColor(Qt::red);
   chart_->addSeries(gapSeries_);
   chart_->addSeries(dupSeries_);
   auto* x = new QDateTimeAxis;
-  x->setFormat("hh:mm");
-  x->setTickCount(4);
   auto* y = new QValueAxis;
   y->setTitleText("Gap (sec)");
   y->setLabelFormat("%d");
@@ -137,6 +153,9 @@ void HistoryWindow::BuildChart() {
   x->setLabelsFont(small);
   y->setLabelsFont(small);
   y->setTitleFont(small);
+  QFont legendFont = chart_->legend()->font();
+  legendFont.setPointSizeF(small.pointSizeF());
+  chart_->legend()->setFont(legendFont);
   chart_->addAxis(x, Qt::AlignBottom);
   chart_->addAxis(y, Qt::AlignLeft);
   for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(gapSeries_),
@@ -153,27 +172,62 @@ void HistoryWindow::BuildChart() {
 void HistoryWindow::ShowHistory(const TrafficModel& model, const SensorRecord* sensor,
                                 toolkit::DateTime now, const DuplicatePredicate& isDuplicate) {
   if (!sensor) return;
+  model_ = &model;
+  followedSerial_ = sensor->SerialNumber;
+  isDuplicate_ = isDuplicate;
   const HistoryHeader header = HistoryHeaderOf(*sensor);
   sensorName_->setText(Latin1(header.Name));
   kind_->setText(Latin1(header.Kind));
   serialNumber_->setText(Latin1(header.SerialNumber));
   locator_->setText(Latin1(header.Locator));
   locator_->setVisible(header.HasLocator);
-  // A second call before the window was hidden must not mix two sensors' rows.
+  statusBar_->clearMessage();
+  Fill(*sensor, now);
+}
+
+void HistoryWindow::Refresh() {
+  if (!model_ || !clock_) return;
+  const std::optional<uint16_t> found = model_->FindSensor(followedSerial_);
+  if (!found) {
+    // Clear All while open: the header stays, the readings are gone.
+    ClearRows();
+    stamp_ = {};
+    statusBar_->showMessage(ClearedText);
+    return;
+  }
+  const SensorRecord& sensor = model_->Sensors[*found];
+  statusBar_->clearMessage();
+  if (HistoryStampOf(*model_, sensor) != stamp_) {
+    Fill(sensor, clock_->Now());
+  } else if (QTreeWidgetItem* top = receptions_->topLevelItem(0)) {
+    top->setText(1, Latin1(NewestGapText(*model_, sensor, clock_->Now())));
+  }
+}
+
+void HistoryWindow::Fill(const SensorRecord& sensor, toolkit::DateTime now) {
+  stamp_ = HistoryStampOf(*model_, sensor);
+  // A second fill must not mix two sensors' rows; a technician scrolled down to older
+  // rows stays there.
+  const int scrolled = receptions_->verticalScrollBar()->value();
   ClearRows();
   QList<QTreeWidgetItem*> items;
-  for (const HistoryRow& r : HistoryRows(model, *sensor, now))
+  for (const HistoryRow& r : HistoryRows(*model_, sensor, now))
     items << new QTreeWidgetItem(QStringList{Latin1(r.At), Latin1(r.Gap), Latin1(r.Repeater),
                                              Latin1(r.Entry)});
   receptions_->addTopLevelItems(items);
-  ShowPlot(model, *sensor, isDuplicate);
+  receptions_->verticalScrollBar()->setValue(scrolled);
+  ShowPlot(sensor);
 }
 
-void HistoryWindow::ShowPlot(const TrafficModel& model, const SensorRecord& sensor,
-                             const DuplicatePredicate& isDuplicate) {
+void HistoryWindow::ShowPlot(const SensorRecord& sensor) {
   QList<QPointF> gaps, dups;
-  for (const HistoryPoint& p : HistoryPoints(model, sensor, isDuplicate)) {
+  toolkit::DateTime first = 0, last = 0;
+  int32_t largest = 0;
+  for (const HistoryPoint& p : HistoryPoints(*model_, sensor, isDuplicate_)) {
     if (p.GapBefore < 0) continue;  // the oldest held reception has no gap
+    if (gaps.isEmpty()) first = p.Time;
+    last = p.Time;
+    largest = std::max(largest, p.GapBefore);
     const QPointF point(ChartTime(p.Time), p.GapBefore);
     gaps << point;
     if (p.Duplicate) dups << point;
@@ -181,24 +235,16 @@ void HistoryWindow::ShowPlot(const TrafficModel& model, const SensorRecord& sens
   gapSeries_->replace(gaps);
   dupSeries_->replace(dups);
   if (gaps.isEmpty()) return;
-  const auto [minX, maxX] = std::minmax_element(gaps.begin(), gaps.end(), [](auto& a, auto& b) {
-    return a.x() < b.x();
-  });
-  const auto maxY = std::max_element(gaps.begin(), gaps.end(), [](auto& a, auto& b) {
-    return a.y() < b.y();
-  });
-  auto first = static_cast<qint64>(minX->x());
-  auto last = static_cast<qint64>(maxX->x());
-  if (last - first < MinPlotSpanMs) {
-    const qint64 widen = (MinPlotSpanMs - (last - first)) / 2;
-    first -= widen;
-    last += widen;
-  }
-  const auto axesX = chart_->axes(Qt::Horizontal);
-  const auto axesY = chart_->axes(Qt::Vertical);
-  axesX.first()->setRange(QDateTime::fromMSecsSinceEpoch(first),
-                          QDateTime::fromMSecsSinceEpoch(last));
-  axesY.first()->setRange(0, std::max<qreal>(1, maxY->y() * 1.1));
+  const TimeAxis time = PlanTimeAxis(first, last);
+  auto* x = static_cast<QDateTimeAxis*>(chart_->axes(Qt::Horizontal).first());
+  x->setFormat(TimeFormat(time.Labels));
+  x->setTickCount(time.TickCount);
+  x->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ChartTime(time.Min))),
+              QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ChartTime(time.Max))));
+  const GapAxis gap = PlanGapAxis(largest);
+  auto* y = static_cast<QValueAxis*>(chart_->axes(Qt::Vertical).first());
+  y->setTickCount(gap.TickCount);
+  y->setRange(0, gap.Max);
 }
 
 void HistoryWindow::ClearRows() {
@@ -210,11 +256,15 @@ void HistoryWindow::ClearRows() {
 void HistoryWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   receptions_->setFocus();
+  if (clock_ && model_) refreshTimer_->start();
 }
 
 void HistoryWindow::hideEvent(QHideEvent* event) {
   // Only a real close: minimising the main window hides this one spontaneously.
-  if (!event->spontaneous()) ClearRows();
+  if (!event->spontaneous()) {
+    refreshTimer_->stop();
+    ClearRows();
+  }
   QDialog::hideEvent(event);
 }
 

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -41,6 +42,7 @@
 #include "traffic/WindowDialogs.h"
 #include "traffic/core/CommandLine.h"
 #include "traffic/core/Decoder.h"
+#include "traffic/core/EntryFilterTexts.h"
 #include "traffic/core/SensorKinds.h"
 #include "traffic/core/TrafficCore.h"
 #include "traffic/core/TrafficLog.h"
@@ -146,7 +148,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
       programPath_(setup.ProgramPath),
       helpFile_(FolderOf(setup.ProgramPath) + "Traffic.hlp"),
       settings_(OpenSettingsFile(setup.ProgramPath)) {
-  setWindowTitle(QStringLiteral("Traffic"));
+  setWindowTitle(linksCaption_);
   resize(WindowWidth, WindowHeight);
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
@@ -168,7 +170,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
 
   // The other windows, in the program's order; each keeps its controls for the run.
   about_ = new AboutDialog(this);
-  history_ = new HistoryWindow(this);
+  history_ = new HistoryWindow(&clock_, this);
   ownDialogs_ = std::make_unique<OwnDialogs>(*settings_, this);
   dialogs_ = ownDialogs_.get();
   export_ = new ExportDialog(model_, errors_, this);
@@ -495,13 +497,19 @@ void MainWindow::OnLine(const std::string& line, const LineOrigin& origin) {
 }
 
 void MainWindow::OnLinkListed(const QString& description) {
-  setWindowTitle(windowTitle() + QLatin1Char(' ') + description);
+  linksCaption_ += QLatin1Char(' ') + description;
+  ShowTitle();
 }
 
 void MainWindow::OnLinkClosed(const QString& description) {
-  QString caption = windowTitle();
-  const qsizetype at = caption.indexOf(description);
-  if (at >= 0) setWindowTitle(caption.remove(at, description.size()));
+  const qsizetype at = linksCaption_.indexOf(description);
+  if (at >= 0) linksCaption_.remove(at, description.size());
+  ShowTitle();
+}
+
+// "Traffic" with the open links' descriptions, then the entry filter when one is set.
+void MainWindow::ShowTitle() {
+  setWindowTitle(linksCaption_ + Latin1(EntryFilterTitle(core_->EntryFilter)));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -695,15 +703,30 @@ void MainWindow::ClearAll() {
   });
 }
 
+// Only a confirmed change clears the tables: Cancel, or the filter chosen again, leaves
+// everything as it was.
 void MainWindow::FilterByEntry() {
   errors_.Guard([this] {
-    if (const std::optional<std::string> filter =
-            EntryChoiceDialog::Choose(core_->EntryNames(), core_->EntryFilter, this)) {
-      core_->EntryFilter = *filter;
-      statusText_->setText(Latin1(*filter));
-    }
+    const std::optional<std::string> filter =
+        EntryChoiceDialog::Choose(core_->EntryNames(), core_->EntryFilter, this);
+    if (!filter || *filter == core_->EntryFilter) return;
+    if (model_.SensorCount > 0 && !ConfirmEntryFilter(*filter)) return;
+    core_->EntryFilter = *filter;
+    statusText_->setText(Latin1(EntryFilterStatus(*filter)));
+    ShowTitle();
+    ClearAll();
   });
-  ClearAll();
+}
+
+bool MainWindow::ConfirmEntryFilter(const std::string& filter) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("By Entry"),
+                  Latin1(EntryFilterQuestion(filter, model_)), QMessageBox::NoButton, this);
+  box.setObjectName("confirmEntryFilter");
+  QPushButton* clear = box.addButton(QStringLiteral("Clear and Filter"), QMessageBox::AcceptRole);
+  box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.exec();
+  return box.clickedButton() == clear;
 }
 
 void MainWindow::ShowLogPane(bool shown) { logPane_->setVisible(shown); }

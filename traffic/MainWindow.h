@@ -96,6 +96,8 @@ class MainWindow : public QMainWindow {
   void RebuildEndpointMenu();
   void ClearAll();
   void FilterByEntry();
+  [[nodiscard]] bool ConfirmEntryFilter(const std::string& filter);
+  void ShowTitle();
   void ShowLogPane(bool shown);
   void ToggleRecording(bool on);
   void StartRecording(const std::string& path);
@@ -135,6 +137,7 @@ class MainWindow : public QMainWindow {
   std::string helpFile_;
   std::string logFileName_;
   int logRateSec_ = 0;
+  QString linksCaption_ = QStringLiteral("Traffic");  // the title without the entry filter
   std::unique_ptr<TrafficSettings> settings_;
   std::unique_ptr<DeviceTree> deviceTree_;
   std::unique_ptr<TrafficCore> core_;

@@ -3,13 +3,14 @@
 #include <QMessageBox>
 
 #include "traffic/Latin1Text.h"
+#include "traffic/ProgramIdentity.h"
 
 namespace traffic {
 
 TrafficApplication::TrafficApplication(int& argc, char** argv, const std::string& errorLogFile,
                                        const toolkit::Clock* clock)
     : QApplication(argc, argv), errorLog_(errorLogFile, clock) {
-  setApplicationName(QStringLiteral("Traffic"));
+  SetProgramIdentity();
 }
 
 bool TrafficApplication::notify(QObject* receiver, QEvent* event) {

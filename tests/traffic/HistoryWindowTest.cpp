@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 
@@ -151,4 +154,56 @@ TEST_F(HistoryWindowTest, PlotHasAGapPerLaterReceptionAndMarksDuplicates) {
   EXPECT_EQ(gaps[1].x() - gaps[0].x(), 2000);  // milliseconds
   ASSERT_EQ(form.DuplicateSeries()->count(), 1);
   EXPECT_EQ(form.DuplicateSeries()->at(0), gaps[1]);
+}
+
+TEST_F(HistoryWindowTest, FollowsTheSensorWhileOpenAtMostOnceASecond) {
+  HistoryWindow live(&clock);
+  auto& timer = *live.findChild<QTimer*>("refreshTimer");
+  auto* receptions = live.findChild<QTreeWidget*>("receptions");
+  auto rows = [&] { return receptions->topLevelItemCount(); };
+  auto topGap = [&] { return receptions->topLevelItem(0)->text(1); };
+
+  Hear(0x100, 10, 3, "Hall", 'a', 1, "Tank");
+  live.ShowHistory(*model, Sensor(0x100), clock.Now());
+  EXPECT_FALSE(timer.isActive()) << "follows only while shown";
+  live.show();
+  EXPECT_TRUE(timer.isActive());
+  EXPECT_EQ(timer.interval(), 1000);
+
+  // nothing new: only the top row's gap, the age, goes on
+  clock.AdvanceSeconds(7);
+  live.Refresh();
+  ASSERT_EQ(rows(), 1);
+  EXPECT_EQ(topGap(), "7");
+
+  // a new reception: rows and plot again
+  Hear(0x100, 10, 3, "Hall", 'b', 2);
+  clock.AdvanceSeconds(2);
+  Hear(0x200, 10, 3, "Hall", 'a', 3);  // another sensor changes nothing here
+  live.Refresh();
+  ASSERT_EQ(rows(), 2);
+  EXPECT_EQ(topGap(), "2");
+  EXPECT_EQ(receptions->topLevelItem(1)->text(1), "7");
+  EXPECT_EQ(live.GapSeries()->count(), 1);
+
+  // an expired reception leaves the rows
+  clock.AdvanceSeconds(ExpiryAgeSec - 8);
+  core.ExpiryTick();
+  live.Refresh();
+  EXPECT_EQ(rows(), 1);
+
+  // the timer does it by itself
+  Hear(0x100, 10, 3, "Hall", 'a', 4);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rows() == 2; }, 3000));
+
+  // Clear All while open: the header stays, the rows go, the status bar says why
+  core.ClearAll();
+  Hear(0x300, 10, 3, "Hall", 'a', 5);  // takes the followed sensor's old place
+  live.Refresh();
+  EXPECT_EQ(rows(), 0);
+  EXPECT_EQ(live.findChild<QLineEdit*>("sensorName")->text(), "Tank");
+  EXPECT_FALSE(live.findChild<QStatusBar*>("statusBar")->currentMessage().isEmpty());
+
+  live.hide();
+  EXPECT_FALSE(timer.isActive());
 }

@@ -1,10 +1,13 @@
 // The main window driven as a user would: start-up, menus, the sensor list and its
 // sorting, Clear All, By Entry, the log pane and the two timers.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -290,23 +293,55 @@ class MainWindowByEntry : public MainWindowTest {
     Feed(MakeLine(0x10, 1, ",1,Lobby,a"));
     Feed(MakeLine(0x10, 2, ",2,Hall,b"));
   }
+
+  // Runs act on the next modal window of type T (a dialog just closed may still be
+  // the active one for a moment).
+  template <typename T>
+  static void WhenModalOf(std::function<void(T*)> act) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+      auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+      if (!modal || !modal->isVisible()) return;
+      poll->stop();
+      poll->deleteLater();
+      act(modal);
+    });
+    poll->start();
+  }
+
+  // Picks name in the entry dialog and leaves it with button; the confirmation, when
+  // one comes, is answered with answer ("" when none is expected) and its text kept.
+  void ChooseEntry(const QString& name, const char* button, const QString& answer = {}) {
+    WhenModalOf<EntryChoiceDialog>([=, this](EntryChoiceDialog* dialog) {
+      auto* label = dialog->findChild<QLabel*>("entriesLabel");
+      EXPECT_EQ(label ? label->text() : "", "Show only readings from entry point:");
+      dialog->findChild<QComboBox*>("entries")->setCurrentText(name);
+      if (!answer.isEmpty()) {
+        WhenModalOf<QMessageBox>([=, this](QMessageBox* box) {
+          question = box->text();
+          for (QAbstractButton* b : box->buttons())
+            if (b->text() == answer) b->click();
+        });
+      }
+      dialog->findChild<QPushButton*>(button)->click();
+    });
+    Action("byEntryAction").trigger();
+  }
+
+  QString question;
 };
 
-TEST_F(MainWindowByEntry, ConfirmingSetsFilterAndStatusAndClearsTables) {
+TEST_F(MainWindowByEntry, AConfirmedChoiceSetsTheFilterShowsItAndClearsTables) {
   Start();
   FeedTwoEntries();
   ASSERT_TRUE(Action("byEntryAction").isEnabled());
-  WhenModal([](QWidget* w) {
-    auto* dialog = qobject_cast<EntryChoiceDialog*>(w);
-    ASSERT_NE(dialog, nullptr);
-    auto* entries = dialog->findChild<QComboBox*>("entries");
-    EXPECT_EQ(entries->count(), 3);  // "-- All --", Hall, Lobby
-    entries->setCurrentText("Lobby");
-    dialog->findChild<QPushButton*>("okButton")->click();
-  });
-  Action("byEntryAction").trigger();
+  ChooseEntry("Lobby", "okButton", "Clear and Filter");
+  EXPECT_TRUE(question.startsWith("Show only readings from entry point \"Lobby\"?")) << question.toStdString();
+  EXPECT_TRUE(question.contains("2 sensors")) << question.toStdString();
   EXPECT_EQ(frm->Core().EntryFilter, "Lobby");
-  EXPECT_EQ(StatusText(), "Lobby");
+  EXPECT_EQ(StatusText(), "Only entry point: Lobby");
+  EXPECT_EQ(frm->windowTitle(), "Traffic (only entry point Lobby)");
   EXPECT_EQ(model->SensorCount, 0);
   EXPECT_TRUE(Action("byEntryAction").isEnabled());  // stays enabled after Clear All
   Feed(MakeLine(0x10, 3, ",2,Hall,c"));
@@ -314,26 +349,47 @@ TEST_F(MainWindowByEntry, ConfirmingSetsFilterAndStatusAndClearsTables) {
   EXPECT_EQ(model->SensorCount, 0);
   Feed(MakeLine(0x10, 5, ",1,Lobby,e"));
   EXPECT_EQ(model->SensorCount, 1);
+
+  // back to all entry points: asked again, then title and status lose the filter
+  ChooseEntry("-- All --", "okButton", "Clear and Filter");
+  EXPECT_TRUE(question.startsWith("Show readings from all entry points again?")) << question.toStdString();
+  EXPECT_EQ(frm->Core().EntryFilter, "");
+  EXPECT_EQ(StatusText(), "");
+  EXPECT_EQ(frm->windowTitle(), "Traffic");
+  EXPECT_EQ(model->SensorCount, 0);
 }
 
-TEST_F(MainWindowByEntry, LeavingWithoutConfirmingKeepsFilterButStillClears) {
+TEST_F(MainWindowByEntry, CancelAnywhereOrTheSameChoiceChangesNothing) {
   Start();
   FeedTwoEntries();
-  frm->Core().EntryFilter = "Hall";
-  Part<QLabel>("statusText").setText("Hall");
-  WhenModal([](QWidget* w) {
-    auto* dialog = qobject_cast<EntryChoiceDialog*>(w);
-    ASSERT_NE(dialog, nullptr);
-    auto* entries = dialog->findChild<QComboBox*>("entries");
-    EXPECT_EQ(entries->currentText(), "Hall");
-    entries->setCurrentIndex(0);
-    dialog->reject();  // closed by its frame
-  });
-  Action("byEntryAction").trigger();
+  struct Case {
+    const char* what;
+    QString name;
+    const char* button;
+    QString answer;
+  };
+  const Case cases[] = {
+      {"Cancel in the dialog", "Hall", "cancelButton", {}},
+      {"Cancel in the confirmation", "Hall", "okButton", "Cancel"},
+      {"OK on the filter already set", "-- All --", "okButton", {}},
+  };
+  for (const Case& k : cases) {
+    ChooseEntry(k.name, k.button, k.answer);
+    EXPECT_EQ(frm->Core().EntryFilter, "") << k.what;
+    EXPECT_EQ(StatusText(), "") << k.what;
+    EXPECT_EQ(frm->windowTitle(), "Traffic") << k.what;
+    EXPECT_EQ(model->SensorCount, 2) << k.what;
+    EXPECT_EQ(Column(0).size(), 2) << k.what;
+  }
+}
+
+TEST_F(MainWindowByEntry, WithNothingToClearTheChoiceAppliesWithoutAsking) {
+  Start();
+  FeedTwoEntries();
+  Action("clearAllAction").trigger();
+  ChooseEntry("Hall", "okButton");  // no confirmation expected
   EXPECT_EQ(frm->Core().EntryFilter, "Hall");
-  EXPECT_EQ(StatusText(), "Hall");
-  EXPECT_EQ(model->SensorCount, 0);
-  EXPECT_EQ(List().model()->rowCount(), 0);
+  EXPECT_EQ(StatusText(), "Only entry point: Hall");
 }
 
 TEST_F(MainWindowTest, LogPaneShowsNewestFirstAndItsCommandsWork) {

@@ -52,7 +52,7 @@ class QuietAboutDialog : public AboutDialog {
 };
 }  // namespace
 
-TEST(EntryChoice, ButtonsConfirmTheShownNameOnlyTheFrameCancels) {
+TEST(EntryChoice, OkConfirmsTheShownNameCancelAndTheFrameChangeNothing) {
   const std::vector<std::string> names = {"Hall", "Lobby", "Yard"};
   struct Case {
     const char* what;
@@ -64,8 +64,9 @@ TEST(EntryChoice, ButtonsConfirmTheShownNameOnlyTheFrameCancels) {
   };
   const std::vector<Case> cases = {
       {"empty filter, OK", "", "-- All --", -1, Case::Ok, ""},
-      {"listed name, pick all, Cancel", "Lobby", "Lobby", 0, Case::Cancel, ""},
-      {"name in other case, Cancel", "lobby", "Lobby", -1, Case::Cancel, "Lobby"},
+      {"listed name, pick all, Cancel", "Lobby", "Lobby", 0, Case::Cancel, std::nullopt},
+      {"name in other case, OK", "lobby", "Lobby", -1, Case::Ok, "Lobby"},
+      {"listed name, pick all, OK", "Lobby", "Lobby", 0, Case::Ok, ""},
       {"pick a name, OK", "", "-- All --", 3, Case::Ok, "Yard"},
       {"unknown filter opens on all", "Roof", "-- All --", -1, Case::Ok, ""},
       {"frame closed", "Hall", "Hall", 3, Case::Frame, std::nullopt},
@@ -91,6 +92,9 @@ TEST(EntryChoice, ListStartsWithAllThenTheNamesInOrder) {
   EXPECT_EQ(Child<QPushButton>(&dialog, "okButton")->text(), "OK");
   EXPECT_EQ(Child<QPushButton>(&dialog, "cancelButton")->text(), "Cancel");
   auto* entries = Child<QComboBox>(&dialog, "entries");
+  auto* label = Child<QLabel>(&dialog, "entriesLabel");
+  EXPECT_EQ(label->text(), "Show only readings from entry point:");
+  EXPECT_EQ(label->buddy(), entries);
   EXPECT_FALSE(entries->isEditable());
   dialog.Fill({"Yard", "Hall"}, "");
   ASSERT_EQ(entries->count(), 3);
@@ -187,6 +191,7 @@ TEST(AboutBox, WebAddressOpensInTheBrowserOrSaysItCannot) {
   EXPECT_EQ(Child<QLabel>(&about, "programName")->text(), "Traffic");
   EXPECT_EQ(Child<QLabel>(&about, "version")->text(), "version 1.4");
   EXPECT_EQ(Child<QPushButton>(&about, "okButton")->text(), "OK");
+  EXPECT_FALSE(Child<QLabel>(&about, "programIcon")->pixmap().isNull()) << "the program's icon";
 
   QUrl opened;
   about.Open = [&](const QUrl& url) {

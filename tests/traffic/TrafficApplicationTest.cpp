@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QMenu>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -113,6 +114,17 @@ TEST_F(ApplicationErrors, UnwritableSettingsFileReachesTheErrorHandling) {
 }
 
 }  // namespace
+
+// The desktop groups the windows by the desktop entry and the X11 window class (the
+// application name) and shows the program's icon.
+TEST(ApplicationIdentity, NameDesktopEntryOrganisationAndIcon) {
+  EXPECT_EQ(QApplication::applicationName(), "Traffic");
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "net.sensornet.Traffic");
+  EXPECT_FALSE(QApplication::organizationName().isEmpty());
+  const QIcon icon = QApplication::windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_FALSE(icon.pixmap(48, 48).isNull()) << "the built-in SVG needs Qt's SVG plugins (libqt6svg6)";
+}
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

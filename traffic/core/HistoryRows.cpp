@@ -49,6 +49,18 @@ std::vector<HistoryRow> HistoryRows(const TrafficModel& model, const SensorRecor
   return rows;
 }
 
+HistoryStamp HistoryStampOf(const TrafficModel& model, const SensorRecord& sensor) {
+  const toolkit::DateTime newest =
+      IsRead(sensor.LastRead) ? model.Reads[sensor.LastRead].Time : toolkit::NeverTime;
+  return {sensor.FirstRead, sensor.LastRead, newest};
+}
+
+std::string NewestGapText(const TrafficModel& model, const SensorRecord& sensor,
+                          toolkit::DateTime now) {
+  if (!IsRead(sensor.LastRead)) return {};
+  return std::to_string(toolkit::SecondsDiff(model.Reads[sensor.LastRead].Time, now));
+}
+
 std::vector<HistoryPoint> HistoryPoints(const TrafficModel& model,
                                          const SensorRecord& sensor,
                                          const DuplicatePredicate& isDuplicate) {

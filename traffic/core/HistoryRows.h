@@ -35,12 +35,25 @@ struct HistoryPoint {
   bool Duplicate;
 };
 
+// What changes when a reception of the sensor arrives or expires: a window that follows
+// the sensor fills itself again only when this differs.
+struct HistoryStamp {
+  int32_t FirstRead;
+  int32_t LastRead;
+  toolkit::DateTime Newest;  // a reused ring slot is told apart by its time
+  bool operator==(const HistoryStamp&) const = default;
+};
+
 // Older and newer reception index -> whether the newer one is a duplicate.
 using DuplicatePredicate = std::function<bool(int32_t older, int32_t newer)>;
 
 HistoryHeader HistoryHeaderOf(const SensorRecord& sensor);
 std::vector<HistoryRow> HistoryRows(const TrafficModel& model, const SensorRecord& sensor,
                                      toolkit::DateTime now);
+HistoryStamp HistoryStampOf(const TrafficModel& model, const SensorRecord& sensor);
+// The top row's gap, the newest reception's age at now; "" without a held reception.
+std::string NewestGapText(const TrafficModel& model, const SensorRecord& sensor,
+                          toolkit::DateTime now);
 // An empty predicate marks nothing.
 std::vector<HistoryPoint> HistoryPoints(const TrafficModel& model,
                                          const SensorRecord& sensor,
