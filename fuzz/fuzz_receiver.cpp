@@ -2,8 +2,8 @@
 // the decoder and the traffic core, with the clock moving and expiry ticking between
 // chunks. What must hold beside "no crash":
 // - line assembly: pending text stays within its bound; the lines are, in order, the
-//   stream's CR-terminated pieces of at least 28 bytes, each whole or, when longer than
-//   the bound, at least its last MaxPending bytes;
+//   stream's non-empty CR-terminated pieces, each whole or, when longer than the bound,
+//   at least its last MaxPending bytes;
 // - a line the decoder rejects reaches no sensor and changes no table;
 // - counts never negative, duplicates never above the count, every chain and count
 //   equal to a recount of the held receptions, the Count caption equal to them.
@@ -92,12 +92,12 @@ class CountingSink : public ReadingSink {
 // The stream's CR-terminated pieces, found without LineAssembly.
 class PieceReference {
  public:
-  // Appends a chunk; the pieces it completes, of at least MinLineLength bytes, in order.
+  // Appends a chunk; the non-empty pieces it completes, in order.
   std::vector<std::string> Append(std::string_view chunk) {
     std::vector<std::string> pieces;
     for (std::size_t cr; (cr = chunk.find('\r')) != std::string_view::npos; chunk.remove_prefix(cr + 1)) {
       open_.append(chunk.substr(0, cr));
-      if (open_.size() >= LineAssembly::MinLineLength) pieces.push_back(open_);
+      if (!open_.empty()) pieces.push_back(open_);
       open_.clear();
     }
     open_.append(chunk);
@@ -110,7 +110,7 @@ class PieceReference {
 
 void CheckLine(const std::string& line, const std::string& piece) {
   Require(line.find('\r') == std::string::npos, "line holds a CR");
-  Require(line.size() >= LineAssembly::MinLineLength, "line shorter than a packet");
+  Require(!line.empty(), "an empty line");
   Require(piece.size() >= line.size() && piece.compare(piece.size() - line.size(), line.size(), line) == 0,
           "line is not the end of its piece");
   Require(line.size() >= std::min(piece.size(), LineAssembly::MaxPending), "line lost more than the bound allows");
