@@ -1,6 +1,7 @@
 #include "traffic/MainWindow.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -26,6 +28,7 @@
 #include "toolkit/Paths.h"
 #include "traffic/AboutDialog.h"
 #include "traffic/CloseMenu.h"
+#include "traffic/ColumnFitter.h"
 #include "traffic/ReplayBar.h"
 #include "traffic/capture/CaptureRecorder.h"
 #include "traffic/capture/ReplayPlayer.h"
@@ -42,6 +45,8 @@
 #include "traffic/WindowDialogs.h"
 #include "traffic/core/CommandLine.h"
 #include "traffic/core/Decoder.h"
+#include "traffic/core/SensorListHints.h"
+#include "traffic/core/SensorRowsCsv.h"
 #include "traffic/core/EntryFilterTexts.h"
 #include "traffic/core/SensorKinds.h"
 #include "traffic/core/TrafficCore.h"
@@ -72,6 +77,11 @@ constexpr int DeviceTreeHelp = 8;
 constexpr const char* FixedEndpoint = "127.0.0.1|1070";
 constexpr const char* CaptureFilter = "Capture files (*.cap);;All files (*)";
 constexpr int FixedTcpItems = 2;  // "Select TCP/IP" and FixedEndpoint always stay
+
+std::vector<int> SplitterSizes(const QSplitter& splitter) {
+  const QList<int> sizes = splitter.sizes();
+  return {sizes.begin(), sizes.end()};
+}
 
 std::string FolderOf(const std::string& path) {
   auto slash = path.rfind(toolkit::PathSeparator);
@@ -166,6 +176,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   Wire();
 
   StartUp(setup.Arguments);
+  RestoreLayout(settings_->ReadWindowLayout());
   expiryTimer_->start();
 
   // The other windows, in the program's order; each keeps its controls for the run.
@@ -199,19 +210,20 @@ void MainWindow::BuildWidgets() {
 
   logPane_ = new LogPane(clock_);
 
-  auto* listAndTree = new QSplitter(Qt::Horizontal);
-  listAndTree->setObjectName("listTreeSplitter");
-  listAndTree->addWidget(sensorList_);
-  listAndTree->addWidget(tree);
-  listAndTree->setSizes({ListWidth, WindowWidth - ListWidth});
-  auto* main = new QSplitter(Qt::Vertical);
-  main->setObjectName("mainSplitter");
-  main->setHandleWidth(MainSplitterHandleWidth);
-  main->addWidget(listAndTree);
-  main->addWidget(logPane_);
-  main->setStretchFactor(0, 1);
-  main->setSizes({WindowHeight - LogHeight, LogHeight});
-  setCentralWidget(main);
+  listAndTree_ = new QSplitter(Qt::Horizontal);
+  listAndTree_->setObjectName("listTreeSplitter");
+  listAndTree_->addWidget(sensorList_);
+  listAndTree_->addWidget(tree);
+  listAndTree_->setSizes({ListWidth, WindowWidth - ListWidth});
+  mainSplitter_ = new QSplitter(Qt::Vertical);
+  mainSplitter_->setObjectName("mainSplitter");
+  mainSplitter_->setHandleWidth(MainSplitterHandleWidth);
+  mainSplitter_->addWidget(listAndTree_);
+  mainSplitter_->addWidget(logPane_);
+  mainSplitter_->setStretchFactor(0, 1);
+  logSizes_ = {WindowHeight - LogHeight, LogHeight};
+  mainSplitter_->setSizes(QList<int>(logSizes_.begin(), logSizes_.end()));
+  setCentralWidget(mainSplitter_);
 
   statusText_ = new QLabel;
   statusText_->setObjectName("statusText");
@@ -240,13 +252,15 @@ QTreeView* MainWindow::BuildSensorList() {
   list->setUniformRowHeights(true);
   list->setAllColumnsShowFocus(true);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);  // several rows to copy
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setSortingEnabled(false);  // the proxy sorts by the list's own rules
   list->header()->setSectionsClickable(true);
   list->header()->setSectionsMovable(false);
-  list->header()->setStretchLastSection(false);
-  for (int c = 0; c < SensorColumnCount; ++c) list->setColumnWidth(c, ColumnWidths[c]);
+  list->header()->setStretchLastSection(true);
+  list->header()->setSortIndicatorShown(true);
+  columns_ = new ColumnFitter(list, {ColumnWidths.begin(), ColumnWidths.end()}, this);
+  columns_->setObjectName("columnFitter");
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   SetHelpContext(list, SensorListHelp);
   return list;
@@ -271,6 +285,8 @@ void MainWindow::BuildFileMenu() {
   recordAction_->setCheckable(true);
   file->addSeparator();
   QAction* exit = AddItem(file, "E&xit", "exitAction", 15);
+  exportItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(exportItem, &QAction::triggered, this, &MainWindow::ShowExport);
   connect(openCapture, &QAction::triggered, this, &MainWindow::OpenCapture);
   connect(recordAction_, &QAction::triggered, this, &MainWindow::ToggleRecording);
@@ -338,7 +354,16 @@ void MainWindow::BuildSensorListMenu() {
   clear->setVisible(false);  // kept hidden; it never did anything
   QAction* history = sensorListMenu_->addAction(QStringLiteral("History"));
   history->setObjectName("historyAction");
+  history->setShortcut(QKeySequence(Qt::Key_F5));
+  addAction(history);  // the key works wherever the focus is in the window
   connect(history, &QAction::triggered, this, &MainWindow::ShowHistory);
+  // Ctrl+C copies rows only while the list has the focus; the log pane copies its text.
+  QAction* copy = sensorListMenu_->addAction(QStringLiteral("Copy"));
+  copy->setObjectName("copyRowsAction");
+  copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  sensorList_->addAction(copy);
+  connect(copy, &QAction::triggered, this, &MainWindow::CopySelectedRows);
 }
 
 void MainWindow::BuildTimers() {
@@ -515,6 +540,7 @@ void MainWindow::ShowTitle() {
 void MainWindow::closeEvent(QCloseEvent* event) {
   links_->CloseAll();
   errors_.Guard([this] { StopRecording(); });
+  errors_.Guard([this] { settings_->WriteWindowLayout(CurrentLayout()); });
   event->accept();
 }
 
@@ -665,12 +691,37 @@ void MainWindow::SetExpiryPeriod(int milliseconds) {
 
 void MainWindow::SortByColumn(int column) {
   if (const std::optional<SensorColumn> clicked = ColumnAt(column)) sortProxy_->ColumnClick(*clicked);
+  ShowSortIndicator();
 }
 
+// The header draws the arrow by the values down the list, whatever the column's rule.
+void MainWindow::ShowSortIndicator() {
+  const SortState& sorting = sortProxy_->Sorting();
+  sensorList_->header()->setSortIndicator(ColumnIndex(sorting.SortColumn),
+                                          SortsAscending(sorting) ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// With several rows selected, the one the user clicked last (the current one).
 uint16_t MainWindow::SelectedSensor() const {
-  const QModelIndexList rows = sensorList_->selectionModel()->selectedRows();
+  const QItemSelectionModel* selection = sensorList_->selectionModel();
+  const QModelIndex current = selection->currentIndex();
+  if (current.isValid() && selection->isRowSelected(current.row())) return sortProxy_->SensorAt(current.row());
+  const QModelIndexList rows = selection->selectedRows();
   if (rows.isEmpty()) return NoSensor;
   return sortProxy_->SensorAt(rows.first().row());
+}
+
+void MainWindow::CopySelectedRows() {
+  errors_.Guard([this] {
+    listModel_->Flush();  // the rows as they are now
+    std::vector<int> shown;
+    for (const QModelIndex& index : sensorList_->selectionModel()->selectedRows()) shown.push_back(index.row());
+    if (shown.empty()) return;
+    std::sort(shown.begin(), shown.end());  // top to bottom, as the list shows them
+    std::vector<SensorRow> rows;
+    for (int row : shown) rows.push_back(listModel_->ShownRow(sortProxy_->mapToSource(sortProxy_->index(row, 0)).row()));
+    QGuiApplication::clipboard()->setText(Latin1(SensorRowsCsv(rows)));
+  });
 }
 
 void MainWindow::SelectSensorNode() {
@@ -729,7 +780,46 @@ bool MainWindow::ConfirmEntryFilter(const std::string& filter) {
   return box.clickedButton() == clear;
 }
 
-void MainWindow::ShowLogPane(bool shown) { logPane_->setVisible(shown); }
+// The pane's height is kept while it is hidden (the splitter reports 0 for it then).
+void MainWindow::ShowLogPane(bool shown) {
+  if (!shown && logPane_->isVisible()) logSizes_ = SplitterSizes(*mainSplitter_);
+  logPane_->setVisible(shown);
+  if (shown) mainSplitter_->setSizes(QList<int>(logSizes_.begin(), logSizes_.end()));
+}
+
+// ---- the layout remembered between runs ----
+
+WindowLayout MainWindow::CurrentLayout() const {
+  WindowLayout layout;
+  const QRect normal = isMaximized() ? normalGeometry() : geometry();
+  layout.Geometry = WindowGeometry{normal.x(), normal.y(), normal.width(), normal.height()};
+  layout.Maximized = isMaximized();
+  layout.ListTreeSizes = SplitterSizes(*listAndTree_);
+  layout.LogPaneShown = logPaneAction_->isChecked();
+  layout.LogSizes = layout.LogPaneShown ? SplitterSizes(*mainSplitter_) : logSizes_;
+  if (!columns_->Fitting()) layout.ColumnWidths = columns_->Widths();
+  layout.Sorting = sortProxy_->Sorting();
+  return layout;
+}
+
+// Each value restores on its own; one missing keeps the default. A window that would
+// open on no screen (one unplugged since) stays centred.
+void MainWindow::RestoreLayout(const WindowLayout& layout) {
+  if (layout.Geometry) {
+    const QRect saved(layout.Geometry->Left, layout.Geometry->Top, layout.Geometry->Width,
+                      layout.Geometry->Height);
+    if (QGuiApplication::screenAt(saved.center())) setGeometry(saved);
+  }
+  if (layout.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+  if (!layout.ListTreeSizes.empty())
+    listAndTree_->setSizes(QList<int>(layout.ListTreeSizes.begin(), layout.ListTreeSizes.end()));
+  if (!layout.LogSizes.empty()) logSizes_ = layout.LogSizes;
+  logPaneAction_->setChecked(layout.LogPaneShown);
+  ShowLogPane(layout.LogPaneShown);
+  columns_->Keep(layout.ColumnWidths);
+  if (layout.Sorting) sortProxy_->SetSorting(*layout.Sorting);
+  ShowSortIndicator();
+}
 
 void MainWindow::PrintLog() {
   errors_.Guard([this] {

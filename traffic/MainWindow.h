@@ -10,11 +10,13 @@
 
 #include "traffic/core/ReplayClock.h"
 #include "traffic/core/TrafficModel.h"
+#include "traffic/core/WindowLayout.h"
 #include "toolkit/Clock.h"
 
 class QAction;
 class QLabel;
 class QMenu;
+class QSplitter;
 class QTimer;
 class QTreeView;
 
@@ -23,6 +25,7 @@ namespace traffic {
 class AboutDialog;
 class CaptureRecorder;
 class CloseMenu;
+class ColumnFitter;
 class DeviceTree;
 class ErrorReporter;
 class ExportDialog;
@@ -114,6 +117,10 @@ class MainWindow : public QMainWindow {
   void OnRecordSkipped(qint64 lineNumber, const QString& problem);
   void StartLiveTimers();
   void SortByColumn(int column);
+  void ShowSortIndicator();
+  void CopySelectedRows();
+  [[nodiscard]] WindowLayout CurrentLayout() const;
+  void RestoreLayout(const WindowLayout& layout);
   void SelectSensorNode();
   void ShowHistory();
   void ShowExport();
@@ -148,6 +155,10 @@ class MainWindow : public QMainWindow {
   SensorListModel* listModel_ = nullptr;
   SensorSortProxy* sortProxy_ = nullptr;
   QTreeView* sensorList_ = nullptr;
+  ColumnFitter* columns_ = nullptr;
+  QSplitter* listAndTree_ = nullptr;
+  QSplitter* mainSplitter_ = nullptr;
+  std::vector<int> logSizes_;  // the log pane's splitter sizes, kept while it is hidden
   LogPane* logPane_ = nullptr;
   QLabel* statusText_ = nullptr;
   TrafficPresenter* presenter_ = nullptr;

@@ -1,6 +1,7 @@
 #include "traffic/SensorListModel.h"
 
 #include "traffic/Latin1Text.h"
+#include "traffic/core/SensorListHints.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -68,6 +69,9 @@ QVariant SensorListModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
       if (index.column() != ColumnIndex(SensorColumn::Sensor)) return {};
       return row.Mark ? markIcon_ : noMarkIcon_;
+    case Qt::ToolTipRole:
+      if (index.column() != ColumnIndex(SensorColumn::Sensor) || !row.Mark) return {};
+      return QString::fromLatin1(MarkToolTip);
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(ColumnAlignment[index.column()] | Qt::AlignVCenter);
     case SensorRole: return row.Sensor;
@@ -79,6 +83,7 @@ QVariant SensorListModel::headerData(int section, Qt::Orientation orientation,
                                       int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= SensorColumnCount) return {};
   if (role == Qt::DisplayRole) return shownCaptions_[section];
+  if (role == Qt::ToolTipRole) return QString::fromLatin1(ColumnToolTip(*ColumnAt(section)));
   if (role == Qt::TextAlignmentRole)
     return QVariant::fromValue(ColumnAlignment[section] | Qt::AlignVCenter);
   return {};

@@ -17,6 +17,11 @@ void SensorSortProxy::ColumnClick(SensorColumn column) {
   invalidate();
 }
 
+void SensorSortProxy::SetSorting(const SortState& state) {
+  state_ = state;
+  invalidate();
+}
+
 uint16_t SensorSortProxy::SensorAt(int proxyRow) const {
   QModelIndex source = mapToSource(index(proxyRow, 0));
   if (!source.isValid()) return NoSensor;

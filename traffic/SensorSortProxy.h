@@ -19,6 +19,8 @@ class SensorSortProxy : public QSortFilterProxyModel {
   const SortState& Sorting() const { return state_; }
   // The column-click rule, then a re-sort.
   void ColumnClick(SensorColumn column);
+  // A sort order remembered from an earlier run, then a re-sort.
+  void SetSorting(const SortState& state);
   // Sensor of a proxy row, NoSensor when out of range.
   uint16_t SensorAt(int proxyRow) const;
 

@@ -185,3 +185,86 @@ TEST_F(TrafficSettingsTest, SerialDevicesAreRememberedPerPortNumber) {
 }
 
 }  // namespace
+
+TEST_F(TrafficSettingsTest, WindowLayoutRoundTripsInItsOwnSectionBesideTheOthers) {
+  Put("; kept\r\n[Settings]\r\nLogRateSec=60\r\n[IP Addresses]\r\n1=a|1\r\n");
+  TrafficSettings settings(program_);
+  const WindowLayout none = settings.ReadWindowLayout();
+  EXPECT_FALSE(none.Geometry);
+  EXPECT_TRUE(none.ColumnWidths.empty());
+  EXPECT_FALSE(none.Sorting);
+  EXPECT_FALSE(none.LogPaneShown);
+
+  WindowLayout layout;
+  layout.Geometry = WindowGeometry{-5, 40, 1200, 700};
+  layout.Maximized = true;
+  layout.ListTreeSizes = {900, 300};
+  layout.LogSizes = {500, 120};
+  layout.LogPaneShown = true;
+  layout.ColumnWidths = {160, 90, 110, 80, 60, 75};
+  SortState sorting;
+  sorting.ColumnClick(SensorColumn::Age);
+  layout.Sorting = sorting;
+  settings.WriteWindowLayout(layout);
+  EXPECT_EQ(Get(),
+            "; kept\r\n[Settings]\r\nLogRateSec=60\r\n[IP Addresses]\r\n1=a|1\r\n[Window]\r\n"
+            "Left=-5\r\nTop=40\r\nWidth=1200\r\nHeight=700\r\nMaximized=1\r\n"
+            "ListTreeSizes=900,300\r\nLogSizes=500,120\r\nLogPane=1\r\n"
+            "ColumnWidths=160,90,110,80,60,75\r\n"
+            "SortColumn=5\r\nSortReverse=1\r\nSecondColumn=0\r\nSecondReverse=0\r\n");
+  const WindowLayout back = settings.ReadWindowLayout();
+  EXPECT_EQ(back.Geometry, layout.Geometry);
+  EXPECT_TRUE(back.Maximized);
+  EXPECT_EQ(back.ListTreeSizes, layout.ListTreeSizes);
+  EXPECT_EQ(back.LogSizes, layout.LogSizes);
+  EXPECT_TRUE(back.LogPaneShown);
+  EXPECT_EQ(back.ColumnWidths, layout.ColumnWidths);
+  ASSERT_TRUE(back.Sorting);
+  EXPECT_EQ(back.Sorting->SortColumn, SensorColumn::Age);
+  EXPECT_TRUE(back.Sorting->SortReverse);
+  EXPECT_EQ(back.Sorting->SecondColumn, SensorColumn::Sensor);
+  EXPECT_FALSE(back.Sorting->SecondReverse);
+
+  // written again: the section is replaced, not added to; unset values are left out
+  settings.WriteWindowLayout(WindowLayout{});
+  EXPECT_EQ(Get(),
+            "; kept\r\n[Settings]\r\nLogRateSec=60\r\n[IP Addresses]\r\n1=a|1\r\n[Window]\r\n"
+            "Maximized=0\r\nLogPane=0\r\n");
+}
+
+// Hand-edited or damaged values: each one falls back to the window's default alone.
+TEST_F(TrafficSettingsTest, WindowLayoutValuesOutOfRangeAreLeftUnset) {
+  struct Case {
+    const char* lines;
+    bool geometry, listTree, columns, sorting;
+  };
+  const Case cases[] = {
+      {"Left=1\nTop=2\nWidth=3\nHeight=4\nListTreeSizes=1,2\nColumnWidths=1,2,3,4,5,6\n"
+       "SortColumn=2\nSecondColumn=4\n",
+       true, true, true, true},
+      {"Left=1\nTop=2\nWidth=0\nHeight=4\n", false, false, false, false},
+      {"Top=2\nWidth=3\nHeight=4\n", false, false, false, false},
+      {"Left=1\nTop=2\nWidth=3\nHeight=999999\n", false, false, false, false},
+      {"ListTreeSizes=1,2,3\nColumnWidths=1,2,3,4,5\n", false, false, false, false},
+      {"ListTreeSizes=1,-2\nColumnWidths=1,2,3,4,5,x\n", false, false, false, false},
+      {"ListTreeSizes= 7 , 8 \n", false, true, false, false},
+      {"SortColumn=6\nSecondColumn=4\n", false, false, false, false},
+      {"SortColumn=1\n", false, false, false, false},
+  };
+  for (const Case& k : cases) {
+    Put(std::string("[window]\n") + k.lines);
+    const WindowLayout layout = TrafficSettings(program_).ReadWindowLayout();
+    EXPECT_EQ(layout.Geometry.has_value(), k.geometry) << k.lines;
+    EXPECT_EQ(!layout.ListTreeSizes.empty(), k.listTree) << k.lines;
+    EXPECT_EQ(!layout.ColumnWidths.empty(), k.columns) << k.lines;
+    EXPECT_EQ(layout.Sorting.has_value(), k.sorting) << k.lines;
+  }
+}
+
+TEST_F(TrafficSettingsTest, RefusedWindowLayoutWriteRaisesAndKeepsTheFile) {
+  Put("[IP Addresses]\n1=a|1\n");
+  chmod(ini_.c_str(), 0444);
+  TrafficSettings settings(program_);
+  EXPECT_THROW(settings.WriteWindowLayout(WindowLayout{}), toolkit::IniFileError);
+  EXPECT_EQ(Get(), "[IP Addresses]\n1=a|1\n");
+}

@@ -1,6 +1,9 @@
 #include "traffic/core/TrafficSettings.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <optional>
 
 #include "toolkit/Text.h"
 #include "toolkit/Paths.h"
@@ -14,12 +17,56 @@ constexpr const char* KeyDuplicateCRCCheck = "DuplicateCRCCheck";
 constexpr const char* KeyLogRateSec = "LogRateSec";
 constexpr const char* KeyPoints2Average = "Points2Average";
 
+constexpr const char* KeyLeft = "Left";
+constexpr const char* KeyTop = "Top";
+constexpr const char* KeyWidth = "Width";
+constexpr const char* KeyHeight = "Height";
+constexpr const char* KeyMaximized = "Maximized";
+constexpr const char* KeyListTreeSizes = "ListTreeSizes";
+constexpr const char* KeyLogSizes = "LogSizes";
+constexpr const char* KeyLogPane = "LogPane";
+constexpr const char* KeyColumnWidths = "ColumnWidths";
+constexpr const char* KeySortColumn = "SortColumn";
+constexpr const char* KeySortReverse = "SortReverse";
+constexpr const char* KeySecondColumn = "SecondColumn";
+constexpr const char* KeySecondReverse = "SecondReverse";
+constexpr int SplitterPanes = 2;
+// Far beyond any screen; a larger figure is a damaged or mistyped value.
+constexpr int MaxPixels = 100000;
+
 // Text after the first '=' of a section line, or the whole line when it has none.
 std::string ValueOfLine(const std::string& line) {
   const auto eq = line.find('=');
   if (eq == std::string::npos) return line;
   const auto start = line.find_first_not_of(" \t", eq + 1);
   return start == std::string::npos ? "" : line.substr(start);
+}
+
+// "n,n,...": exactly count integers within 0..MaxPixels, else empty.
+std::vector<int> ReadSizes(const toolkit::IniSnapshot& ini, const char* key, std::size_t count) {
+  const std::string text = ini.ReadString(WindowSection, key, "");
+  std::vector<int> sizes;
+  for (std::size_t start = 0; !text.empty();) {
+    const std::size_t comma = text.find(',', start);
+    int32_t value = 0;
+    if (!toolkit::TryStrToInt(toolkit::Trim(text.substr(start, comma - start)), value) ||
+        value < 0 || value > MaxPixels)
+      return {};
+    sizes.push_back(value);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return sizes.size() == count ? sizes : std::vector<int>{};
+}
+
+std::string SizesText(const std::vector<int>& sizes) {
+  std::string text;
+  for (int size : sizes) text += (text.empty() ? "" : ",") + std::to_string(size);
+  return text;
+}
+
+std::optional<SensorColumn> ReadColumn(const toolkit::IniSnapshot& ini, const char* key) {
+  return ColumnAt(ini.ReadInteger(WindowSection, key, -1));
 }
 
 }  // namespace
@@ -91,6 +138,59 @@ std::string TrafficSettings::ReadSerialDevice(int portNo) const {
 
 void TrafficSettings::WriteSerialDevice(int portNo, const std::string& device) {
   ini_.WriteString(SerialPortsSection, std::to_string(portNo), device);
+}
+
+WindowLayout TrafficSettings::ReadWindowLayout() const {
+  const toolkit::IniSnapshot ini = ini_.Load();
+  WindowLayout layout;
+  const int width = ini.ReadInteger(WindowSection, KeyWidth, 0);
+  const int height = ini.ReadInteger(WindowSection, KeyHeight, 0);
+  const int unset = std::numeric_limits<int>::min();
+  const int left = ini.ReadInteger(WindowSection, KeyLeft, unset);
+  const int top = ini.ReadInteger(WindowSection, KeyTop, unset);
+  if (width > 0 && height > 0 && width <= MaxPixels && height <= MaxPixels && left != unset &&
+      top != unset && std::abs(left) <= MaxPixels && std::abs(top) <= MaxPixels)
+    layout.Geometry = WindowGeometry{left, top, width, height};
+  layout.Maximized = ini.ReadBool(WindowSection, KeyMaximized, false);
+  layout.ListTreeSizes = ReadSizes(ini, KeyListTreeSizes, SplitterPanes);
+  layout.LogSizes = ReadSizes(ini, KeyLogSizes, SplitterPanes);
+  layout.LogPaneShown = ini.ReadBool(WindowSection, KeyLogPane, false);
+  layout.ColumnWidths = ReadSizes(ini, KeyColumnWidths, SensorColumnCount);
+  const std::optional<SensorColumn> sortColumn = ReadColumn(ini, KeySortColumn);
+  const std::optional<SensorColumn> secondColumn = ReadColumn(ini, KeySecondColumn);
+  if (sortColumn && secondColumn) {
+    SortState sorting;
+    sorting.SortColumn = *sortColumn;
+    sorting.SortReverse = ini.ReadBool(WindowSection, KeySortReverse, false);
+    sorting.SecondColumn = *secondColumn;
+    sorting.SecondReverse = ini.ReadBool(WindowSection, KeySecondReverse, false);
+    layout.Sorting = sorting;
+  }
+  return layout;
+}
+
+void TrafficSettings::WriteWindowLayout(const WindowLayout& layout) {
+  std::vector<std::pair<std::string, std::string>> keys;
+  auto add = [&keys](const char* key, const std::string& value) { keys.emplace_back(key, value); };
+  auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+  if (layout.Geometry) {
+    add(KeyLeft, std::to_string(layout.Geometry->Left));
+    add(KeyTop, std::to_string(layout.Geometry->Top));
+    add(KeyWidth, std::to_string(layout.Geometry->Width));
+    add(KeyHeight, std::to_string(layout.Geometry->Height));
+  }
+  add(KeyMaximized, flag(layout.Maximized));
+  if (!layout.ListTreeSizes.empty()) add(KeyListTreeSizes, SizesText(layout.ListTreeSizes));
+  if (!layout.LogSizes.empty()) add(KeyLogSizes, SizesText(layout.LogSizes));
+  add(KeyLogPane, flag(layout.LogPaneShown));
+  if (!layout.ColumnWidths.empty()) add(KeyColumnWidths, SizesText(layout.ColumnWidths));
+  if (layout.Sorting) {
+    add(KeySortColumn, std::to_string(ColumnIndex(layout.Sorting->SortColumn)));
+    add(KeySortReverse, flag(layout.Sorting->SortReverse));
+    add(KeySecondColumn, std::to_string(ColumnIndex(layout.Sorting->SecondColumn)));
+    add(KeySecondReverse, flag(layout.Sorting->SecondReverse));
+  }
+  ini_.ReplaceSection(WindowSection, keys);
 }
 
 std::unique_ptr<TrafficSettings> OpenSettingsFile(const std::string& programPath) {

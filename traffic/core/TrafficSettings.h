@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "toolkit/IniFile.h"
+#include "traffic/core/WindowLayout.h"
 
 namespace traffic {
 
 constexpr const char* SettingsSection = "Settings";
 constexpr const char* IPAddressesSection = "IP Addresses";
 constexpr const char* SerialPortsSection = "Serial Ports";
+constexpr const char* WindowSection = "Window";
 
 constexpr int DefaultDuplicateTimeSec = 9;
 constexpr bool DefaultDuplicateCRCCheck = true;
@@ -55,6 +57,13 @@ class TrafficSettings {
   std::string ReadSerialDevice(int portNo) const;
   // Remembers the device chosen for portNo; raises toolkit::IniFileError when refused.
   void WriteSerialDevice(int portNo, const std::string& device);
+
+  // The main window's layout from [Window]; a value missing or out of range is left
+  // unset, so the window keeps its default for it.
+  WindowLayout ReadWindowLayout() const;
+  // [Window] replaced by layout in one write; unset values are not written.
+  // Raises toolkit::IniFileError when the file refuses the write.
+  void WriteWindowLayout(const WindowLayout& layout);
 
  private:
   std::string FreeIPAddressKey(std::size_t first) const;

@@ -1,0 +1,65 @@
+#include "traffic/ColumnFitter.h"
+
+#include <QHeaderView>
+#include <QTreeView>
+#include <algorithm>
+
+namespace traffic {
+
+ColumnFitter::ColumnFitter(QTreeView* view, std::vector<int> designedWidths, QObject* parent)
+    : QObject(parent), view_(view), designed_(std::move(designedWidths)) {
+  fitTimer_.setSingleShot(true);
+  fitTimer_.setInterval(FitDelayMs);
+  connect(&fitTimer_, &QTimer::timeout, this, &ColumnFitter::Fit);
+  QAbstractItemModel* model = view_->model();
+  connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFitter::Schedule);
+  connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::Schedule);
+  connect(model, &QAbstractItemModel::headerDataChanged, this, &ColumnFitter::Schedule);
+  connect(view_->header(), &QHeaderView::sectionResized, this, &ColumnFitter::OnSectionResized);
+  for (int c = 0; c < static_cast<int>(designed_.size()); ++c) Resize(c, designed_[c]);
+  Schedule();
+}
+
+void ColumnFitter::Keep(const std::vector<int>& widths) {
+  if (widths.size() != designed_.size()) return;
+  fitting_ = false;
+  fitTimer_.stop();
+  for (int c = 0; c < static_cast<int>(widths.size()); ++c) Resize(c, widths[c]);
+}
+
+std::vector<int> ColumnFitter::Widths() const {
+  std::vector<int> widths;
+  for (int c = 0; c < static_cast<int>(designed_.size()); ++c) widths.push_back(view_->columnWidth(c));
+  return widths;
+}
+
+void ColumnFitter::Fit() {
+  if (!fitting_) return;
+  const int last = static_cast<int>(designed_.size()) - 1;
+  // Public as QAbstractItemView's; the tree view's own reading of it.
+  const QAbstractItemView* view = view_;
+  for (int c = 0; c < last; ++c) {
+    const int contents = std::max({designed_[c], view->sizeHintForColumn(c),
+                                   view_->header()->sectionSizeHint(c)});
+    if (contents > view_->columnWidth(c)) Resize(c, contents);
+  }
+}
+
+void ColumnFitter::Schedule() {
+  if (fitting_ && !fitTimer_.isActive()) fitTimer_.start();
+}
+
+void ColumnFitter::OnSectionResized(int column, int, int) {
+  // The stretched last column follows the window, not the user.
+  if (resizing_ || column >= static_cast<int>(designed_.size()) - 1) return;
+  fitting_ = false;
+  fitTimer_.stop();
+}
+
+void ColumnFitter::Resize(int column, int width) {
+  resizing_ = true;
+  view_->setColumnWidth(column, width);
+  resizing_ = false;
+}
+
+}  // namespace traffic
