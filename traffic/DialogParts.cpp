@@ -4,13 +4,15 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 
+#include "helpview/ContextHelp.h"
+
 namespace traffic {
 
 void SetUpFixedDialog(QDialog* dialog, const char* title, int helpContext) {
   dialog->setWindowTitle(title);
   dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  dialog->setProperty("HelpContext", helpContext);
+  helpview::SetHelpContext(dialog, helpContext);
 }
 
 QDialogButtonBox* AddOkCancelRow(QDialog* dialog) {

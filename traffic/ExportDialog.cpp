@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "helpview/ContextHelp.h"
 #include "toolkit/Paths.h"
 
 namespace traffic {
@@ -39,7 +40,7 @@ ExportDialog::ExportDialog(const TrafficModel& model, ErrorReporter& errors, QWi
   setWindowTitle("Export");
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  setProperty("HelpContext", HelpContext);
+  helpview::SetHelpContext(this, HelpContext);
   setFixedSize(ClientWidth, ClientHeight);
 
   fields_ = new QTreeWidget;

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "helpview/ContextHelp.h"
 #include "toolkit/DateTime.h"
 #include "traffic/core/HistoryAxes.h"
 
@@ -73,7 +74,7 @@ HistoryWindow::HistoryWindow(const toolkit::Clock* clock, QWidget* parent)
   setWindowTitle("Sensor History");
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  setProperty("HelpContext", HelpContext);
+  helpview::SetHelpContext(this, HelpContext);
   resize(FormWidth, FormHeight);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

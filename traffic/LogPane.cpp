@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QTextCursor>
 
+#include "helpview/ContextHelp.h"
 #include "toolkit/DateTime.h"
 
 namespace traffic {
@@ -22,7 +23,7 @@ LogPane::LogPane(const toolkit::Clock& clock, QWidget* parent)
   setReadOnly(true);
   setUndoRedoEnabled(false);
   setLineWrapMode(QPlainTextEdit::NoWrap);
-  setProperty("HelpContext", HelpContext);
+  helpview::SetHelpContext(this, HelpContext);
   flushTimer_.setSingleShot(true);
   flushTimer_.setInterval(FlushIntervalMs);
   connect(&flushTimer_, &QTimer::timeout, this, &LogPane::Flush);

@@ -23,9 +23,10 @@
 #include <array>
 #include <optional>
 
+#include "helpview/ContextHelp.h"
+#include "helpview/HelpWindow.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Error.h"
-#include "toolkit/Paths.h"
 #include "traffic/AboutDialog.h"
 #include "traffic/CloseMenu.h"
 #include "traffic/ColumnFitter.h"
@@ -56,6 +57,10 @@
 #include "traffic/links/SerialLink.h"
 #include "traffic/links/TcpLink.h"
 
+// The help pages are compiled into the program's library; the linker keeps them only
+// when they are asked for by name, outside any namespace.
+static void LoadHelpPages() { Q_INIT_RESOURCE(TrafficHelp); }
+
 namespace traffic {
 
 namespace {
@@ -69,8 +74,7 @@ constexpr int MainSplitterHandleWidth = 5;
 constexpr int MsPerSecond = 1000;
 const std::array<int, SensorColumnCount> ColumnWidths = {125, 80, 80, 80, 60, 75};
 
-// Help contexts of the controls and menu items, kept for the help window.
-constexpr const char* HelpContextProperty = "HelpContext";
+// Help contexts of the controls and menu items: F1 opens their place in the help.
 constexpr int SensorListHelp = 7;
 constexpr int DeviceTreeHelp = 8;
 
@@ -83,14 +87,10 @@ std::vector<int> SplitterSizes(const QSplitter& splitter) {
   return {sizes.begin(), sizes.end()};
 }
 
-std::string FolderOf(const std::string& path) {
-  auto slash = path.rfind(toolkit::PathSeparator);
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
+constexpr char HelpFolder[] = ":/help/traffic";
+constexpr char HelpTitle[] = "Traffic Help";
 
-void SetHelpContext(QObject* object, int context) {
-  object->setProperty(HelpContextProperty, context);
-}
+using helpview::SetHelpContext;
 
 QAction* AddItem(QMenu* menu, const char* caption, const char* name, int helpContext) {
   QAction* item = menu->addAction(QString::fromLatin1(caption));
@@ -156,7 +156,6 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
       model_(*setup.Model),
       errors_(*setup.Errors),
       programPath_(setup.ProgramPath),
-      helpFile_(FolderOf(setup.ProgramPath) + "Traffic.hlp"),
       settings_(OpenSettingsFile(setup.ProgramPath)) {
   setWindowTitle(linksCaption_);
   resize(WindowWidth, WindowHeight);
@@ -173,6 +172,9 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   links_->setObjectName("links");
   closeLinks_ = new CloseMenu(closeMenu_, *links_, this);
   closeLinks_->setObjectName("closeLinks");
+  auto* contextHelp = new helpview::ContextHelp(this);
+  contextHelp->setObjectName("contextHelp");
+  connect(contextHelp, &helpview::ContextHelp::helpRequested, this, &MainWindow::ShowContextHelp);
   Wire();
 
   StartUp(setup.Arguments);
@@ -830,20 +832,26 @@ void MainWindow::PrintLog() {
   });
 }
 
-void MainWindow::ShowHelpPlaceholder(const QString& what) {
-  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Traffic Help"),
-                              what + QStringLiteral("\n\nThe help pages are not part of this "
-                                                    "version yet (help file: ") +
-                                  Latin1(helpFile_) + QStringLiteral(")."),
-                              QMessageBox::Ok, this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setModal(false);  // the monitor stays usable behind it
-  box->show();
+helpview::HelpWindow& MainWindow::Help() {
+  if (!help_) {
+    LoadHelpPages();
+    help_ = new helpview::HelpWindow(HelpFolder, HelpTitle, this);
+  }
+  return *help_;
 }
 
-void MainWindow::ShowHelpContents() { ShowHelpPlaceholder(QStringLiteral("Help contents")); }
+// The help window is not modal: the monitor goes on beside it.
+void MainWindow::ShowHelpContents() {
+  errors_.Guard([this] { Help().ShowContents(); });
+}
 
-void MainWindow::SearchHelpTopics() { ShowHelpPlaceholder(QStringLiteral("Topic search")); }
+void MainWindow::SearchHelpTopics() {
+  errors_.Guard([this] { Help().ShowTopicSearch(); });
+}
+
+void MainWindow::ShowContextHelp(const QString& context) {
+  errors_.Guard([this, &context] { Help().ShowContext(context); });
+}
 
 void MainWindow::OnExpiryTick() {
   errors_.Guard([this] { core_->ExpiryTick(); });

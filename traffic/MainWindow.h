@@ -20,6 +20,10 @@ class QSplitter;
 class QTimer;
 class QTreeView;
 
+namespace helpview {
+class HelpWindow;
+}
+
 namespace traffic {
 
 class AboutDialog;
@@ -45,7 +49,7 @@ class WindowDialogs;
 // Where the window finds its files, its clock, its model, its command line and where
 // it reports the errors of its commands.
 struct MainWindowSetup {
-  std::string ProgramPath;               // settings, log and help files derive from it
+  std::string ProgramPath;               // settings and log files derive from it
   TrafficModel* Model = nullptr;         // the program's one model; lives longer than the window
   const toolkit::Clock* Clock = nullptr;  // "now" for the core, the log pane and the log file
   std::vector<std::string> Arguments;    // the command line without the program name
@@ -61,9 +65,8 @@ class MainWindow : public QMainWindow {
   TrafficCore& Core() { return *core_; }
   // The window's "now": the program's clock, or the recorded time while a replay runs.
   const toolkit::Clock& Clock() const { return clock_; }
-  // The run's log file ("" while logging is off) and the help file beside the program.
+  // The run's log file ("" while logging is off).
   const std::string& LogFileName() const { return logFileName_; }
-  const std::string& HelpFile() const { return helpFile_; }
   // Puts other answers in place of the window's own dialogs (nullptr: its own again).
   void SetDialogs(WindowDialogs* dialogs);
 
@@ -128,7 +131,8 @@ class MainWindow : public QMainWindow {
   void PrintLog();
   void ShowHelpContents();
   void SearchHelpTopics();
-  void ShowHelpPlaceholder(const QString& what);
+  void ShowContextHelp(const QString& context);
+  helpview::HelpWindow& Help();
   void OnExpiryTick();
   void OnLogTick();
   void OnLine(const std::string& line, const LineOrigin& origin);
@@ -141,7 +145,6 @@ class MainWindow : public QMainWindow {
   TrafficModel& model_;
   ErrorReporter& errors_;
   std::string programPath_;
-  std::string helpFile_;
   std::string logFileName_;
   int logRateSec_ = 0;
   QString linksCaption_ = QStringLiteral("Traffic");  // the title without the entry filter
@@ -180,6 +183,7 @@ class MainWindow : public QMainWindow {
   AboutDialog* about_ = nullptr;
   HistoryWindow* history_ = nullptr;
   ExportDialog* export_ = nullptr;
+  helpview::HelpWindow* help_ = nullptr;  // made when first asked for
 };
 
 }  // namespace traffic

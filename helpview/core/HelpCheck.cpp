@@ -94,10 +94,6 @@ class Checker {
 
 }  // namespace
 
-bool IsHelpFile(std::string_view name) {
-  return name.ends_with(PageExtension) || name == ContentsFile || name == ContextsFile;
-}
-
 std::vector<std::string> CheckHelp(const HelpIndex& index) { return Checker(index).Run(); }
 
 std::vector<std::string> CheckResourceList(const std::string& qrcName, std::string_view qrcText,

@@ -19,7 +19,4 @@ std::vector<std::string> CheckHelp(const HelpIndex& index);
 std::vector<std::string> CheckResourceList(const std::string& qrcName, std::string_view qrcText,
                                            const std::vector<std::string>& folderFiles);
 
-// Whether a file of the help folder belongs in the program: a page or one of the tables.
-[[nodiscard]] bool IsHelpFile(std::string_view name);
-
 }  // namespace helpview

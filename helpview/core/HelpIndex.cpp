@@ -48,6 +48,10 @@ std::string LowerText(std::string_view text) {
 
 }  // namespace
 
+bool IsHelpFile(std::string_view name) {
+  return EndsWith(name, PageExtension) || name == ContentsFile || name == ContextsFile;
+}
+
 HelpIndex::HelpIndex(const HelpFiles& files) {
   for (const auto& [name, text] : files) {
     if (EndsWith(name, PageExtension)) pages_.push_back(ReadHelpPage(name, text));
@@ -120,6 +124,22 @@ void HelpIndex::BuildKeywords() {
     for (const std::string& keyword : page.Keywords) add(keyword, page.Name);
   }
   for (auto& [lower, entry] : byLowerCase) keywords_.push_back(std::move(entry));
+}
+
+std::vector<const KeywordEntry*> HelpIndex::FindKeywords(std::string_view typed) const {
+  const std::string wanted = LowerText(typed);
+  std::vector<const KeywordEntry*> found;
+  for (const KeywordEntry& entry : keywords_) {
+    const std::string keyword = LowerText(entry.Keyword);
+    for (std::size_t at = 0; at < keyword.size(); ++at) {
+      const bool wordStart = at == 0 || !IsWordByte(keyword[at - 1]);
+      if (wordStart && std::string_view(keyword).substr(at).starts_with(wanted)) {
+        found.push_back(&entry);
+        break;
+      }
+    }
+  }
+  return found;
 }
 
 std::vector<SearchHit> HelpIndex::Search(std::string_view query) const {

@@ -16,6 +16,8 @@ namespace helpview {
 
 // The files of a help folder by name: the pages, contents.txt and contexts.txt.
 using HelpFiles = std::map<std::string, std::string>;
+// Whether a file of the help folder belongs in the program: a page or one of the tables.
+[[nodiscard]] bool IsHelpFile(std::string_view name);
 
 struct KeywordEntry {
   std::string Keyword;             // as first written
@@ -50,6 +52,9 @@ class HelpIndex {
 
   // Keywords of every page and every page title, ordered without regard to case.
   const std::vector<KeywordEntry>& Keywords() const { return keywords_; }
+  // The keywords with a word that starts with typed (any case), in keyword order; all
+  // of them for an empty text.
+  [[nodiscard]] std::vector<const KeywordEntry*> FindKeywords(std::string_view typed) const;
   // Pages holding every word of query (each word also as the start of a longer word),
   // best first: hits in the title and keywords count more than hits in the text.
   [[nodiscard]] std::vector<SearchHit> Search(std::string_view query) const;

@@ -324,7 +324,8 @@ class PageReader {
   void AddAnchor(const std::string& tag, const std::string& name, std::size_t at) {
     if (page_.HasAnchor(name) && tag == "a") Problem(at, "anchor '" + name + "' twice");
     page_.Anchors.push_back(name);
-    page_.Sections.push_back({.Anchor = name, .Heading = {}, .TextStart = page_.Text.size()});
+    // A place outside a heading is named after the heading above it.
+    page_.Sections.push_back({.Anchor = name, .Heading = lastHeading_, .TextStart = page_.Text.size()});
     if (InHeading() || IsOneOf(tag, HeadingTags)) headingSections_.push_back(page_.Sections.size() - 1);
   }
 
@@ -340,6 +341,7 @@ class PageReader {
     if (IsOneOf(tag, HeadingTags) && !InHeading()) {
       for (std::size_t section : headingSections_) page_.Sections[section].Heading = heading_;
       headingSections_.clear();
+      lastHeading_ = heading_;
     }
     if (tag == "title") {
       std::string folded;
@@ -359,6 +361,7 @@ class PageReader {
   bool breakPending_ = false;
   std::string heading_;                      // text of the heading open now
   std::vector<std::size_t> headingSections_;  // sections whose anchor stands in it
+  std::string lastHeading_;                  // text of the last heading closed
 };
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace helpview {
 
 // A place in the body text that a link can reach: an anchor, and the text of the
-// heading it stands in ("" when it is not in a heading).
+// heading it stands in or, outside a heading, of the heading above it ("" for none).
 struct HelpSection {
   std::string Anchor;
   std::string Heading;

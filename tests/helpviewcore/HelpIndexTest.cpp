@@ -76,6 +76,13 @@ TEST(HelpIndex, KeywordsContextsAndTargets) {
   EXPECT_EQ(keywords, (std::vector<std::string>{"dialout", "Firewall", "gap", "Gaps", "Min Gap", "permissions",
                                                 "port 6767", "Serial ports", "UDP"}));
   EXPECT_EQ(book.Keywords()[2].Pages, std::vector<std::string>{"gaps.html"});
+  // Typed text finds keywords by the start of any of their words.
+  std::vector<std::string> typed;
+  for (const KeywordEntry* entry : book.FindKeywords("GAP")) typed.push_back(entry->Keyword);
+  EXPECT_EQ(typed, (std::vector<std::string>{"gap", "Gaps", "Min Gap"}));
+  EXPECT_EQ(book.FindKeywords("port 67").size(), 1u);
+  EXPECT_EQ(book.FindKeywords("ap").size(), 0u);
+  EXPECT_EQ(book.FindKeywords("").size(), book.Keywords().size());
 
   EXPECT_EQ(book.ContextTarget("7"), "gaps.html#ctx-7");
   EXPECT_EQ(book.ContextTarget("8"), std::nullopt);

@@ -41,7 +41,7 @@ TEST(HelpPage, ReadsTitleKeywordsAnchorsLinksAndText) {
 
   ASSERT_EQ(page.Sections.size(), 3u);
   EXPECT_EQ(page.Sections[0].Heading, "Gaps in seconds");
-  EXPECT_EQ(page.Sections[1].Heading, "");  // in a table cell
+  EXPECT_EQ(page.Sections[1].Heading, "Gaps in seconds");  // in a table cell: the heading above
   EXPECT_EQ(page.Sections[2].Heading, "Run Avg");
   const std::size_t between = page.Text.find("between");
   ASSERT_NE(page.SectionAt(between), nullptr);

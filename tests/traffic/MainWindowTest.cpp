@@ -77,7 +77,6 @@ TEST_F(MainWindowTest, StartsWithTableSizesRootsMenusAndTimers) {
   EXPECT_EQ(Timer("expiryTimer").interval(), 1000);
   EXPECT_FALSE(Timer("logTimer").isActive());  // no settings file: LogRateSec 0
   EXPECT_TRUE(frm->LogFileName().empty());
-  EXPECT_EQ(frm->HelpFile(), Folder() + "Traffic.hlp");
   EXPECT_EQ(Links().LocalRelayPort(), 1070);
   EXPECT_GE(Kinds().Count(), 47);
 }
@@ -475,18 +474,6 @@ TEST_F(MainWindowTest, LogTimerWritesTheRunsLogFile) {
   ASSERT_GE(lines.size(), 2);
   EXPECT_EQ(lines[0], QByteArray(LogHeaderText) + "\r");
   EXPECT_TRUE(lines[1].contains("Tank"));
-}
-
-TEST_F(MainWindowTest, HelpItemsOpenAPlaceholderThatDoesNotBlock) {
-  Start();
-  Action("helpContentsAction").trigger();
-  QWidget* box = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->isVisible() && w->windowTitle() == "Traffic Help") box = w;
-  }
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  box->close();
 }
 
 }  // namespace

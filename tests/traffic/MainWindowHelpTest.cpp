@@ -1,0 +1,94 @@
+// The monitor's help: Help > Contents and Topic Search open the help window beside the
+// monitor, F1 opens the place of the control, menu item or dialog that has the keyboard,
+// and every help context the windows carry has its place in the compiled-in pages.
+#include <QDialog>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <set>
+
+#include "MainWindowFixture.h"
+#include "helpview/ContextHelp.h"
+#include "helpview/HelpWindow.h"
+#include "helpview/core/HelpCheck.h"
+#include "traffic/SerialDialog.h"
+
+using namespace windowtest;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
+QT_END_NAMESPACE
+
+namespace {
+
+class MainWindowHelpTest : public MainWindowFixture {
+ protected:
+  helpview::HelpWindow& Help() const { return Part<helpview::HelpWindow>("helpWindow"); }
+};
+
+TEST_F(MainWindowHelpTest, EveryHelpContextOfTheWindowsHasItsPlaceInThePages) {
+  Start();
+  Action("helpContentsAction").trigger();
+  const helpview::HelpIndex& index = Help().Index();
+  ASSERT_FALSE(index.Pages().empty()) << "no pages compiled in";
+  EXPECT_EQ(helpview::CheckHelp(index), std::vector<std::string>{});
+
+  // The window, its menus and items, its panes and the dialogs it keeps for the run.
+  std::set<std::string> carried;
+  QObjectList objects{frm.get()};
+  for (QObject* child : frm->findChildren<QObject*>()) objects << child;
+  for (const QObject* object : objects) {
+    const QString context = helpview::HelpContextOf(object);
+    if (context.isEmpty()) continue;
+    carried.insert(context.toStdString());
+    const std::optional<std::string> target = index.ContextTarget(context.toStdString());
+    ASSERT_TRUE(target) << "context " << context.toStdString() << " of " << object->objectName().toStdString()
+                        << " is not in contexts.txt";
+    EXPECT_TRUE(index.TargetExists(*target)) << *target;
+  }
+  // And no context in the table that nothing carries.
+  for (const helpview::ContextEntry& context : index.Contexts()) EXPECT_TRUE(carried.contains(context.Key)) << context.Key;
+  EXPECT_EQ(carried.size(), 17u);
+}
+
+TEST_F(MainWindowHelpTest, ContentsAndTopicSearchOpenTheHelpBesideTheMonitor) {
+  Start();
+  ShowWindow();
+  Action("helpContentsAction").trigger();
+  ASSERT_TRUE(Help().isVisible());
+  EXPECT_EQ(Help().CurrentTarget(), "index.html");
+  EXPECT_EQ(Help().windowTitle(), "Traffic Help - Traffic help");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  Action("topicSearchAction").trigger();
+  auto& tabs = Part<QTabWidget>("helpTabs");
+  EXPECT_EQ(tabs.tabText(tabs.currentIndex()), "Index");
+  EXPECT_TRUE(Part<QLineEdit>("helpIndexField").text().isEmpty());
+}
+
+TEST_F(MainWindowHelpTest, F1OpensThePlaceOfWhatHasTheKeyboard) {
+  Start();
+  ShowWindow();
+  QTest::keyClick(&List(), Qt::Key_F1);
+  EXPECT_EQ(Help().CurrentTarget(), "sensor-list.html#ctx-7");
+  QTest::keyClick(&Tree(), Qt::Key_F1);
+  EXPECT_EQ(Help().CurrentTarget(), "device-tree.html#ctx-8");
+
+  // An item of an open menu.
+  QMenu& file = Menu("fileMenu");
+  file.popup(frm->mapToGlobal(QPoint(10, 10)));
+  file.setActiveAction(&Action("exportAction"));
+  QTest::keyClick(&file, Qt::Key_F1);
+  EXPECT_EQ(Help().CurrentTarget(), "export-window.html#ctx-14");
+  file.close();
+
+  // A control of a dialog: the dialog's place.
+  auto* serial = frm->findChild<traffic::SerialDialog*>();
+  ASSERT_NE(serial, nullptr);
+  serial->show();
+  QTest::keyClick(serial->findChild<QSpinBox*>(), Qt::Key_F1);
+  EXPECT_EQ(Help().CurrentTarget(), "connecting.html#ctx-21");
+  serial->hide();
+}
+
+}  // namespace
