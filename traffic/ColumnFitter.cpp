@@ -1,6 +1,7 @@
 #include "traffic/ColumnFitter.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTreeView>
 #include <algorithm>
 
@@ -16,6 +17,7 @@ ColumnFitter::ColumnFitter(QTreeView* view, std::vector<int> designedWidths, QOb
   connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::Schedule);
   connect(model, &QAbstractItemModel::headerDataChanged, this, &ColumnFitter::Schedule);
   connect(view_->header(), &QHeaderView::sectionResized, this, &ColumnFitter::OnSectionResized);
+  connect(view_->header(), &QHeaderView::sortIndicatorChanged, this, &ColumnFitter::Schedule);
   for (int c = 0; c < static_cast<int>(designed_.size()); ++c) Resize(c, designed_[c]);
   Schedule();
 }
@@ -39,10 +41,20 @@ void ColumnFitter::Fit() {
   // Public as QAbstractItemView's; the tree view's own reading of it.
   const QAbstractItemView* view = view_;
   for (int c = 0; c < last; ++c) {
-    const int contents = std::max({designed_[c], view->sizeHintForColumn(c),
-                                   view_->header()->sectionSizeHint(c)});
+    const int contents = std::max({designed_[c], view->sizeHintForColumn(c), CaptionWidth(c)});
     if (contents > view_->columnWidth(c)) Resize(c, contents);
   }
+}
+
+// The header's own hint leaves room for a sort arrow in every column; only the sorted
+// one shows it, and the room would push the last columns out of a narrow list.
+int ColumnFitter::CaptionWidth(int column) const {
+  const QHeaderView* header = view_->header();
+  if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
+    return header->sectionSizeHint(column);
+  const QString caption = view_->model()->headerData(column, Qt::Horizontal).toString();
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  return header->fontMetrics().horizontalAdvance(caption) + 3 * margin;
 }
 
 void ColumnFitter::Schedule() {

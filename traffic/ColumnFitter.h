@@ -31,6 +31,7 @@ class ColumnFitter : public QObject {
   void Schedule();
   void OnSectionResized(int column, int oldSize, int newSize);
   void Resize(int column, int width);
+  [[nodiscard]] int CaptionWidth(int column) const;
 
   QTreeView* view_;
   std::vector<int> designed_;

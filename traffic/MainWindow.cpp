@@ -217,6 +217,9 @@ void MainWindow::BuildWidgets() {
   listAndTree_->addWidget(sensorList_);
   listAndTree_->addWidget(tree);
   listAndTree_->setSizes({ListWidth, WindowWidth - ListWidth});
+  // A wider window widens both, the list twice as much as the tree.
+  listAndTree_->setStretchFactor(0, 2);
+  listAndTree_->setStretchFactor(1, 1);
   mainSplitter_ = new QSplitter(Qt::Vertical);
   mainSplitter_->setObjectName("mainSplitter");
   mainSplitter_->setHandleWidth(MainSplitterHandleWidth);
