@@ -55,9 +55,10 @@ std::optional<std::string> DeviceLister::Start(bool send) {
   } catch (const std::exception& e) {
     return Prefix + std::string(e.what());
   }
-  if (pass_->Sweeps() && pass_->Activity().Total == 0) return Prefix + NothingToSweep(setup_.Mode, "the settings");
   return std::nullopt;
 }
+
+bool DeviceLister::NothingToSweep() const { return pass_ && pass_->Sweeps() && pass_->Activity().Total == 0; }
 
 void DeviceLister::OnRequestFailed(std::exception_ptr error) {
   try {
@@ -106,6 +107,10 @@ int RunListing(int& argc, char** argv, const std::vector<std::string>& args, con
   // No time to hear a reply: nothing is sent, but the port is still tried.
   if (const std::optional<std::string> error = lister.Start(options.Seconds > 0)) {
     WriteOut(stderr, *error + "\n");
+    return ListingExitCannotDiscover;
+  }
+  if (lister.NothingToSweep()) {
+    Complain(NothingToSweep(setup.Mode, settings.FileName()));
     return ListingExitCannotDiscover;
   }
   QTimer::singleShot(options.Seconds * MsPerSecond, &app, [&app, &lister, &options] {

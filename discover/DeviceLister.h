@@ -30,9 +30,11 @@ class DeviceLister : public QObject {
   DeviceLister(const DiscoverySetup& setup, const toolkit::ErrorLog& errorLog, QObject* parent = nullptr);
   ~DeviceLister() override;
 
-  // Creates and opens the pass, and starts it when send; the reason when discovery cannot
-  // run ("Discover: ...").
+  // Creates and opens the pass, and starts it when send; the reason when it cannot be
+  // opened ("Discover: ...").
   [[nodiscard]] std::optional<std::string> Start(bool send = true);
+  // True when the mode sweeps and has no address to probe.
+  bool NothingToSweep() const;
   // Header and one line per device, merged by Mac, in order of arrival.
   std::string Csv() const;
   // One JSON object per device and line, in the same order.

@@ -79,6 +79,7 @@ void DiscoveryPass::Configure(const DiscoverySetup& setup) {
   if (mode_ == DiscoveryMode::ScanRange) SetRange(setup.Range.Start, setup.Range.End);
   SetScanList(setup.ScanList);
   SetSubnetLimit(setup.SubnetLimit);
+  Replan();  // so that what is to be swept is known before the start
 }
 
 void DiscoveryPass::Open(uint16_t port, const std::string& receiveAddress) {

@@ -51,7 +51,8 @@ class DiscoveryPass : public QObject {
   // The interfaces behind Scan Subnet and the directed broadcasts; default: the system's.
   // Not owned.
   void SetInterfaces(const InterfaceSource* interfaces);
-  // Range, list and limit from a setup, as the window and the listing make it.
+  // Range, list and limit from a setup, as the window and the listing make it; Scan
+  // Subnet plans its sweep from the interfaces there are now.
   void Configure(const DiscoverySetup& setup);
 
   // Binds the transport to port on receiveAddress; one that cannot be bound raises UdpError.
