@@ -1,7 +1,7 @@
 // A day of a 2000-sensor site replayed by Traffic --headless as fast as it goes: every
 // sensor once a minute through 8 repeaters and 4 entry points, about 2.9 million lines,
-// with the periodic log on (LogRateSec=60). Reports lines per second and the peak
-// resident memory of the Traffic process; a quarter of a day beside a whole one shows
+// with the periodic log on (LogRateSec=60). Reports lines per second (of wall time and
+// of the process's CPU time) and the peak resident memory of the Traffic process; a quarter of a day beside a whole one shows
 // that memory does not grow with the length of the capture. The captures are made once
 // by CaptureGen (beside this program) in $TMPDIR and kept for later runs.
 #include <benchmark/benchmark.h>
@@ -39,6 +39,7 @@ fs::path WorkDir() {
 struct ChildRun {
   int ExitCode = -1;
   double PeakMiB = 0;
+  double CpuSeconds = 0;  // user and system: the wall time of a shared machine says little
 };
 
 // Runs a program beside this one and waits for it; stdout and stderr go to /dev/null.
@@ -58,6 +59,8 @@ ChildRun RunBeside(const std::string& program, std::vector<std::string> args) {
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
     run.PeakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+    run.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   }
   posix_spawn_file_actions_destroy(&actions);
   return run;
@@ -97,6 +100,8 @@ void BM_HeadlessReplay(benchmark::State& state) {
   const double lines = static_cast<double>(SiteSensors) * ReadingsPerHour * hours;
   state.counters["lines"] = lines;
   state.counters["lines/s"] = benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["cpu_s"] = run.CpuSeconds;
+  state.counters["lines/cpu_s"] = run.CpuSeconds > 0 ? lines / run.CpuSeconds : 0;
   state.counters["peak_MiB"] = run.PeakMiB;
   fs::remove_all(dir);
 }

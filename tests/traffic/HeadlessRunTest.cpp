@@ -213,19 +213,24 @@ TEST_F(HeadlessRunTest, AStopSignalEndsALiveRunWithEverythingWritten) {
   }
 }
 
-TEST_F(HeadlessRunTest, ALostLinkIsReportedAndTheRunGoesOn) {
-  QTcpServer receiver;
-  ASSERT_TRUE(receiver.listen(QHostAddress::LocalHost, 0));
-  Run({"-I" + QString::number(receiver.serverPort()), "--ini", Path("site.ini"), "--log-dir", Path("logs")});
-  ASSERT_TRUE(WaitFor([&] { return receiver.hasPendingConnections(); }));
-  QTcpSocket* client = receiver.nextPendingConnection();
+TEST_F(HeadlessRunTest, ALostLinkIsReportedAndTheRunEndsWhenNoneIsLeft) {
+  QTcpServer first, second;
+  ASSERT_TRUE(first.listen(QHostAddress::LocalHost, 0));
+  ASSERT_TRUE(second.listen(QHostAddress::LocalHost, 0));
+  Run({"-A127.0.0.1:" + QString::number(first.serverPort()), "-I" + QString::number(second.serverPort()),
+       "--ini", Path("site.ini"), "--log-dir", Path("logs")});
+  ASSERT_TRUE(WaitFor([&] { return first.hasPendingConnections() && second.hasPendingConnections(); }));
+  QTcpSocket* a = first.nextPendingConnection();
+  QTcpSocket* b = second.nextPendingConnection();
   ASSERT_TRUE(WaitFor([&] { return ErrSays("Local: open"); }));
-  client->disconnectFromHost();
-  ASSERT_TRUE(WaitFor([&] { return ErrSays("Local: link lost"); }));
+  a->disconnectFromHost();
+  ASSERT_TRUE(WaitFor([&] { return ErrSays(": link lost"); }));
   QTest::qWait(200);
   EXPECT_EQ(traffic_.state(), QProcess::Running);
-  Signal(SIGINT);
-  EXPECT_EQ(Finish(), ExitDone);
+  b->disconnectFromHost();
+  EXPECT_EQ(Finish(), ExitFailed);
+  EXPECT_TRUE(err_.contains("Local: link lost"));
+  EXPECT_TRUE(err_.contains("Every link is lost"));
 }
 
 }  // namespace

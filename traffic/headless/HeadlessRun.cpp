@@ -161,18 +161,32 @@ void HeadlessRun::OpenLinks() {
 }
 
 // A link that fails before it was ever open is a source that cannot be opened; one
-// that goes later is reported and the run goes on with the others.
+// that goes later is reported and the run goes on with the others. Once every link is
+// gone the run ends with ExitFailed, so that a service manager can start it afresh.
 void HeadlessRun::OpenLink(ReceiverLink& link) {
-  auto opened = std::make_shared<bool>(link.IsOpen());
+  auto opened = std::make_shared<bool>(false);
+  ++linksOpening_;
   connect(&link, &ReceiverLink::stateChanged, this, [this, &link, opened](LinkState state) {
     if (stopped_) return;
     if (state == LinkState::Open) {
+      if (!*opened) --linksOpening_;
       *opened = true;
+      ++linksOpen_;
       Say(link.Description() + ": open");
       return;
     }
-    if (*opened) Say(link.Description() + ": link lost");
+    if (!*opened) return;
+    Say(link.Description() + ": link lost");
+    if (--linksOpen_ > 0 || linksOpening_ > 0) return;
+    Say("Every link is lost: Traffic ends");
+    Stop(ExitFailed);
   });
+  // A serial link is open before its signals are heard.
+  if (link.IsOpen()) {
+    *opened = true;
+    --linksOpening_;
+    ++linksOpen_;
+  }
   connect(&link, &ReceiverLink::message, this, [this, opened](const std::string& text) {
     if (*opened || stopped_) return;
     Say("Traffic cannot start: " + text);

@@ -95,6 +95,8 @@ class HeadlessRun : public QObject {
   std::string logFileName_;
   std::string out_;  // JSON lines not yet written
   Counts counts_;
+  int linksOpen_ = 0;
+  int linksOpening_ = 0;  // links not yet open for the first time
   bool stopped_ = false;
 };
 
