@@ -1,4 +1,4 @@
-#include "DeviceReply.h"
+#include "sim/DeviceReply.h"
 
 #include <cstdio>
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "DeviceReply.h"
+#include "sim/DeviceReply.h"
 
 namespace {
 constexpr char DefaultAddress[] = "127.0.0.2";

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "DeviceReply.h"
+#include "sim/DeviceReply.h"
 
 namespace {
 constexpr int WaitMs = 10000;
