@@ -5,6 +5,7 @@
 // (with a display or under xvfb-run) to include real painting.
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -32,6 +33,8 @@ namespace {
 constexpr int StallProbeMs = 5;
 constexpr int SimSensors = 2000;
 constexpr double MeasureSeconds = 10.0;
+constexpr int OverflowSensors = 3000;  // a third more than the model has room for
+constexpr int OverflowSeconds = 180;
 
 double CpuSeconds() {
   rusage u{};
@@ -112,7 +115,8 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
                               .Model = model.get(),
                               .Clock = &clock,
                               .Arguments = {"-I" + port.toStdString()},
-                              .Errors = &errors};
+                              .Errors = &errors,
+                              .Folders = {}};
   auto frm = std::make_unique<MainWindow>(setup);
   frm->show();
 
@@ -178,6 +182,70 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
   sim.kill();
   sim.waitForFinished();
 }
+
+// A site with more sensors than the model holds: every reading of the sensors beyond
+// its room finds none and says so in the log pane. Floods ReceiverSim's 3000 sensors
+// for a few minutes (with the pane shown when the second argument is 1) and reports the
+// resident memory at the start and at the end, which must stay flat.
+void BM_WindowSensorOverflow(benchmark::State& state) {
+  const int seconds = static_cast<int>(state.range(0));
+  const bool paneShown = state.range(1) != 0;
+  QTemporaryDir dir;
+  QProcess sim;
+  sim.setProgram(QCoreApplication::applicationDirPath() + "/ReceiverSim");
+  sim.setArguments({"--port", "0", "--sensors", QString::number(OverflowSensors), "--repeaters",
+                    "0", "--entries", "0", "--names", "--rate", "0"});
+  sim.start();
+  if (!sim.waitForReadyRead(5000)) {
+    state.SkipWithError("ReceiverSim did not start (build it beside this program)");
+    return;
+  }
+  const QString port = QString::fromLatin1(sim.readLine()).trimmed().section(':', -1);
+
+  auto model = std::make_unique<TrafficModel>();
+  toolkit::LocalClock clock;
+  PrintedErrors errors;
+  const MainWindowSetup setup{.ProgramPath = dir.path().toStdString() + "/Traffic",
+                              .Model = model.get(),
+                              .Clock = &clock,
+                              .Arguments = {"-I" + port.toStdString()},
+                              .Errors = &errors,
+                              .Folders = {}};
+  auto frm = std::make_unique<MainWindow>(setup);
+  frm->show();
+  if (paneShown) frm->findChild<QAction*>("logPaneAction")->trigger();
+  Spin(2000);
+  const double startMB = ResidentMB();
+
+  for (auto _ : state) {
+    ReadCounter counter(*model);
+    uint64_t readings = 0;
+    QTimer count;
+    QObject::connect(&count, &QTimer::timeout, [&] { readings += counter.Take(); });
+    count.start(5);
+    QElapsedTimer wall;
+    wall.start();
+    Spin(seconds * 1000);
+    count.stop();
+    readings += counter.Take();
+    state.SetIterationTime(wall.elapsed() / 1000.0);
+    state.counters["readings_per_s"] = static_cast<double>(readings) / (wall.elapsed() / 1000.0);
+    state.counters["rss_start_MB"] = startMB;
+    state.counters["rss_MB"] = ResidentMB();
+    state.counters["sensors"] = model->SensorCount;
+  }
+  frm->close();
+  frm.reset();
+  sim.kill();
+  sim.waitForFinished();
+}
+
+BENCHMARK(BM_WindowSensorOverflow)
+    ->Args({OverflowSeconds, 0})
+    ->Args({OverflowSeconds, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // Rate 0 = flood (as fast as the window reads); 2000 lines/s = a busy network.
 BENCHMARK(BM_WindowFromReceiverSim)

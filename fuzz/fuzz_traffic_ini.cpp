@@ -34,11 +34,7 @@ void Require(bool holds, const std::string& what) {
 }
 
 struct Readings {
-  int DuplicateTimeSec;
-  bool DuplicateCRCCheck;
-  int LogRateSec;
-  int Points2Average;
-  std::vector<std::string> Endpoints;
+  StartSettings Start;
   std::string SerialDevice;
 };
 
@@ -52,20 +48,19 @@ int32_t ViewInteger(const IniView& view, const char* key, int32_t def) {
 // Reads everything through the program's reader and compares it with the file's view:
 // the tuning values as the view says, clamped to their documented ranges.
 Readings ReadAll(const TrafficSettings& settings, int portNo, const IniView& view) {
-  Readings r{.DuplicateTimeSec = settings.ReadDuplicateTimeSec(),
-             .DuplicateCRCCheck = settings.ReadDuplicateCRCCheck(),
-             .LogRateSec = settings.ReadLogRateSec(),
-             .Points2Average = settings.ReadPoints2Average(),
-             .Endpoints = {},
-             .SerialDevice = settings.ReadSerialDevice(portNo)};
-  settings.ReadIPAddresses(r.Endpoints);
-  Require(r.DuplicateTimeSec == std::max(0, ViewInteger(view, "DuplicateTimeSec", DefaultDuplicateTimeSec)),
+  const Readings r{.Start = settings.ReadAll(), .SerialDevice = settings.ReadSerialDevice(portNo)};
+  const StartSettings& s = r.Start;
+  Require(s.DuplicateTimeSec == std::max(0, ViewInteger(view, "DuplicateTimeSec", DefaultDuplicateTimeSec)),
           "DuplicateTimeSec differs from the file");
-  Require(r.DuplicateCRCCheck == (ViewInteger(view, "DuplicateCRCCheck", 1) != 0), "DuplicateCRCCheck differs from the file");
-  Require(r.LogRateSec == std::clamp(ViewInteger(view, "LogRateSec", DefaultLogRateSec), 0, MaxLogRateSec),
+  Require(s.DuplicateCRCCheck == (ViewInteger(view, "DuplicateCRCCheck", 1) != 0), "DuplicateCRCCheck differs from the file");
+  Require(s.LogRateSec == std::clamp(ViewInteger(view, "LogRateSec", DefaultLogRateSec), 0, MaxLogRateSec),
           "LogRateSec differs from the file");
-  Require(r.Points2Average == std::max(1, ViewInteger(view, "Points2Average", DefaultPoints2Average)),
+  Require(s.Points2Average == std::max(1, ViewInteger(view, "Points2Average", DefaultPoints2Average)),
           "Points2Average differs from the file");
+  Require(s.ReconnectSec == std::max(0, ViewInteger(view, "ReconnectSec", DefaultReconnectSec)),
+          "ReconnectSec differs from the file");
+  Require(s.IPAddresses == settings.ReadIPAddresses(), "the endpoints read at start differ");
+  Require(s.IPAddresses.size() <= static_cast<std::size_t>(MaxIPAddresses), "more than the newest endpoints");
   const auto device = view.find(ini_fuzzing::ViewKey(SerialPortsSection, std::to_string(portNo)));
   Require(r.SerialDevice == (device == view.end() ? "" : device->second), "a serial device differs from the file");
   return r;
@@ -112,13 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 1: {
         settings.AddIPAddress(value);
-        std::vector<std::string> endpoints;
-        settings.ReadIPAddresses(endpoints);
+        const std::vector<std::string> endpoints = settings.ReadIPAddresses();
         const std::string wanted = toolkit::UpperAscii(Trimmed(value));
         Require(std::any_of(endpoints.begin(), endpoints.end(),
                             [&](const std::string& e) { return toolkit::UpperAscii(e) == wanted; }),
                 "a remembered endpoint is not read back");
-        Require(endpoints.size() <= std::max<std::size_t>(first.Endpoints.size() + 1, MaxIPAddresses),
+        Require(endpoints.size() <= std::max<std::size_t>(first.Start.IPAddresses.size() + 1, MaxIPAddresses),
                 "more endpoints than remembered and added");
         changed = {toolkit::UpperAscii(IPAddressesSection), ""};
         break;

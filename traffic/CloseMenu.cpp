@@ -9,6 +9,10 @@
 
 namespace traffic {
 
+namespace {
+constexpr const char* WaitingSuffix = ", reconnecting";
+}  // namespace
+
 CloseMenu::CloseMenu(QMenu* menu, LinkList& links, QObject* parent)
     : QObject(parent), menu_(menu), links_(links) {
   menu_->setEnabled(false);
@@ -18,24 +22,45 @@ CloseMenu::CloseMenu(QMenu* menu, LinkList& links, QObject* parent)
 }
 
 // Items of links that left the list go; listed links without an item get one at the
-// end, so the submenu keeps the list's order.
+// end of the open links, so the submenu keeps the list's order.
 void CloseMenu::Follow() {
   const std::vector<ReceiverLink*>& listed = links_.Listed();
-  std::erase_if(items_, [this, &listed](const Item& item) {
-    if (std::find(listed.begin(), listed.end(), item.Link) != listed.end()) return false;
+  const std::vector<ReceiverLink*> waiting = links_.Waiting();
+  std::erase_if(items_, [this, &listed, &waiting](const Item& item) {
+    const std::vector<ReceiverLink*>& kept = item.Waiting ? waiting : listed;
+    if (std::find(kept.begin(), kept.end(), item.Link) != kept.end()) return false;
     menu_->removeAction(item.Action);
     item.Action->deleteLater();  // we may be inside this item's own click
     return true;
   });
   for (ReceiverLink* link : listed) {
-    if (std::any_of(items_.begin(), items_.end(), [link](const Item& i) { return i.Link == link; }))
+    if (std::any_of(items_.begin(), items_.end(), [link](const Item& i) { return i.Link == link && !i.Waiting; }))
       continue;
     auto* action = new QAction(LiteralMenuText(link->Description()), menu_);
+    menu_->insertAction(waitingSeparator_, action);  // before the waiting links, if any
+    connect(action, &QAction::triggered, this, [this, action] { CloseLinkOf(action); });
+    items_.push_back({link, action, false});
+  }
+  FollowWaiting();
+  menu_->setEnabled(!items_.empty());
+}
+
+void CloseMenu::FollowWaiting() {
+  for (ReceiverLink* link : links_.Waiting()) {
+    if (std::any_of(items_.begin(), items_.end(), [link](const Item& i) { return i.Link == link && i.Waiting; }))
+      continue;
+    if (!waitingSeparator_) waitingSeparator_ = menu_->addSeparator();
+    auto* action = new QAction(LiteralMenuText(link->StatusName() + WaitingSuffix), menu_);
     menu_->addAction(action);
     connect(action, &QAction::triggered, this, [this, action] { CloseLinkOf(action); });
-    items_.push_back({link, action});
+    items_.push_back({link, action, true});
   }
-  menu_->setEnabled(!items_.empty());
+  const bool anyWaiting = std::any_of(items_.begin(), items_.end(), [](const Item& i) { return i.Waiting; });
+  if (!anyWaiting && waitingSeparator_) {
+    menu_->removeAction(waitingSeparator_);
+    waitingSeparator_->deleteLater();
+    waitingSeparator_ = nullptr;
+  }
 }
 
 void CloseMenu::CloseLinkOf(QObject* sender) {
@@ -48,12 +73,18 @@ void CloseMenu::CloseLinkOf(QObject* sender) {
     emit message("Bad MenuItem passed to mniCloseClick");
     return;
   }
-  if (ReceiverLink* link = LinkOfItem(action)) link->Close();
+  const Item* item = ItemOf(action);
+  if (!item) return;
+  if (item->Waiting) {
+    links_.StopTrying(*item->Link);
+    return;
+  }
+  item->Link->Close();
 }
 
-ReceiverLink* CloseMenu::LinkOfItem(const QAction* action) const {
+const CloseMenu::Item* CloseMenu::ItemOf(const QAction* action) const {
   for (const Item& item : items_) {
-    if (item.Action == action) return item.Link;
+    if (item.Action == action) return &item;
   }
   return nullptr;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The Connect > Close submenu: one item per listed link, in the link list's order;
-// choosing an item closes its link. The submenu is enabled while it has items.
+// choosing an item closes its link. Below a separator, one "<name>, reconnecting" item
+// per link waiting for its next try; choosing it stops the tries. The submenu is
+// enabled while it has items.
 #include <QObject>
 #include <string>
 #include <vector>
@@ -30,14 +32,17 @@ class CloseMenu : public QObject {
   struct Item {
     ReceiverLink* Link;
     QAction* Action;
+    bool Waiting;  // a link between two tries, not an open one
   };
 
   void Follow();
-  [[nodiscard]] ReceiverLink* LinkOfItem(const QAction* action) const;
+  void FollowWaiting();
+  [[nodiscard]] const Item* ItemOf(const QAction* action) const;
 
   QMenu* menu_;
   LinkList& links_;
   std::vector<Item> items_;  // in the submenu's order
+  QAction* waitingSeparator_ = nullptr;  // before the waiting links' items, while there are some
 };
 
 }  // namespace traffic

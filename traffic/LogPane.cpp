@@ -4,6 +4,7 @@
 
 #include <QMenu>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include "helpview/ContextHelp.h"
@@ -27,6 +28,9 @@ LogPane::LogPane(const toolkit::Clock& clock, QWidget* parent)
   flushTimer_.setSingleShot(true);
   flushTimer_.setInterval(FlushIntervalMs);
   connect(&flushTimer_, &QTimer::timeout, this, &LogPane::Flush);
+  foldTimer_.setSingleShot(true);
+  foldTimer_.setInterval(FoldUpdateMs);
+  connect(&foldTimer_, &QTimer::timeout, this, &LogPane::Flush);
 
   menu_->setObjectName("logMenu");
   QAction* print = menu_->addAction(QStringLiteral("Print"));
@@ -48,15 +52,64 @@ LogPane::LogPane(const toolkit::Clock& clock, QWidget* parent)
 
 std::string LogPane::TimeText() const { return toolkit::FormatDateTime(TimePattern, clock_.Now()); }
 
+QString LogPane::LineText(const std::string& message, uint64_t count) const {
+  if (message.empty()) return {};
+  return Latin1(TimeText() + " " + FoldedText(message, count));
+}
+
 void LogPane::AddMessage(const std::string& message) {
-  pending_.append(message.empty() ? QString() : Latin1(TimeText() + " " + message));
+  const uint64_t count = folder_.Add(message);
+  if (count > 1) {
+    foldCount_ = count;
+    // A line still waiting gets its count as it goes in; a shown one within FoldUpdateMs.
+    if (pending_.isEmpty()) {
+      topLineStale_ = true;
+      if (!foldTimer_.isActive()) foldTimer_.start();
+    }
+    return;
+  }
+  if (topLineStale_) RewriteTopLine();  // its final count, before anything goes above it
+  CountWaitingLine();
+  foldMessage_ = message;
+  foldCount_ = 1;
+  pending_.append(LineText(message, 1));
+  if (pending_.size() > MaxLines) pending_.removeFirst();
   if (!flushTimer_.isActive()) flushTimer_.start();
 }
 
-// Lines are shown newest first; a batch goes in with one insertion at the top.
+// The newest waiting line is the repeated message's: it goes in with its count.
+void LogPane::CountWaitingLine() {
+  if (foldCount_ > 1 && !pending_.isEmpty()) pending_.last() = LineText(foldMessage_, foldCount_);
+}
+
+// The repeated message is the top line: its count is rewritten in place.
+void LogPane::RewriteTopLine() {
+  topLineStale_ = false;
+  foldTimer_.stop();
+  if (lineCount_ == 0) return;
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::Start);
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  cursor.insertText(LineText(foldMessage_, foldCount_));
+}
+
+void LogPane::DropOldestLines() {
+  if (lineCount_ <= MaxLines) return;
+  // From the end of the last line kept to the end of the text.
+  QTextCursor cursor(document()->findBlockByNumber(MaxLines - 1));
+  cursor.movePosition(QTextCursor::EndOfBlock);
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  lineCount_ = MaxLines;
+}
+
+// The count of a repeated message goes in before newer lines go on top of it; lines
+// are shown newest first, a batch with one insertion at the top.
 void LogPane::Flush() {
   flushTimer_.stop();
+  if (topLineStale_) RewriteTopLine();
   if (pending_.isEmpty()) return;
+  CountWaitingLine();
   QStringList newestFirst;
   newestFirst.reserve(pending_.size());
   for (auto it = pending_.crbegin(); it != pending_.crend(); ++it) newestFirst.append(*it);
@@ -67,6 +120,7 @@ void LogPane::Flush() {
   cursor.insertText(text);
   lineCount_ += static_cast<int>(pending_.size());
   pending_.clear();
+  DropOldestLines();
 }
 
 QStringList LogPane::Lines() {
@@ -79,6 +133,10 @@ void LogPane::ClearLines() {
   pending_.clear();
   clear();
   lineCount_ = 0;
+  folder_.Clear();
+  foldCount_ = 0;
+  topLineStale_ = false;
+  foldTimer_.stop();
 }
 
 void LogPane::SelectAllLines() {

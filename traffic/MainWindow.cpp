@@ -21,12 +21,15 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <optional>
 
 #include "helpview/ContextHelp.h"
 #include "helpview/HelpWindow.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Error.h"
+#include "toolkit/ErrorLog.h"
+#include "toolkit/IniFile.h"
 #include "traffic/AboutDialog.h"
 #include "traffic/CloseMenu.h"
 #include "traffic/ColumnFitter.h"
@@ -39,6 +42,7 @@
 #include "traffic/ExportDialog.h"
 #include "traffic/HistoryWindow.h"
 #include "traffic/Latin1Text.h"
+#include "traffic/LinkStatusView.h"
 #include "traffic/LogPane.h"
 #include "traffic/SensorListModel.h"
 #include "traffic/SensorSortProxy.h"
@@ -53,6 +57,7 @@
 #include "traffic/core/TrafficCore.h"
 #include "traffic/core/TrafficLog.h"
 #include "traffic/core/TrafficSettings.h"
+#include "traffic/links/LinkError.h"
 #include "traffic/links/LinkList.h"
 #include "traffic/links/SerialLink.h"
 #include "traffic/links/TcpLink.h"
@@ -156,7 +161,9 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
       model_(*setup.Model),
       errors_(*setup.Errors),
       programPath_(setup.ProgramPath),
-      settings_(OpenSettingsFile(setup.ProgramPath)) {
+      folders_(setup.Folders),
+      files_(FilesIn(setup.ProgramPath, setup.Folders)),
+      settings_(std::make_unique<TrafficSettings>(setup.ProgramPath, files_.Settings)) {
   setWindowTitle(linksCaption_);
   resize(WindowWidth, WindowHeight);
   if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -168,17 +175,17 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   BuildTimers();
   presenter_ = new TrafficPresenter(model_, *listModel_, *deviceTree_, *logPane_, this);
   core_ = std::make_unique<TrafficCore>(model_, *presenter_, clock_);
-  links_ = new LinkList(this);
+  links_ = new LinkList(clock_, this);
   links_->setObjectName("links");
   closeLinks_ = new CloseMenu(closeMenu_, *links_, this);
   closeLinks_->setObjectName("closeLinks");
   auto* contextHelp = new helpview::ContextHelp(this);
   contextHelp->setObjectName("contextHelp");
   connect(contextHelp, &helpview::ContextHelp::helpRequested, this, &MainWindow::ShowContextHelp);
+  linkStatus_ = new LinkStatusView(*links_, *statusBar(), clock_, this);
   Wire();
 
   StartUp(setup.Arguments);
-  RestoreLayout(settings_->ReadWindowLayout());
   expiryTimer_->start();
 
   // The other windows, in the program's order; each keeps its controls for the run.
@@ -233,6 +240,10 @@ void MainWindow::BuildWidgets() {
   statusText_ = new QLabel;
   statusText_->setObjectName("statusText");
   statusBar()->addWidget(statusText_, 1);
+  fileStatus_ = new QLabel;
+  fileStatus_->setObjectName("fileStatus");
+  statusBar()->addWidget(fileStatus_);
+
   recordStatus_ = new QLabel;
   recordStatus_->setObjectName("recordStatus");
   recordStatus_->setVisible(false);
@@ -396,13 +407,16 @@ void MainWindow::Wire() {
   connect(logTimer_, &QTimer::timeout, this, &MainWindow::OnLogTick);
 
   // Lines a closing link still delivers during a replay are not mixed into it.
-  connect(links_, &LinkList::lineReceived, this, [this](const std::string& line, const LineOrigin& origin) {
-    if (!player_) OnLine(line, origin);
-  });
+  connect(links_, &LinkList::lineReceived, this,
+          [this](const std::string& line, const LineOrigin& origin, const ReceiverLink* link) {
+            if (!player_) links_->CountLine(*link, OnLine(line, origin));
+          });
   connect(links_, &LinkList::message, this,
           [this](const std::string& text) { presenter_->AddLogLine(text); });
   connect(closeLinks_, &CloseMenu::message, this,
           [this](const std::string& text) { presenter_->AddLogLine(text); });
+  connect(links_, &LinkList::problem, this, &MainWindow::ShowProblem);
+  connect(links_, &LinkList::linkError, this, &MainWindow::ReportLinkError);
   connect(links_, &LinkList::linkListed, this, &MainWindow::OnLinkListed);
   connect(links_, &LinkList::linkClosed, this, &MainWindow::OnLinkClosed);
 
@@ -423,12 +437,16 @@ void MainWindow::Wire() {
 // ---- start-up ----
 
 void MainWindow::StartUp(const std::vector<std::string>& arguments) {
-  ReadSettings();
-  RebuildEndpointMenu();
+  const StartSettings start = settings_->ReadAll();
+  ReadSettings(start);
+  RebuildEndpointMenu(start.IPAddresses);
   logPane_->setVisible(false);
   logPane_->ClearLines();
+  RestoreLayout(start.Layout);  // the log pane as it was; a problem below may open it
+  settingsRefused_ = start.Refused;
   presenter_->AddLogLine("");
   WriteTableSizes();
+  WriteFileNotices(start);
   deviceTree_->Reset();
   Kinds();  // built once, before the first line is decoded
   core_->EntryFilter.clear();
@@ -436,11 +454,12 @@ void MainWindow::StartUp(const std::vector<std::string>& arguments) {
   OpenCommandLineLinks(arguments);
 }
 
-void MainWindow::ReadSettings() {
-  core_->DuplicateTimeSec = settings_->ReadDuplicateTimeSec();
-  core_->DuplicateCRCCheck = settings_->ReadDuplicateCRCCheck();
-  logRateSec_ = settings_->ReadLogRateSec();
-  core_->Points2Average = settings_->ReadPoints2Average();
+void MainWindow::ReadSettings(const StartSettings& start) {
+  core_->DuplicateTimeSec = start.DuplicateTimeSec;
+  core_->DuplicateCRCCheck = start.DuplicateCRCCheck;
+  core_->Points2Average = start.Points2Average;
+  links_->SetReconnectSec(start.ReconnectSec);
+  logRateSec_ = start.LogRateSec;
   StartLogTimer(logRateSec_);
 }
 
@@ -449,7 +468,7 @@ void MainWindow::StartLogTimer(int logRateSec) {
     logTimer_->stop();
     return;
   }
-  logFileName_ = MakeLogFileName(LogBaseName(programPath_));
+  logFileName_ = MakeLogFileName(files_.LogBase);
   logTimer_->start(logRateSec * MsPerSecond);
 }
 
@@ -460,6 +479,14 @@ void MainWindow::WriteTableSizes() {
   presenter_->AddLogLine("Sensors Size: " + std::to_string(sizes.Sensors));
   presenter_->AddLogLine("NdSerNo Size: " + std::to_string(sizes.SerialIndexNodes));
   presenter_->AddLogLine("Reads Size: " + std::to_string(sizes.Reads));
+}
+
+// Where the files are when not beside the program, and a settings file that could not
+// be read, are said once at start.
+void MainWindow::WriteFileNotices(const StartSettings& start) {
+  const std::string notice = folders_.Notice("Traffic");
+  if (!notice.empty()) presenter_->AddLogLine(notice);
+  if (!start.Problem.empty()) ShowProblem(start.Problem);
 }
 
 void MainWindow::RecordFromStart(const std::vector<std::string>& arguments) {
@@ -474,6 +501,40 @@ void MainWindow::OpenCommandLineLinks(const std::vector<std::string>& arguments)
   for (const LinkRequest& request : commandLine.Links) links_->OpenTcp(request.Host, request.Port);
 }
 
+// ---- problems the user must see ----
+
+void MainWindow::ShowProblem(const std::string& text) {
+  presenter_->AddLogLine(text);
+  if (paneOpenedOnError_) return;
+  paneOpenedOnError_ = true;
+  logPaneAction_->setChecked(true);
+  ShowLogPane(true);
+}
+
+void MainWindow::ShowFileProblem(std::exception_ptr error, bool& shown) {
+  if (shown) return;
+  shown = true;
+  std::string className, message;
+  toolkit::DescribeError(error, className, message);
+  ShowProblem(message);
+  fileStatus_->setText(Latin1(message));
+  errors_.LogError(error);
+}
+
+template <typename Write>
+void MainWindow::WriteSetting(Write&& write) {
+  try {
+    write();
+    settingsProblemShown_ = false;
+  } catch (const toolkit::IniFileError&) {
+    ShowFileProblem(std::current_exception(), settingsProblemShown_);
+  }
+}
+
+void MainWindow::ReportLinkError(const std::string& text) {
+  errors_.ReportError(std::make_exception_ptr(LinkError(text)));
+}
+
 // ---- links ----
 
 void MainWindow::OpenSerialLink() {
@@ -484,7 +545,8 @@ void MainWindow::OpenSerialLink() {
         choice->Device.empty() ? SerialDevice(*settings_, choice->Port) : choice->Device;
     links_->OpenSerial(choice->Port, device);
     // Remembered only once the device opened.
-    if (!choice->Device.empty()) settings_->WriteSerialDevice(choice->Port, choice->Device);
+    if (!choice->Device.empty())
+      WriteSetting([&] { settings_->WriteSerialDevice(choice->Port, choice->Device); });
   });
 }
 
@@ -493,10 +555,12 @@ void MainWindow::OpenTcpLink() {
     const std::optional<TcpChoice> choice = dialogs_->AskTcpEndpoint();
     if (!choice) return;
     const TcpLink& link = links_->OpenTcp(choice->Host, DialogPort(choice->PortText));
-    // Remembered as soon as the dialog was confirmed; a refused write leaves here with
-    // the link already opening and the menu as it was.
-    settings_->AddIPAddress(EndpointText(link.Address(), link.Port()));
-    RebuildEndpointMenu();
+    // Remembered as soon as the dialog was confirmed; a refused write leaves the link
+    // opening and the menu as it was.
+    WriteSetting([&] {
+      settings_->AddIPAddress(EndpointText(link.Address(), link.Port()));
+      RebuildEndpointMenu(settings_->ReadIPAddresses());
+    });
   });
 }
 
@@ -507,9 +571,7 @@ void MainWindow::OpenRememberedEndpoint(QAction* item) {
   });
 }
 
-void MainWindow::RebuildEndpointMenu() {
-  std::vector<std::string> endpoints;
-  settings_->ReadIPAddresses(endpoints);
+void MainWindow::RebuildEndpointMenu(const std::vector<std::string>& endpoints) {
   const QList<QAction*> items = tcpMenu_->actions();
   for (int i = FixedTcpItems; i < items.size(); ++i) {
     tcpMenu_->removeAction(items[i]);
@@ -522,8 +584,10 @@ void MainWindow::RebuildEndpointMenu() {
   }
 }
 
-void MainWindow::OnLine(const std::string& line, const LineOrigin& origin) {
-  errors_.Guard([&] { DecodeLine(line, origin, *core_); });
+DecodeResult MainWindow::OnLine(const std::string& line, const LineOrigin& origin) {
+  DecodeResult result = DecodeResult::Accepted;
+  errors_.Guard([&] { result = DecodeLine(line, origin, *core_); });
+  return result;
 }
 
 void MainWindow::OnLinkListed(const QString& description) {
@@ -545,7 +609,8 @@ void MainWindow::ShowTitle() {
 void MainWindow::closeEvent(QCloseEvent* event) {
   links_->CloseAll();
   errors_.Guard([this] { StopRecording(); });
-  errors_.Guard([this] { settings_->WriteWindowLayout(CurrentLayout()); });
+  // A refused settings file is never written over; the user was told at start.
+  if (!settingsRefused_) errors_.Guard([this] { settings_->WriteWindowLayout(CurrentLayout()); });
   event->accept();
 }
 
@@ -621,7 +686,7 @@ void MainWindow::StartReplay(const std::string& path) {
   expiryTimer_->stop();
   logTimer_->stop();
   ClearAll();
-  if (logRateSec_ > 0) logFileName_ = MakeLogFileName(LogBaseName(programPath_));
+  if (logRateSec_ > 0) logFileName_ = MakeLogFileName(files_.LogBase);
   player_ = player.release();
   player_->setObjectName("replayPlayer");
   connect(player_, &ReplayPlayer::lineReplayed, this, &MainWindow::OnLine);
@@ -661,9 +726,10 @@ void MainWindow::StartLiveTimers() {
   StartLogTimer(logRateSec_);
 }
 
-// Links still connecting close too: none may deliver a line into the replay.
+// Links still connecting close too, and none tries again: none may deliver a line into
+// the replay.
 void MainWindow::CloseEveryLink() {
-  for (std::size_t i = 0; i < links_->Count(); ++i) links_->At(i).Close();
+  for (std::size_t i = 0; i < links_->Count(); ++i) links_->StopTrying(links_->At(i));
 }
 
 void MainWindow::ShowReplayPosition() {
@@ -860,9 +926,18 @@ void MainWindow::OnExpiryTick() {
   errors_.Guard([this] { core_->ExpiryTick(); });
 }
 
-// A file that cannot be written now is tried again at the next tick.
+// A file that cannot be written now is tried again at the next tick; its failure is
+// shown once until a block goes in again.
 void MainWindow::OnLogTick() {
-  errors_.Guard([this] { TrafficLog::WriteLog(logFileName_, model_, clock_.Now()); });
+  errors_.Guard([this] {
+    const LogBlockResult result = TrafficLog::WriteBlock(logFileName_, model_, clock_.Now());
+    if (result.Written) {
+      logProblemShown_ = false;
+      return;
+    }
+    ShowFileProblem(std::make_exception_ptr(toolkit::Error(LogBlockFailureText(logFileName_, result.Reason))),
+                    logProblemShown_);
+  });
 }
 
 }  // namespace traffic

@@ -8,10 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/AppFolders.h"
 #include "traffic/core/ReplayClock.h"
+#include "traffic/core/TrafficFiles.h"
 #include "traffic/core/TrafficModel.h"
 #include "traffic/core/WindowLayout.h"
 #include "toolkit/Clock.h"
+#include "traffic/core/Decoder.h"
+#include "traffic/core/ReplayClock.h"
+#include "traffic/core/TrafficFiles.h"
+#include "traffic/core/TrafficModel.h"
 
 class QAction;
 class QLabel;
@@ -35,6 +41,7 @@ class ErrorReporter;
 class ExportDialog;
 class HistoryWindow;
 class LinkList;
+class LinkStatusView;
 struct LineOrigin;
 class LogPane;
 class ReplayBar;
@@ -44,6 +51,7 @@ class SensorSortProxy;
 class TrafficCore;
 class TrafficPresenter;
 class TrafficSettings;
+struct StartSettings;
 class WindowDialogs;
 
 // Where the window finds its files, its clock, its model, its command line and where
@@ -54,6 +62,9 @@ struct MainWindowSetup {
   const toolkit::Clock* Clock = nullptr;  // "now" for the core, the log pane and the log file
   std::vector<std::string> Arguments;    // the command line without the program name
   ErrorReporter* Errors = nullptr;       // the application's error reporter
+  // Where the settings and log files go (toolkit::ChooseAppFolders); empty folders:
+  // beside the program.
+  toolkit::AppFolders Folders;
 };
 
 class MainWindow : public QMainWindow {
@@ -89,17 +100,28 @@ class MainWindow : public QMainWindow {
 
   // ---- start-up ----
   void StartUp(const std::vector<std::string>& arguments);
-  void ReadSettings();
+  void ReadSettings(const StartSettings& start);
   void StartLogTimer(int logRateSec);
   void WriteTableSizes();
+  void WriteFileNotices(const StartSettings& start);
   void OpenCommandLineLinks(const std::vector<std::string>& arguments);
   void RecordFromStart(const std::vector<std::string>& arguments);
+
+  // ---- problems the user must see ----
+  // A log-pane line that opens the pane the first time.
+  void ShowProblem(const std::string& text);
+  // A failing file, shown once until it works again (shown), in the log pane and the
+  // status bar, and written to the error file.
+  void ShowFileProblem(std::exception_ptr error, bool& shown);
+  // Runs a settings write; a file that refuses it is shown as a file problem.
+  template <typename Write>
+  void WriteSetting(Write&& write);
 
   // ---- commands ----
   void OpenSerialLink();
   void OpenTcpLink();
   void OpenRememberedEndpoint(QAction* item);
-  void RebuildEndpointMenu();
+  void RebuildEndpointMenu(const std::vector<std::string>& endpoints);
   void ClearAll();
   void FilterByEntry();
   [[nodiscard]] bool ConfirmEntryFilter(const std::string& filter);
@@ -135,7 +157,9 @@ class MainWindow : public QMainWindow {
   helpview::HelpWindow& Help();
   void OnExpiryTick();
   void OnLogTick();
-  void OnLine(const std::string& line, const LineOrigin& origin);
+  // Decodes a line of a link or a replay; what became of it.
+  DecodeResult OnLine(const std::string& line, const LineOrigin& origin);
+  void ReportLinkError(const std::string& text);
   void OnLinkListed(const QString& description);
   void OnLinkClosed(const QString& description);
   void SetExpiryPeriod(int milliseconds);
@@ -145,8 +169,14 @@ class MainWindow : public QMainWindow {
   TrafficModel& model_;
   ErrorReporter& errors_;
   std::string programPath_;
+  toolkit::AppFolders folders_;
+  TrafficFiles files_;
   std::string logFileName_;
   int logRateSec_ = 0;
+  bool paneOpenedOnError_ = false;
+  bool logProblemShown_ = false;
+  bool settingsProblemShown_ = false;
+  bool settingsRefused_ = false;  // the file was not read at start: never written
   QString linksCaption_ = QStringLiteral("Traffic");  // the title without the entry filter
   std::unique_ptr<TrafficSettings> settings_;
   std::unique_ptr<DeviceTree> deviceTree_;
@@ -164,6 +194,8 @@ class MainWindow : public QMainWindow {
   std::vector<int> logSizes_;  // the log pane's splitter sizes, kept while it is hidden
   LogPane* logPane_ = nullptr;
   QLabel* statusText_ = nullptr;
+  QLabel* fileStatus_ = nullptr;
+  LinkStatusView* linkStatus_ = nullptr;
   TrafficPresenter* presenter_ = nullptr;
   LinkList* links_ = nullptr;
   CloseMenu* closeLinks_ = nullptr;

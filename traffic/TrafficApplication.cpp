@@ -25,11 +25,11 @@ bool TrafficApplication::notify(QObject* receiver, QEvent* event) {
 void TrafficApplication::ReportError(std::exception_ptr error) {
   std::string className, message;
   toolkit::DescribeError(error, className, message);
-  errorLog_.Append(className, message);  // nowhere else to report a failing log
+  const bool written = errorLog_.Append(className, message);  // the box says if not
   if (showing_) return;
   showing_ = true;
   try {
-    ShowError(Latin1(className), Latin1(message));
+    ShowError(Latin1(className), Latin1(message), written);
   } catch (...) {
     showing_ = false;
     throw;
@@ -37,13 +37,20 @@ void TrafficApplication::ReportError(std::exception_ptr error) {
   showing_ = false;
 }
 
+bool TrafficApplication::LogError(std::exception_ptr error) { return errorLog_.Append(error); }
+
+QString ErrorBoxText(const QString& className, const QString& message, const QString& errorLogFile,
+                     bool written) {
+  const QString where = written ? QStringLiteral(") The error was written to ")
+                                : QStringLiteral(") The error could not be written to ");
+  return message + QStringLiteral("\n\n(") + className + where + errorLogFile + QStringLiteral(".");
+}
+
 // A flood of errors must not stack boxes: while one is open the others are only logged.
-void TrafficApplication::ShowError(const QString& className, const QString& message) {
-  QMessageBox::critical(activeWindow(), QStringLiteral("Traffic"),
-                        message + QStringLiteral("\n\n(") + className +
-                            QStringLiteral(") The error was written to ") +
-                            QString::fromLocal8Bit(errorLog_.FileName().c_str()) +
-                            QStringLiteral("."));
+void TrafficApplication::ShowError(const QString& className, const QString& message, bool written) {
+  QMessageBox::critical(
+      activeWindow(), QStringLiteral("Traffic"),
+      ErrorBoxText(className, message, QString::fromLocal8Bit(errorLog_.FileName().c_str()), written));
 }
 
 }  // namespace traffic

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/AppFolders.h"
 #include "toolkit/Clock.h"
 #include "toolkit/Paths.h"
 #include "traffic/MainWindow.h"
 #include "traffic/TrafficApplication.h"
 #include "traffic/core/CommandLine.h"
+#include "traffic/core/TrafficFiles.h"
 #include "traffic/headless/HeadlessApplication.h"
 #include "traffic/headless/HeadlessRun.h"
 #include "traffic/headless/StopSignals.h"
@@ -44,11 +46,15 @@ int RunHeadless(int& argc, char** argv, const traffic::CommandLine& options) {
 }
 
 int RunWindow(int& argc, char** argv, std::vector<std::string> arguments) {
-  traffic::TrafficApplication app(argc, argv);
+  // An installed program cannot write beside itself: its files go to the user's folders.
+  const std::string programPath = toolkit::ProgramPath();
+  const toolkit::AppFolders folders = toolkit::ChooseAppFolders(toolkit::ProgramDir(), "Traffic");
+  traffic::TrafficApplication app(argc, argv, traffic::FilesIn(programPath, folders).ErrorLog);
   toolkit::LocalClock clock;
 
   traffic::MainWindowSetup setup;
-  setup.ProgramPath = toolkit::ProgramPath();
+  setup.ProgramPath = programPath;
+  setup.Folders = folders;
   setup.Model = &ProgramModel;
   setup.Clock = &clock;
   setup.Arguments = std::move(arguments);

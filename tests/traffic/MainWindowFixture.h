@@ -33,6 +33,7 @@
 #include "traffic/SensorSortProxy.h"
 #include "traffic/WindowDialogs.h"
 #include "traffic/links/LinkList.h"
+#include "toolkit/AppFolders.h"
 #include "toolkit/Clock.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Paths.h"
@@ -147,6 +148,7 @@ class MainWindowFixture : public ::testing::Test {
     setup.Clock = &clock;
     setup.Arguments = args;
     setup.Errors = &errors;
+    setup.Folders = folders;
     frm = std::make_unique<traffic::MainWindow>(setup);
     frm->SetDialogs(&dialogs);
     using Mode = QAbstractItemModelTester::FailureReportingMode;
@@ -171,6 +173,13 @@ class MainWindowFixture : public ::testing::Test {
   QMenu& Menu(const char* name) const { return Part<QMenu>(name); }
   QTimer& Timer(const char* name) const { return Part<QTimer>(name); }
   QString StatusText() const { return Part<QLabel>("statusText").text(); }
+  QString FileStatusText() const { return Part<QLabel>("fileStatus").text(); }
+  // The links' status-bar fields, left to right.
+  QStringList LinkFields() const {
+    QStringList texts;
+    for (const QLabel* field : frm->findChildren<QLabel*>("linkStatus")) texts << field->text();
+    return texts;
+  }
 
   // Shows pending list rows, captions and log lines now (they otherwise wait for the
   // next flush).
@@ -217,6 +226,7 @@ class MainWindowFixture : public ::testing::Test {
   toolkit::ManualClock clock{toolkit::EncodeDateTime(2026, 12, 16, 10, 0, 0)};
   RecordingErrors errors;
   FakeDialogs dialogs;
+  toolkit::AppFolders folders;  // empty: files beside the program
   std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
   std::unique_ptr<traffic::MainWindow> frm;
 };

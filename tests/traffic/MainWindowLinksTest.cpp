@@ -3,10 +3,12 @@
 #include <QMenu>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <sys/socket.h>
 
 #include "toolkit/IniFile.h"
 #include "PtyPair.h"
 #include "traffic/CloseMenu.h"
+#include "traffic/links/LinkSupervisor.h"
 #include "traffic/links/SerialLink.h"
 #include "traffic/links/TcpLink.h"
 #include "MainWindowFixture.h"
@@ -20,7 +22,9 @@ namespace {
 // A receiver on 127.0.0.1 that accepts links and can send them lines.
 class Receiver {
  public:
-  Receiver() { EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0)); }
+  explicit Receiver(int port = 0) {
+    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, static_cast<quint16>(port)));
+  }
   int Port() const { return server_.serverPort(); }
   std::string PortText() const { return std::to_string(Port()); }
 
@@ -36,6 +40,27 @@ class Receiver {
   QTcpServer server_;
   std::vector<QTcpSocket*> clients_;
 };
+
+// A port on 127.0.0.1 where nothing listens: connecting there is refused.
+int RefusingPort() {
+  QTcpServer probe;
+  EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  return probe.serverPort();
+}
+
+// The receiver's end resets the connection instead of closing it in order.
+void Reset(QTcpSocket& peer) {
+  const linger abortive{1, 0};
+  setsockopt(static_cast<int>(peer.socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+  peer.close();
+}
+
+// A line whose check value does not match its bytes.
+std::string DamagedLine(uint32_t serial) {
+  std::string line = MakeLine(0x10, serial);
+  line[22] = line[22] == '0' ? '1' : '0';  // the check value's first digit
+  return line;
+}
 
 class MainWindowLinks : public MainWindowFixture {
  protected:
@@ -129,9 +154,9 @@ TEST_F(MainWindowLinks, BadSendersOfTheCloseHandlerOnlyWriteToTheLog) {
   // Opening the submenu runs the handler for the submenu's own item.
   emit Menu("closeMenu").aboutToShow();
   const QStringList log = LogLines();
-  EXPECT_TRUE(log[2].endsWith(" Bad Sender passed to mniCloseClick"));
-  EXPECT_TRUE(log[1].endsWith(" Bad MenuItem passed to mniCloseClick"));
-  EXPECT_TRUE(log[0].endsWith(" Bad MenuItem passed to mniCloseClick"));
+  EXPECT_TRUE(log[1].endsWith(" Bad Sender passed to mniCloseClick"));
+  // The same message twice in a row is one line with its count.
+  EXPECT_TRUE(log[0].endsWith(QString::fromLatin1(" Bad MenuItem passed to mniCloseClick (\xD7" "2)")));
 }
 
 TEST_F(MainWindowLinks, ConfirmedDialogRemembersTheEndpointEvenWhenUnreachable) {
@@ -141,7 +166,7 @@ TEST_F(MainWindowLinks, ConfirmedDialogRemembersTheEndpointEvenWhenUnreachable) 
   dialogs.Tcp = [] { return TcpChoice{"127.0.0.1", "1"}; };
   Action("selectTcpAction").trigger();
   EXPECT_TRUE(WaitFor([&] {
-    return LogLines().first().endsWith("Unable to connect with TCP/IP: NA");
+    return LogLines().first().endsWith("Unable to connect with TCP/IP: 127.0.0.1|1: Connection refused");
   }));
   dialogs.Tcp = [&] { return TcpChoice{"127.0.0.1", receiver.PortText()}; };
   Action("selectTcpAction").trigger();
@@ -228,6 +253,10 @@ TEST_F(MainWindowLinks, SerialDeviceThatDoesNotOpenIsReported) {
   EXPECT_TRUE(errors.Reported[0].startsWith(
       "Exception: Cannot open serial port 3 (/dev/no-such-receiver): the device does not exist"))
       << errors.Reported[0].toStdString();
+  EXPECT_TRUE(LogLines().first().contains(
+      "Unable to connect with Serial: 3 (/dev/no-such-receiver): No such file or directory"))
+      << LogLines().first().toStdString();
+  EXPECT_TRUE(LinkFields().isEmpty());
   EXPECT_EQ(Links().Count(), 0u);
   EXPECT_TRUE(Menu("closeMenu").actions().isEmpty());
   EXPECT_FALSE(QFile::exists(QString::fromStdString(IniPath())));
@@ -239,9 +268,12 @@ TEST_F(MainWindowLinks, UnwritableSettingsAreReportedButTheLinkStillOpens) {
   Start();
   dialogs.Tcp = [&] { return TcpChoice{"127.0.0.1", receiver.PortText()}; };
   Action("selectTcpAction").trigger();
-  ASSERT_EQ(errors.Reported.size(), 1);
-  EXPECT_TRUE(errors.Reported[0].startsWith("EIniFileException: Unable to write to "))
-      << errors.Reported[0].toStdString();
+  EXPECT_TRUE(errors.Reported.isEmpty());  // shown in the log pane and the status bar
+  const QString refused = QString::fromStdString("Unable to write to " + IniPath() +
+                                                 ": a directory, not a file; the file is left as it is");
+  EXPECT_EQ(errors.Logged, QStringList{"EIniFileException: " + refused});
+  EXPECT_TRUE(LogLines().first().endsWith(refused));
+  EXPECT_EQ(FileStatusText(), refused);
   EXPECT_EQ(Links().Count(), 1u);
   ASSERT_TRUE(receiver.Accept());
   EXPECT_TRUE(WaitFor([&] { return CloseItemCount() == 1; }));
@@ -262,6 +294,137 @@ TEST_F(MainWindowLinks, ClosingTheWindowClosesEveryOpenLink) {
     return a->state() == QAbstractSocket::UnconnectedState &&
            b->state() == QAbstractSocket::UnconnectedState;
   }));
+}
+
+// The link status fields and the log-pane lines of links that fail, drop and reset, as
+// `Traffic -A127.0.0.1:<port>` meets them.
+TEST_F(MainWindowLinks, ARefusedLinkSaysWhereAndWhyAndOpensTheLogPane) {
+  const int port = RefusingPort();
+  Start({"-A127.0.0.1:" + std::to_string(port)});
+  EXPECT_TRUE(Log().isHidden());
+  const QString name = QString("Local (127.0.0.1|%1)").arg(port);
+  ASSERT_TRUE(WaitFor([&] { return LinkFields() == QStringList{name + ": connection refused"}; }))
+      << LinkFields().join('|').toStdString();
+  EXPECT_TRUE(LogLines().first().endsWith("Unable to connect with " + name + ": Connection refused"));
+  EXPECT_FALSE(Log().isHidden());
+  EXPECT_TRUE(Action("logPaneAction").isChecked());
+  EXPECT_TRUE(errors.Reported.isEmpty());
+  EXPECT_TRUE(Menu("closeMenu").actions().isEmpty());  // without reconnecting, nothing to stop
+}
+
+TEST_F(MainWindowLinks, AReceiverThatDropsTheLinkShowsAsLost) {
+  Receiver receiver;
+  Start({"-A127.0.0.1:" + receiver.PortText()});
+  QTcpSocket* peer = receiver.Accept();
+  ASSERT_TRUE(peer);
+  const QString name = "Local (127.0.0.1|" + QString::fromStdString(receiver.PortText()) + ")";
+  ASSERT_TRUE(WaitFor([&] { return LinkFields().size() == 1 && LinkFields()[0].startsWith(name + ": up, "); }));
+  // Read first: a socket closed with unread bytes resets the connection instead.
+  ASSERT_TRUE(WaitFor([&] { return peer->bytesAvailable() >= 4; }));
+  peer->readAll();
+  peer->disconnectFromHost();
+  ASSERT_TRUE(WaitFor([&] { return LinkFields().size() == 1 && LinkFields()[0].startsWith(name + ": lost at 10:00:00"); }));
+  EXPECT_TRUE(LogLines().first().endsWith(name + " lost: The receiver closed the connection"));
+  EXPECT_FALSE(Log().isHidden());
+  EXPECT_TRUE(errors.Reported.isEmpty());  // an orderly hang-up is no socket error
+}
+
+// A reset is a socket error of a link that was up: the error box and the error file get
+// it, said as a loss, never as a failure to connect.
+TEST_F(MainWindowLinks, AResetConnectionIsReportedAsSuch) {
+  Receiver receiver;
+  Start({"-A127.0.0.1:" + receiver.PortText()});
+  QTcpSocket* peer = receiver.Accept();
+  ASSERT_TRUE(peer);
+  ASSERT_TRUE(WaitFor([&] { return CloseItemCount() == 1; }));
+  Reset(*peer);
+  const QString lost = "Local (127.0.0.1|" + QString::fromStdString(receiver.PortText()) + ")" +
+                       " lost: Connection reset by peer";
+  ASSERT_TRUE(WaitFor([&] { return !errors.Reported.isEmpty(); }));
+  EXPECT_EQ(errors.Reported, QStringList{"ESocketError: " + lost});
+  EXPECT_TRUE(LogLines().first().endsWith(lost));
+  EXPECT_TRUE(LogLines().filter("Unable to connect").isEmpty());
+}
+
+// Each link counts its own lines: the rate, the lines that are no packet and those that
+// fail their check, with the totals in the field's tooltip.
+TEST_F(MainWindowLinks, StatusFieldCountsTheLinksRejectedLines) {
+  Receiver receiver;
+  Start({"-A127.0.0.1:" + receiver.PortText()});
+  QTcpSocket* peer = receiver.Accept();
+  ASSERT_TRUE(peer);
+  ASSERT_TRUE(WaitFor([&] { return CloseItemCount() == 1; }));
+  const std::string lines = MakeLine(0x10, 1) + "\r" + MakeLine(0x10, 2) + "\r" + MakeLine(0x10, 3) +
+                            "\r" + "THIS IS NO PACKET, NOT AT ALL\r" + DamagedLine(4) + "\r";
+  peer->write(lines.data(), static_cast<qint64>(lines.size()));
+  ASSERT_TRUE(WaitFor([&] { return Links().SupervisorAt(0).Tally().Lines() == 5; }));
+  clock.AdvanceSeconds(1);  // the five lines came within the last whole second
+  const QString name = "Local (127.0.0.1|" + QString::fromStdString(receiver.PortText()) + ")";
+  EXPECT_TRUE(WaitFor([&] {
+    return LinkFields() == QStringList{name + ": up, 5.0 lines/s, 1 malformed, 1 failed check"};
+  })) << LinkFields().join('|').toStdString();
+  EXPECT_TRUE(frm->findChild<QLabel*>("linkStatus")->toolTip().contains(
+      "Lines: 5\nReadings: 3\nMalformed: 1\nFailed check: 1"));
+  EXPECT_EQ(model->SensorCount, 3);
+}
+
+// With ReconnectSec a lost link is tried again after 1 s, then 2 s, ...; it shows in the
+// status field and at the end of the Close submenu, and comes back up by itself.
+TEST_F(MainWindowLinks, ALostLinkReconnectsWhenTheReceiverComesBack) {
+  WriteIni("[Settings]\r\nReconnectSec=1\r\n");
+  auto receiver = std::make_unique<Receiver>();
+  const int port = receiver->Port();
+  Start({"-A127.0.0.1:" + std::to_string(port)});
+  ASSERT_TRUE(receiver->Accept());
+  ASSERT_TRUE(WaitFor([&] { return CloseItemCount() == 1; }));
+  const QString name = QString("Local (127.0.0.1|%1)").arg(port);
+  receiver.reset();  // the receiver and its connection go away
+
+  ASSERT_TRUE(WaitFor([&] { return LinkFields() == QStringList{name + ": lost at 10:00:00, reconnecting in 1 s"}; }))
+      << LinkFields().join('|').toStdString();
+  EXPECT_EQ(CloseItems(), (QStringList{"", name + ", reconnecting"}));  // after a separator
+  // The first try finds nothing listening and waits twice as long.
+  ASSERT_TRUE(WaitFor([&] { return LinkFields() == QStringList{name + ": connection refused, reconnecting in 2 s"}; }))
+      << LinkFields().join('|').toStdString();
+  EXPECT_TRUE(LogLines().first().endsWith("Unable to connect with " + name + ": Connection refused"));
+
+  Receiver back(port);
+  ASSERT_TRUE(back.Accept());
+  ASSERT_TRUE(WaitFor([&] { return CloseItems() == QStringList{"Local"}; }))
+      << CloseItems().join('|').toStdString() << LinkFields().join('|').toStdString()
+      << LogLines().join('\n').toStdString();
+  EXPECT_TRUE(WaitFor([&] { return LinkFields().size() == 1 && LinkFields()[0].startsWith(name + ": up"); }));
+  EXPECT_EQ(Links().EntryOrdinalOf(Links().At(0)), 254);
+}
+
+TEST_F(MainWindowLinks, CloseStopsALinkWaitingToReconnect) {
+  WriteIni("[Settings]\r\nReconnectSec=60\r\n");
+  const int port = RefusingPort();
+  Start({"-A127.0.0.1:" + std::to_string(port)});
+  const QString name = QString("Local (127.0.0.1|%1)").arg(port);
+  ASSERT_TRUE(WaitFor([&] { return LinkFields() == QStringList{name + ": connection refused, reconnecting in 60 s"}; }));
+  ASSERT_TRUE(Menu("closeMenu").isEnabled());
+  Menu("closeMenu").actions().last()->trigger();
+  EXPECT_TRUE(LinkFields().isEmpty());
+  EXPECT_FALSE(Links().SupervisorAt(0).Reconnecting());
+  EXPECT_TRUE(Menu("closeMenu").actions().isEmpty());
+  EXPECT_FALSE(Menu("closeMenu").isEnabled());
+}
+
+// A serial link names its device in its field and in the line that says it was lost.
+TEST_F(MainWindowLinks, ASerialDeviceThatGoesAwayIsShownWithItsDevice) {
+  PtyPair pty;
+  if (!pty.Start()) GTEST_SKIP() << NoSocat;
+  Start();
+  dialogs.Serial = [&] { return SerialChoice{3, pty.LinkEnd()}; };
+  Action("serialAction").trigger();
+  const QString name = QString::fromStdString("Serial: 3 (" + pty.LinkEnd() + ")");
+  ASSERT_TRUE(WaitFor([&] { return LinkFields().size() == 1 && LinkFields()[0].startsWith(name + ": up"); }))
+      << LinkFields().join('|').toStdString();
+  pty.Stop();
+  ASSERT_TRUE(WaitFor([&] { return LinkFields().size() == 1 && LinkFields()[0].startsWith(name + ": lost at 10:00:00"); }));
+  EXPECT_TRUE(LogLines().first().contains(name + " lost: ")) << LogLines().first().toStdString();
+  EXPECT_TRUE(errors.Reported.isEmpty());
 }
 
 }  // namespace

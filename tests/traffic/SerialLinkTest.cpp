@@ -45,6 +45,10 @@ class SerialLinkTest : public ::testing::Test {
                      [this](LinkState state) { states.push_back(state); });
     QObject::connect(made.get(), &ReceiverLink::message,
                      [this](const std::string& text) { messages.push_back(text); });
+    QObject::connect(made.get(), &ReceiverLink::failed,
+                     [this](const std::string& reason) { failures.push_back(reason); });
+    QObject::connect(made.get(), &ReceiverLink::lost,
+                     [this](const std::string& reason, bool) { losses.push_back(reason); });
     return made;
   }
 
@@ -53,6 +57,8 @@ class SerialLinkTest : public ::testing::Test {
   std::vector<std::string> lines;
   std::vector<LinkState> states;
   std::vector<std::string> messages;
+  std::vector<std::string> failures;
+  std::vector<std::string> losses;
 };
 }  // namespace
 
@@ -79,13 +85,15 @@ TEST_F(SerialLinkTest, OpensAPseudoTerminalReadsLinesAndCloses) {
   link->Close();
 }
 
-TEST_F(SerialLinkTest, UnpluggedDeviceClosesTheLinkWithAMessage) {
+TEST_F(SerialLinkTest, UnpluggedDeviceLosesTheLinkWithThePortsReason) {
+  EXPECT_EQ(link->StatusName(), "Serial: 3 (" + pty.LinkEnd() + ")");
   link->Open();
   pty.Stop();  // the far end vanishes like an unplugged adapter
   ASSERT_TRUE(WaitFor([&] { return states.size() == 2; }));
   EXPECT_EQ(states.back(), LinkState::Closed);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].rfind("Serial: 3: ", 0), 0u) << messages[0];
+  ASSERT_EQ(losses.size(), 1u);
+  EXPECT_NE(losses[0].find("(closed or unplugged)"), std::string::npos) << losses[0];
+  EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(link->IsOpen());
 }
 
@@ -99,6 +107,7 @@ TEST_F(SerialLinkTest, MissingDeviceRaisesWhatToDoAndStaysClosed) {
     EXPECT_NE(text.find("/dev/no-such-receiver"), std::string::npos) << text;
     EXPECT_NE(text.find("does not exist"), std::string::npos) << text;
   }
+  EXPECT_EQ(failures.size(), 1u);  // the port's own reason, for the log pane
   EXPECT_TRUE(states.empty());
   EXPECT_FALSE(link->IsOpen());
   EXPECT_EQ(link->Description(), "Serial: NA");

@@ -4,6 +4,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <sys/socket.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,11 @@ class TcpLinkTest : public ::testing::Test {
                      [this](LinkState state) { states.push_back(state); });
     QObject::connect(&target, &ReceiverLink::message,
                      [this](const std::string& text) { messages.push_back(text); });
+    QObject::connect(&target, &ReceiverLink::failed,
+                     [this](const std::string& reason) { failures.push_back(reason); });
+    QObject::connect(&target, &ReceiverLink::lost, [this](const std::string& reason, bool byError) {
+      losses.push_back(reason + (byError ? " (error)" : ""));
+    });
   }
 
   // Opens the link to the server and returns the server's end once the link is open.
@@ -75,6 +82,8 @@ class TcpLinkTest : public ::testing::Test {
   std::vector<std::string> lines;
   std::vector<LinkState> states;
   std::vector<std::string> messages;
+  std::vector<std::string> failures;
+  std::vector<std::string> losses;
 };
 
 const QByteArray KeepAliveBytes(KeepAlive.data(), static_cast<int>(KeepAlive.size()));
@@ -110,23 +119,55 @@ TEST_F(TcpLinkTest, LinesWholeAndSplitAcrossSegments) {
   EXPECT_EQ(lines[2], Line);
 }
 
-TEST_F(TcpLinkTest, PeerHangingUpMidLineClosesTheLinkAndDropsThePartialLine) {
+TEST_F(TcpLinkTest, PeerHangingUpMidLineLosesTheLinkAndDropsThePartialLine) {
   ASSERT_NE(Connect(), nullptr);
+  ReadAtLeast(4);  // a socket closed with unread bytes resets the connection instead
   Send(Line + "\r" + Line2.substr(0, 20));
   peer->disconnectFromHost();
   ASSERT_TRUE(WaitFor([&] { return states.size() == 2; }));
   EXPECT_EQ(states.back(), LinkState::Closed);
   EXPECT_EQ(lines, std::vector<std::string>{Line});
   EXPECT_FALSE(link->IsOpen());
+  EXPECT_EQ(losses, std::vector<std::string>{"The receiver closed the connection"});
   EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(failures.empty());
 }
 
-TEST_F(TcpLinkTest, CloseDisconnectsAndRaisesClose) {
+// A receiver that resets the connection (SO_LINGER 0) is told apart from one that hangs
+// up in order, which Qt reports alike.
+TEST_F(TcpLinkTest, AResetConnectionIsLostByError) {
+  ASSERT_NE(Connect(), nullptr);
+  const linger abortive{1, 0};
+  ASSERT_EQ(setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive,
+                       sizeof abortive),
+            0);
+  peer->close();
+  ASSERT_TRUE(WaitFor([&] { return states.size() == 2; }));
+  EXPECT_EQ(states.back(), LinkState::Closed);
+  EXPECT_EQ(losses, std::vector<std::string>{"Connection reset by peer (error)"});
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(TcpLinkTest, CloseDisconnectsAndRaisesCloseWithoutALoss) {
   ASSERT_NE(Connect(), nullptr);
   link->Close();
   ASSERT_TRUE(WaitFor([&] { return states.size() == 2; }));
   EXPECT_EQ(states.back(), LinkState::Closed);
   EXPECT_TRUE(WaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_TRUE(losses.empty());
+}
+
+// A link that went away opens again on the same object, as reconnecting does.
+TEST_F(TcpLinkTest, ALostLinkOpensAgain) {
+  ASSERT_NE(Connect(), nullptr);
+  ReadAtLeast(4);
+  peer->disconnectFromHost();
+  ASSERT_TRUE(WaitFor([&] { return states.size() == 2; }));
+  states.clear();
+  ASSERT_NE(Connect(), nullptr);
+  EXPECT_EQ(states, std::vector<LinkState>{LinkState::Open});
+  Send(Line + "\r");
+  EXPECT_TRUE(WaitFor([&] { return lines.size() == 1; }));
 }
 
 TEST_F(TcpLinkTest, DescriptionIsLocalOnlyForLoopbackOnTheLocalRelayPort) {
@@ -136,26 +177,32 @@ TEST_F(TcpLinkTest, DescriptionIsLocalOnlyForLoopbackOnTheLocalRelayPort) {
   EXPECT_EQ(link->Description(), "TCP/IP: 127.0.0.1|" + std::to_string(port));  // relay: 1070
   link->SetLocalRelayPort(port);
   EXPECT_EQ(link->Description(), "Local");
+  EXPECT_EQ(link->StatusName(), "Local (127.0.0.1|" + std::to_string(port) + ")");
   link->SetLocalRelayPort(port + 1);
   EXPECT_EQ(link->Description(), "TCP/IP: 127.0.0.1|" + std::to_string(port));
 }
 
-TEST_F(TcpLinkTest, RefusedConnectionReportsAndStaysClosed) {
+TEST_F(TcpLinkTest, RefusedConnectionFailsWithTheSocketsReasonAndStaysClosed) {
+  const int port = server.serverPort();
   server.close();  // nothing listens there any more
   link->Open();
-  ASSERT_TRUE(WaitFor([&] { return !messages.empty(); }));
-  EXPECT_EQ(messages, std::vector<std::string>{"Unable to connect with TCP/IP: NA"});
+  ASSERT_TRUE(WaitFor([&] { return !failures.empty(); }));
+  EXPECT_EQ(failures, std::vector<std::string>{"Connection refused"});
+  EXPECT_EQ(link->StatusName(), "TCP/IP: 127.0.0.1|" + std::to_string(port));
   EXPECT_TRUE(states.empty());
+  EXPECT_TRUE(losses.empty());
+  EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(link->IsOpen());
 }
 
 TEST_F(TcpLinkTest, PortNumberOutOfRangeIsNotConnected) {
   for (int port : {0, 70000}) {
-    messages.clear();
+    failures.clear();
     TcpLink outside("127.0.0.1", port);
     Record(outside);
     outside.Open();
-    EXPECT_EQ(messages, std::vector<std::string>{"Unable to connect with TCP/IP: NA"}) << port;
+    EXPECT_EQ(failures, std::vector<std::string>{"not a TCP port (1..65535)"}) << port;
+    EXPECT_EQ(outside.StatusName(), "TCP/IP: 127.0.0.1|" + std::to_string(port));
     EXPECT_TRUE(states.empty()) << port;
   }
 }

@@ -33,9 +33,11 @@ class TestApplication : public TrafficApplication {
  public:
   using TrafficApplication::TrafficApplication;
   std::function<void(const QString& className, const QString& message)> Show;
+  bool LastWritten = false;
 
  protected:
-  void ShowError(const QString& className, const QString& message) override {
+  void ShowError(const QString& className, const QString& message, bool written) override {
+    LastWritten = written;
     Show(className, message);
   }
 };
@@ -85,9 +87,26 @@ TEST_F(ApplicationErrors, AnErrorWhileTheBoxIsOpenIsOnlyLogged) {
   App->Show = [](const QString& cls, const QString& msg) { Shown << cls + ": " + msg; };
 }
 
-// Remembering an endpoint in a settings file that refuses writes: the command reports
-// the error to the application while the link opens all the same.
-TEST_F(ApplicationErrors, UnwritableSettingsFileReachesTheErrorHandling) {
+// The box says the error was written to the error file only when it was.
+TEST_F(ApplicationErrors, TheBoxSaysWhetherTheErrorWasWritten) {
+  App->ReportError(std::make_exception_ptr(toolkit::Error("kept")));
+  EXPECT_TRUE(App->LastWritten);
+  QFile::remove(ErrFile);
+  ASSERT_TRUE(QDir().mkdir(ErrFile));  // the error file cannot be written
+  App->ReportError(std::make_exception_ptr(toolkit::Error("lost")));
+  EXPECT_FALSE(App->LastWritten);
+  ASSERT_TRUE(QDir().rmdir(ErrFile));
+  EXPECT_EQ(Shown, (QStringList{"Exception: kept", "Exception: lost"}));
+
+  EXPECT_EQ(ErrorBoxText("Exception", "boom", "/x/Traffic.err", true),
+            "boom\n\n(Exception) The error was written to /x/Traffic.err.");
+  EXPECT_EQ(ErrorBoxText("Exception", "boom", "/x/Traffic.err", false),
+            "boom\n\n(Exception) The error could not be written to /x/Traffic.err.");
+}
+
+// Remembering an endpoint in a settings file that refuses writes: the failure goes to
+// the error file and the log pane, not to a box, while the link opens all the same.
+TEST_F(ApplicationErrors, UnwritableSettingsFileIsWrittenToTheErrorFile) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir().mkdir(dir.path() + "/Traffic.INI"));
   QTcpServer server;
@@ -105,8 +124,7 @@ TEST_F(ApplicationErrors, UnwritableSettingsFileReachesTheErrorHandling) {
   frm.SetDialogs(&dialogs);
   frm.findChild<QAction*>("selectTcpAction")->trigger();
   ASSERT_TRUE(windowtest::WaitFor([&] { return server.hasPendingConnections(); }));
-  ASSERT_EQ(Shown.size(), 1);
-  EXPECT_TRUE(Shown[0].startsWith("EIniFileException: Unable to write to "));
+  EXPECT_TRUE(Shown.isEmpty());
   ASSERT_EQ(ErrLines().size(), 1);
   EXPECT_TRUE(ErrLines()[0].contains("Error Class: EIniFileException,"));
   EXPECT_TRUE(windowtest::WaitFor(

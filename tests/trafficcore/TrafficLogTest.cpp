@@ -186,6 +186,12 @@ TEST_F(TrafficLogTest, FileThatCannotBeOpenedGivesZeroAndTheNextTickTriesAgain) 
   EXPECT_EQ(TrafficLog::WriteLog(dir_ + "blocker/Traffic_01.LOG", *model_, Tick), 0);
   fs::create_directory(dir_ + "Traffic_01.LOG");  // a folder where the file should be
   EXPECT_EQ(TrafficLog::WriteLog(dir_ + "Traffic_01.LOG", *model_, Tick), 0);
+  const LogBlockResult refused = TrafficLog::WriteBlock(dir_ + "Traffic_01.LOG", *model_, Tick);
+  EXPECT_FALSE(refused.Written);
+  EXPECT_EQ(refused.Reason, "Is a directory");
+  EXPECT_EQ(LogBlockFailureText("/x/Traffic_01.LOG", refused.Reason),
+            "Unable to write to /x/Traffic_01.LOG: Is a directory. The log block is lost; the "
+            "next log tick tries again.");
   TrafficLog log;
   EXPECT_EQ(log.Open(dir_ + "Traffic_01.LOG"), 0);
   EXPECT_FALSE(log.Opened());

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace traffic;
 
@@ -31,11 +36,7 @@ class TrafficSettingsTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  std::vector<std::string> Endpoints(const TrafficSettings& s) const {
-    std::vector<std::string> list;
-    s.ReadIPAddresses(list);
-    return list;
-  }
+  std::vector<std::string> Endpoints(const TrafficSettings& s) const { return s.ReadIPAddresses(); }
   std::string dir_, program_, ini_;
 };
 
@@ -49,15 +50,20 @@ TEST(SettingsFileName, ExtensionReplacedOrAppended) {
 TEST_F(TrafficSettingsTest, WithoutAFileTheDefaultsApplyAndNothingIsCreated) {
   const auto settings = OpenSettingsFile(program_);
   EXPECT_EQ(settings->FileName(), ini_);
-  EXPECT_EQ(settings->ReadDuplicateTimeSec(), 9);
-  EXPECT_TRUE(settings->ReadDuplicateCRCCheck());
-  EXPECT_EQ(settings->ReadLogRateSec(), 0);
-  EXPECT_EQ(settings->ReadPoints2Average(), 8);
+  const StartSettings start = settings->ReadAll();
+  EXPECT_EQ(start.DuplicateTimeSec, 9);
+  EXPECT_TRUE(start.DuplicateCRCCheck);
+  EXPECT_EQ(start.LogRateSec, 0);
+  EXPECT_EQ(start.Points2Average, 8);
+  EXPECT_EQ(start.ReconnectSec, 0);
+  EXPECT_TRUE(start.IPAddresses.empty());
+  EXPECT_EQ(start.Problem, "");
+  EXPECT_FALSE(start.Refused);
   EXPECT_TRUE(Endpoints(*settings).empty());
   EXPECT_FALSE(fs::exists(ini_));
 }
 
-// Each row: one [Settings] line and what the four readers give for it.
+// Each row: one [Settings] line and what the start-up values are with it.
 TEST_F(TrafficSettingsTest, ValuesOfTheSettingsSectionWithSafeBounds) {
   struct Case {
     const char* line;
@@ -65,37 +71,57 @@ TEST_F(TrafficSettingsTest, ValuesOfTheSettingsSectionWithSafeBounds) {
     bool crc;
     int logRate;
     int points;
+    int reconnect;
   };
   const Case cases[] = {
-      {"DuplicateCRCCheck=0", 9, false, 0, 8},
-      {"DuplicateCRCCheck=2", 9, true, 0, 8},
-      {"duplicatecrccheck=yes", 9, true, 0, 8},
-      {"LogRateSec=60", 9, true, 60, 8},
-      {"LogRateSec=-5", 9, true, 0, 8},
-      {"LogRateSec=2147483647", 9, true, MaxLogRateSec, 8},
-      {"Points2Average=0", 9, true, 0, 1},
-      {"Points2Average=-3", 9, true, 0, 1},
-      {"Points2Average=16", 9, true, 0, 16},
-      {"DuplicateTimeSec=-1", 0, true, 0, 8},
-      {"DUPLICATETIMESEC = 30", 30, true, 0, 8},
-      {"DuplicateTimeSec=9s", 9, true, 0, 8},
+      {"DuplicateCRCCheck=0", 9, false, 0, 8, 0},
+      {"DuplicateCRCCheck=2", 9, true, 0, 8, 0},
+      {"duplicatecrccheck=yes", 9, true, 0, 8, 0},
+      {"LogRateSec=60", 9, true, 60, 8, 0},
+      {"LogRateSec=-5", 9, true, 0, 8, 0},
+      {"LogRateSec=2147483647", 9, true, MaxLogRateSec, 8, 0},
+      {"Points2Average=0", 9, true, 0, 1, 0},
+      {"Points2Average=-3", 9, true, 0, 1, 0},
+      {"Points2Average=16", 9, true, 0, 16, 0},
+      {"DuplicateTimeSec=-1", 0, true, 0, 8, 0},
+      {"DUPLICATETIMESEC = 30", 30, true, 0, 8, 0},
+      {"DuplicateTimeSec=9s", 9, true, 0, 8, 0},
+      {"ReconnectSec=10", 9, true, 0, 8, 10},
+      {"ReconnectSec=-10", 9, true, 0, 8, 0},
+      {"ReconnectSec=soon", 9, true, 0, 8, 0},
   };
   const TrafficSettings settings(program_);
   for (const auto& c : cases) {
     Put(std::string("[settings]\n") + c.line + "\n");
-    EXPECT_EQ(settings.ReadDuplicateTimeSec(), c.dupTime) << c.line;
-    EXPECT_EQ(settings.ReadDuplicateCRCCheck(), c.crc) << c.line;
-    EXPECT_EQ(settings.ReadLogRateSec(), c.logRate) << c.line;
-    EXPECT_EQ(settings.ReadPoints2Average(), c.points) << c.line;
+    const StartSettings start = settings.ReadAll();
+    EXPECT_EQ(start.DuplicateTimeSec, c.dupTime) << c.line;
+    EXPECT_EQ(start.DuplicateCRCCheck, c.crc) << c.line;
+    EXPECT_EQ(start.LogRateSec, c.logRate) << c.line;
+    EXPECT_EQ(start.Points2Average, c.points) << c.line;
+    EXPECT_EQ(start.ReconnectSec, c.reconnect) << c.line;
   }
 }
 
-TEST_F(TrafficSettingsTest, EndpointsAreReadInFileOrderAndAppended) {
+TEST_F(TrafficSettingsTest, EndpointsAreReadInFileOrder) {
   Put("[IP Addresses]\n5=b|2\n1=a|1=x\nbare|3\n[Other]\n1=no|1\n");
   const TrafficSettings settings(program_);
-  std::vector<std::string> list{"kept"};
-  settings.ReadIPAddresses(list);
-  EXPECT_EQ(list, (std::vector<std::string>{"kept", "b|2", "a|1=x", "bare|3"}));
+  const std::vector<std::string> expected{"b|2", "a|1=x", "bare|3"};
+  EXPECT_EQ(settings.ReadIPAddresses(), expected);
+  EXPECT_EQ(settings.ReadAll().IPAddresses, expected);
+}
+
+// A hand-made section of 100 000 lines (still below the size limit) gives the newest ten.
+TEST_F(TrafficSettingsTest, AHugeEndpointSectionGivesTheNewestTen) {
+  constexpr int Lines = 100000;
+  std::string content = "[IP Addresses]\n";
+  for (int i = 1; i <= Lines; ++i) content += std::to_string(i) + "=h|" + std::to_string(i % 10) + "\n";
+  ASSERT_LT(content.size(), toolkit::MaxIniFileSize);
+  Put(content);
+  const TrafficSettings settings(program_);
+  const std::vector<std::string> list = settings.ReadAll().IPAddresses;
+  ASSERT_EQ(list.size(), static_cast<std::size_t>(MaxIPAddresses));
+  EXPECT_EQ(list.front(), "h|1");  // line 99 991
+  EXPECT_EQ(list.back(), "h|0");   // line 100 000
 }
 
 TEST_F(TrafficSettingsTest, AddIPAddressRemembersEachEndpointOnceWithoutCase) {
@@ -171,6 +197,90 @@ TEST_F(TrafficSettingsTest, RefusedWriteRaisesUnableToWriteWithTheFileName) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + ini_);
   }
   EXPECT_EQ(Get(), "[IP Addresses]\n1=a|1\n");
+}
+
+// What takes the settings file's place must neither block the start nor take its
+// memory: a 2 MiB file and a FIFO are refused (defaults, told once, never written
+// over); a file one byte below the limit reads.
+struct StartAttempt {
+  StartSettings Start;
+  std::string WriteError;
+};
+
+// Reads and writes on a thread of its own: only a timeout ends a read that waits for
+// a FIFO's writer. A thread that never returns is left behind; the test fails.
+std::optional<StartAttempt> StartWithin(std::chrono::seconds limit, const std::string& program) {
+  std::packaged_task<StartAttempt()> task([program] {
+    StartAttempt a;
+    TrafficSettings settings(program);
+    a.Start = settings.ReadAll();
+    try {
+      settings.AddIPAddress("new|1");
+    } catch (const toolkit::IniFileRefusedError& e) {
+      a.WriteError = e.what();
+    } catch (const toolkit::IniFileError& e) {
+      a.WriteError = std::string("not refused: ") + e.what();
+    }
+    return a;
+  });
+  std::future<StartAttempt> result = task.get_future();
+  std::thread(std::move(task)).detach();
+  if (result.wait_for(limit) != std::future_status::ready) return std::nullopt;
+  return result.get();
+}
+
+std::string Padded(const std::string& head, std::size_t size) {
+  std::string content = head;
+  while (content.size() < size) {
+    const std::size_t room = size - content.size();
+    const std::size_t line = std::min<std::size_t>(room, 1000);
+    content += std::string(line - 1, ';') + "\n";
+  }
+  return content;
+}
+
+TEST_F(TrafficSettingsTest, OversizedFileOrFifoStartsWithDefaultsAndIsNeverWritten) {
+  const std::string head = "[Settings]\nDuplicateTimeSec=30\n[IP Addresses]\n1=a|1\n";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool refused;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"2 MiB file", [&] { Put(Padded(head, 2 * toolkit::MaxIniFileSize)); }, true,
+       std::to_string(2 * toolkit::MaxIniFileSize) + " bytes, more than the " +
+           std::to_string(toolkit::MaxIniFileSize) + " a settings file may hold"},
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(ini_.c_str(), 0600), 0); }, true, "a FIFO, not a file"},
+      {"1 MiB minus one byte", [&] { Put(Padded(head, toolkit::MaxIniFileSize - 1)); }, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(ini_);
+    c.make();
+    const auto before = fs::status(ini_).type() == fs::file_type::regular ? Get() : "";
+    const std::optional<StartAttempt> a = StartWithin(std::chrono::seconds(5), program_);
+    ASSERT_TRUE(a.has_value()) << "blocked";
+    EXPECT_EQ(a->Start.Refused, c.refused);
+    if (!c.refused) {
+      EXPECT_EQ(a->Start.DuplicateTimeSec, 30);
+      EXPECT_EQ(a->Start.IPAddresses, std::vector<std::string>{"a|1"});
+      EXPECT_EQ(a->Start.Problem, "");
+      // Read whole, but one more line would take it past the limit: not written either.
+      EXPECT_EQ(a->WriteError.rfind("not refused: Unable to write to " + ini_ + ": it would hold ", 0), 0u)
+          << a->WriteError;
+      continue;
+    }
+    EXPECT_EQ(a->Start.DuplicateTimeSec, DefaultDuplicateTimeSec);
+    EXPECT_TRUE(a->Start.IPAddresses.empty());
+    EXPECT_EQ(a->Start.Problem.rfind("Unable to read " + ini_ + ": " + c.reason + ". ", 0), 0u)
+        << a->Start.Problem;
+    EXPECT_EQ(a->WriteError,
+              "Unable to write to " + ini_ + ": " + c.reason + "; the file is left as it is");
+    if (!before.empty()) {
+      EXPECT_TRUE(Get() == before) << "written over";
+    }
+  }
 }
 
 TEST_F(TrafficSettingsTest, SerialDevicesAreRememberedPerPortNumber) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -136,15 +137,24 @@ bool TrafficLog::OpenFile(const std::string& fileName, bool& created) {
   created = fd_ >= 0;
   if (!created && errno == EEXIST)
     fd_ = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    lastErrno_ = errno;
+    return false;
+  }
   fileName_ = fileName;
   return true;
 }
 
 bool TrafficLog::Append(const std::string& text) {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) return false;
+  if (::fstat(fd_, &st) != 0) {
+    lastErrno_ = errno;
+    return false;
+  }
+  errno = 0;
   if (toolkit::WriteAll(fd_, text)) return true;
+  // WriteAll stops on an error (errno) or when nothing more is taken (a full disk).
+  lastErrno_ = errno != 0 ? errno : ENOSPC;
   // A short write (full disk, size limit) would leave half a row for the next
   // block to continue: cut the file back to what it was.
   if (::ftruncate(fd_, st.st_size) != 0) { /* nothing more to do */ }
@@ -180,18 +190,30 @@ int TrafficLog::Close() {
 
 int TrafficLog::WriteLog(const std::string& fileName, const TrafficModel& model,
                        toolkit::DateTime tickTime) {
+  return WriteBlock(fileName, model, tickTime).Written ? 1 : 0;
+}
+
+LogBlockResult TrafficLog::WriteBlock(const std::string& fileName, const TrafficModel& model,
+                                      toolkit::DateTime tickTime) {
   TrafficLog log;
   bool created = false;
-  if (!log.OpenFile(fileName, created)) return 0;
+  if (!log.OpenFile(fileName, created)) return {.Written = false, .Reason = std::strerror(log.lastErrno_)};
   std::string block;
   if (created) block = std::string(LogHeaderText) + LineEnd;
   for (uint16_t i = 0; i < model.SensorCount && i < MaxSensors; ++i)
     block += LogRow(model.Sensors[i], tickTime) + LineEnd;
   if (!log.Append(block)) {
+    const int error = log.lastErrno_;
     if (created) log.DiscardCreated();
-    return 0;
+    return {.Written = false, .Reason = std::strerror(error)};
   }
-  return log.Close();
+  log.Close();
+  return {.Written = true, .Reason = {}};
+}
+
+std::string LogBlockFailureText(const std::string& fileName, const std::string& reason) {
+  return "Unable to write to " + fileName + ": " + reason +
+         ". The log block is lost; the next log tick tries again.";
 }
 
 }  // namespace traffic

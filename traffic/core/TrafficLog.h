@@ -23,6 +23,15 @@ std::string LogRow(const SensorRecord& sensor, toolkit::DateTime tickTime);
 // Whole seconds from lastTime to tickTime, truncated toward zero.
 int64_t LogAgeSeconds(toolkit::DateTime lastTime, toolkit::DateTime tickTime);
 
+// What became of one block of rows: written, or why not (the system's reason).
+struct LogBlockResult {
+  bool Written = false;
+  std::string Reason;
+};
+
+// The log-pane and error-file text for a block that could not be written.
+std::string LogBlockFailureText(const std::string& fileName, const std::string& reason);
+
 // Short-lived writer of one block of rows.
 class TrafficLog {
  public:
@@ -46,6 +55,9 @@ class TrafficLog {
   // the file is left as it was and the next tick tries again.
   static int WriteLog(const std::string& fileName, const TrafficModel& model,
                       toolkit::DateTime tickTime);
+  // The same block, telling why it failed.
+  static LogBlockResult WriteBlock(const std::string& fileName, const TrafficModel& model,
+                                   toolkit::DateTime tickTime);
 
  private:
   // Opens fileName for appending; created tells whether it did not exist before.
@@ -55,6 +67,7 @@ class TrafficLog {
   void DiscardCreated();
 
   int fd_ = -1;
+  int lastErrno_ = 0;  // of the last failed open or write
   std::string fileName_;
 };
 

@@ -16,6 +16,7 @@ constexpr const char* KeyDuplicateTimeSec = "DuplicateTimeSec";
 constexpr const char* KeyDuplicateCRCCheck = "DuplicateCRCCheck";
 constexpr const char* KeyLogRateSec = "LogRateSec";
 constexpr const char* KeyPoints2Average = "Points2Average";
+constexpr const char* KeyReconnectSec = "ReconnectSec";
 
 constexpr const char* KeyLeft = "Left";
 constexpr const char* KeyTop = "Top";
@@ -69,79 +70,29 @@ std::optional<SensorColumn> ReadColumn(const toolkit::IniSnapshot& ini, const ch
   return ColumnAt(ini.ReadInteger(WindowSection, key, -1));
 }
 
-}  // namespace
-
-std::string SettingsFileName(const std::string& programPath) {
-  return toolkit::ReplaceExtension(programPath, ".INI");
-}
-
-TrafficSettings::TrafficSettings(const std::string& programPath, const std::string& iniFile)
-    : ini_(iniFile.empty() ? SettingsFileName(programPath) : iniFile) {}
-
-int TrafficSettings::ReadDuplicateTimeSec() const {
-  return std::max(0, ini_.ReadInteger(SettingsSection, KeyDuplicateTimeSec,
-                                      DefaultDuplicateTimeSec));
-}
-
-bool TrafficSettings::ReadDuplicateCRCCheck() const {
-  return ini_.ReadBool(SettingsSection, KeyDuplicateCRCCheck, DefaultDuplicateCRCCheck);
-}
-
-int TrafficSettings::ReadLogRateSec() const {
-  return std::clamp(ini_.ReadInteger(SettingsSection, KeyLogRateSec, DefaultLogRateSec), 0,
-                    MaxLogRateSec);
-}
-
-int TrafficSettings::ReadPoints2Average() const {
-  return std::max(1, ini_.ReadInteger(SettingsSection, KeyPoints2Average,
-                                      DefaultPoints2Average));
-}
-
-void TrafficSettings::ReadIPAddresses(std::vector<std::string>& target) const {
-  for (const std::string& line : ini_.ReadSectionLines(IPAddressesSection))
-    target.push_back(ValueOfLine(line));
+// The newest MaxIPAddresses endpoints of the section, oldest first.
+std::vector<std::string> IPAddressesIn(const toolkit::IniSnapshot& ini) {
+  const std::vector<std::string> lines = ini.ReadSectionLines(IPAddressesSection);
+  const std::size_t first = lines.size() > static_cast<std::size_t>(MaxIPAddresses)
+                                ? lines.size() - static_cast<std::size_t>(MaxIPAddresses)
+                                : 0;
+  std::vector<std::string> endpoints;
+  endpoints.reserve(lines.size() - first);
+  for (std::size_t i = first; i < lines.size(); ++i) endpoints.push_back(ValueOfLine(lines[i]));
+  return endpoints;
 }
 
 // Key count + 1, unless a hand-edited section with gaps already uses it: then the
 // next unused number, so adding an endpoint never overwrites a remembered one.
-std::string TrafficSettings::FreeIPAddressKey(std::size_t first) const {
+std::string FreeIPAddressKey(const toolkit::IniSnapshot& ini, std::size_t first) {
   const std::string unused = "\x01unused";
   std::size_t n = first;
-  while (ini_.ReadString(IPAddressesSection, std::to_string(n), unused) != unused) ++n;
+  while (ini.ReadString(IPAddressesSection, std::to_string(n), unused) != unused) ++n;
   return std::to_string(n);
 }
 
-void TrafficSettings::AddIPAddress(const std::string& endpoint) {
-  std::vector<std::string> list;
-  ReadIPAddresses(list);
-  const std::string wanted = toolkit::UpperAscii(endpoint);
-  for (const std::string& known : list)
-    if (toolkit::UpperAscii(known) == wanted) return;  // stays where it is
-
-  if (list.size() < static_cast<std::size_t>(MaxIPAddresses)) {
-    ini_.WriteString(IPAddressesSection, FreeIPAddressKey(list.size() + 1), endpoint);
-    return;
-  }
-  // Full: keep the newest MaxIPAddresses - 1 (a hand-edited list may hold more),
-  // add the new one, and write them under "0".."9" in one replace, so a refused
-  // write loses nothing.
-  list.erase(list.begin(), list.end() - (MaxIPAddresses - 1));
-  list.push_back(endpoint);
-  std::vector<std::pair<std::string, std::string>> keys;
-  for (std::size_t i = 0; i < list.size(); ++i) keys.emplace_back(std::to_string(i), list[i]);
-  ini_.ReplaceSection(IPAddressesSection, keys);
-}
-
-std::string TrafficSettings::ReadSerialDevice(int portNo) const {
-  return ini_.ReadString(SerialPortsSection, std::to_string(portNo), "");
-}
-
-void TrafficSettings::WriteSerialDevice(int portNo, const std::string& device) {
-  ini_.WriteString(SerialPortsSection, std::to_string(portNo), device);
-}
-
-WindowLayout TrafficSettings::ReadWindowLayout() const {
-  const toolkit::IniSnapshot ini = ini_.Load();
+// The main window's layout in [Window]; what is missing or out of range stays unset.
+WindowLayout LayoutIn(const toolkit::IniSnapshot& ini) {
   WindowLayout layout;
   const int width = ini.ReadInteger(WindowSection, KeyWidth, 0);
   const int height = ini.ReadInteger(WindowSection, KeyHeight, 0);
@@ -168,6 +119,66 @@ WindowLayout TrafficSettings::ReadWindowLayout() const {
   }
   return layout;
 }
+
+}  // namespace
+
+std::string SettingsFileName(const std::string& programPath) {
+  return toolkit::ReplaceExtension(programPath, ".INI");
+}
+
+TrafficSettings::TrafficSettings(const std::string& programPath, const std::string& iniFile)
+    : ini_(iniFile.empty() ? SettingsFileName(programPath) : iniFile) {}
+
+StartSettings TrafficSettings::ReadAll() const {
+  const toolkit::IniSnapshot ini = ini_.Load();
+  const auto integer = [&ini](const char* key, int def) {
+    return ini.ReadInteger(SettingsSection, key, def);
+  };
+  return {
+      .DuplicateTimeSec = std::max(0, integer(KeyDuplicateTimeSec, DefaultDuplicateTimeSec)),
+      .DuplicateCRCCheck = ini.ReadBool(SettingsSection, KeyDuplicateCRCCheck, DefaultDuplicateCRCCheck),
+      .LogRateSec = std::clamp(integer(KeyLogRateSec, DefaultLogRateSec), 0, MaxLogRateSec),
+      .Points2Average = std::max(1, integer(KeyPoints2Average, DefaultPoints2Average)),
+      .ReconnectSec = std::max(0, integer(KeyReconnectSec, DefaultReconnectSec)),
+      .IPAddresses = IPAddressesIn(ini),
+      .Layout = LayoutIn(ini),
+      .Problem = ini.Problem(),
+      .Refused = ini.Status().Refused(),
+  };
+}
+
+std::vector<std::string> TrafficSettings::ReadIPAddresses() const { return IPAddressesIn(ini_.Load()); }
+
+void TrafficSettings::AddIPAddress(const std::string& endpoint) {
+  const toolkit::IniSnapshot ini = ini_.Load();
+  std::vector<std::string> list = IPAddressesIn(ini);
+  const std::string wanted = toolkit::UpperAscii(endpoint);
+  for (const std::string& known : list)
+    if (toolkit::UpperAscii(known) == wanted) return;  // stays where it is
+
+  if (list.size() < static_cast<std::size_t>(MaxIPAddresses)) {
+    ini_.WriteString(IPAddressesSection, FreeIPAddressKey(ini, list.size() + 1), endpoint);
+    return;
+  }
+  // Full: keep the newest MaxIPAddresses - 1 (a hand-edited list may hold more),
+  // add the new one, and write them under "0".."9" in one replace, so a refused
+  // write loses nothing.
+  list.erase(list.begin(), list.end() - (MaxIPAddresses - 1));
+  list.push_back(endpoint);
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (std::size_t i = 0; i < list.size(); ++i) keys.emplace_back(std::to_string(i), list[i]);
+  ini_.ReplaceSection(IPAddressesSection, keys);
+}
+
+std::string TrafficSettings::ReadSerialDevice(int portNo) const {
+  return ini_.ReadString(SerialPortsSection, std::to_string(portNo), "");
+}
+
+void TrafficSettings::WriteSerialDevice(int portNo, const std::string& device) {
+  ini_.WriteString(SerialPortsSection, std::to_string(portNo), device);
+}
+
+WindowLayout TrafficSettings::ReadWindowLayout() const { return LayoutIn(ini_.Load()); }
 
 void TrafficSettings::WriteWindowLayout(const WindowLayout& layout) {
   std::vector<std::pair<std::string, std::string>> keys;

@@ -1,7 +1,8 @@
 #pragma once
-// Traffic's settings file: the four tuning values the user edits by hand, the
-// remembered TCP endpoints and the serial device names. Every read goes to the
-// file; every write is in the file when the call returns.
+// Traffic's settings file: the tuning values the user edits by hand, the remembered TCP
+// endpoints and the serial device names. The start-up values come from one reading of
+// the file (ReadAll); every write is in the file when the call returns. A file that is
+// refused (too large, not a file) reads as defaults and is never written over.
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,12 +21,28 @@ constexpr int DefaultDuplicateTimeSec = 9;
 constexpr bool DefaultDuplicateCRCCheck = true;
 constexpr int DefaultLogRateSec = 0;  // log off
 constexpr int DefaultPoints2Average = 8;
+constexpr int DefaultReconnectSec = 0;  // lost links stay closed
 // The log timer runs LogRateSec * 1000 ms; larger values would overflow its 32-bit period.
 constexpr int MaxLogRateSec = 2147483;
 constexpr int MaxIPAddresses = 10;
 
 // The program's path with its extension replaced by ".INI" (appended when it has none).
 std::string SettingsFileName(const std::string& programPath);
+
+// What the window needs at start, from one reading of the file. Values the file does
+// not bound are clamped, so no user divides by zero or runs a timer with a negative
+// period.
+struct StartSettings {
+  int DuplicateTimeSec = DefaultDuplicateTimeSec;  // below 0 gives 0 (same second only)
+  bool DuplicateCRCCheck = DefaultDuplicateCRCCheck;  // 0 off, other integers on
+  int LogRateSec = DefaultLogRateSec;      // below 0 gives 0 (off), at most MaxLogRateSec
+  int Points2Average = DefaultPoints2Average;  // below 1 gives 1 (the average divides by it)
+  int ReconnectSec = DefaultReconnectSec;  // below 0 gives 0 (off)
+  std::vector<std::string> IPAddresses;    // the newest MaxIPAddresses, oldest first
+  WindowLayout Layout;                     // the main window's, from [Window]
+  std::string Problem;  // what to tell the user about the file, once; "" when read whole
+  bool Refused = false;  // the file was not read: defaults apply, and it is never written
+};
 
 class TrafficSettings {
  public:
@@ -34,22 +51,15 @@ class TrafficSettings {
   explicit TrafficSettings(const std::string& programPath, const std::string& iniFile = "");
   const std::string& FileName() const { return ini_.FileName(); }
 
-  // Values the file does not bound are clamped here, so no user divides by zero or
-  // runs a timer with a negative period:
-  // below 0 gives 0 (duplicates only within the same second).
-  int ReadDuplicateTimeSec() const;
-  // 0 off, any other integer on; anything else the default (on).
-  bool ReadDuplicateCRCCheck() const;
-  // Below 0 gives 0 (log off); above MaxLogRateSec gives MaxLogRateSec.
-  int ReadLogRateSec() const;
-  // Below 1 gives 1 (the running average divides by it).
-  int ReadPoints2Average() const;
+  [[nodiscard]] StartSettings ReadAll() const;
 
-  // Appends the remembered endpoints, oldest first, to target (not cleared).
-  void ReadIPAddresses(std::vector<std::string>& target) const;
+  // The remembered endpoints, oldest first: the newest MaxIPAddresses, however many
+  // lines a hand-edited file holds.
+  [[nodiscard]] std::vector<std::string> ReadIPAddresses() const;
   // Remembers "host|port" unless it is remembered already (letters a..z compared
   // without case); at most MaxIPAddresses, the oldest dropped first.
-  // Raises toolkit::IniFileError when the file refuses the write.
+  // Raises toolkit::IniFileError when the file refuses the write (IniFileRefusedError
+  // when the file there was refused and is left as it is).
   void AddIPAddress(const std::string& endpoint);
 
   // Device that serial port number portNo opens: the path under key portNo of
@@ -66,7 +76,6 @@ class TrafficSettings {
   void WriteWindowLayout(const WindowLayout& layout);
 
  private:
-  std::string FreeIPAddressKey(std::size_t first) const;
   toolkit::IniFile ini_;
 };
 

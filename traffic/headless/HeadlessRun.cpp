@@ -12,6 +12,7 @@
 #include "traffic/capture/ReplayPlayer.h"
 #include "traffic/core/ExportFile.h"
 #include "traffic/core/JsonReport.h"
+#include "traffic/core/LinkStatus.h"
 #include "traffic/core/SensorKinds.h"
 #include "traffic/core/TrafficCore.h"
 #include "traffic/core/TrafficLog.h"
@@ -98,10 +99,12 @@ void HeadlessRun::ReadSettings() {
     CannotStart("the settings file " + options_.IniFile + " does not exist");
   settings_ = std::make_unique<TrafficSettings>(setup_.ProgramPath, options_.IniFile);
   core_ = std::make_unique<TrafficCore>(*setup_.Model, *view_, clock_);
-  core_->DuplicateTimeSec = settings_->ReadDuplicateTimeSec();
-  core_->DuplicateCRCCheck = settings_->ReadDuplicateCRCCheck();
-  core_->Points2Average = settings_->ReadPoints2Average();
-  logRateSec_ = settings_->ReadLogRateSec();
+  const StartSettings start = settings_->ReadAll();
+  if (!start.Problem.empty()) Say(start.Problem);
+  core_->DuplicateTimeSec = start.DuplicateTimeSec;
+  core_->DuplicateCRCCheck = start.DuplicateCRCCheck;
+  core_->Points2Average = start.Points2Average;
+  logRateSec_ = start.LogRateSec;
   if (options_.Json) json_ = std::make_unique<JsonReport>(*core_, clock_);
 }
 
@@ -141,7 +144,7 @@ void HeadlessRun::OpenReplay() {
 }
 
 void HeadlessRun::OpenLinks() {
-  links_ = new LinkList(this);
+  links_ = new LinkList(clock_, this);
   links_->SetLocalRelayPort(options_.LocalRelayPort);
   connect(links_, &LinkList::lineReceived, this, [this](const std::string& line, const LineOrigin& origin) {
     if (recorder_) recorder_->Record(line, origin);
@@ -187,9 +190,9 @@ void HeadlessRun::OpenLink(ReceiverLink& link) {
     --linksOpening_;
     ++linksOpen_;
   }
-  connect(&link, &ReceiverLink::message, this, [this, opened](const std::string& text) {
+  connect(&link, &ReceiverLink::failed, this, [this, &link, opened](const std::string& reason) {
     if (*opened || stopped_) return;
-    Say("Traffic cannot start: " + text);
+    Say("Traffic cannot start: " + ConnectFailureText(link.StatusName(), reason));
     Stop(ExitCannotStart);
   });
 }

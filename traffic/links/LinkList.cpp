@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "traffic/Latin1Text.h"
+#include "traffic/links/LinkSupervisor.h"
 #include "traffic/links/SerialLink.h"
 #include "traffic/links/TcpLink.h"
 
 namespace traffic {
 
-LinkList::LinkList(QObject* parent) : QObject(parent) {}
+LinkList::LinkList(const toolkit::Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
 
 TcpLink& LinkList::OpenTcp(const std::string& host, int port) {
   auto* link = new TcpLink(host, port, this);
@@ -30,25 +31,67 @@ SerialLink& LinkList::OpenSerial(int port, const std::string& device) {
   return *link;
 }
 
+// A link made again for what an earlier one failed on takes that one's status field.
 void LinkList::Adopt(ReceiverLink* link) {
-  entries_.push_back({link, -1});
+  const std::string name = link->StatusName();
+  for (const Entry& e : entries_)
+    if (e.Link->StatusName() == name) e.Watch->Dismiss();
+
+  auto* watch = new LinkSupervisor(*link, clock_, reconnectSec_);
+  entries_.push_back({.Link = link, .Watch = watch});
   connect(link, &ReceiverLink::lineReceived, this, [this, link](const std::string& line) {
-    emit lineReceived(line, LineOrigin{EntryOrdinalOf(*link), link->Description()});
+    emit lineReceived(line, LineOrigin{EntryOrdinalOf(*link), link->Description()}, link);
   });
   connect(link, &ReceiverLink::stateChanged, this,
           [this, link](LinkState state) { ShowState(*link, state); });
   connect(link, &ReceiverLink::message, this, &LinkList::message);
+  connect(watch, &LinkSupervisor::problem, this, &LinkList::problem);
+  connect(watch, &LinkSupervisor::linkError, this, &LinkList::linkError);
+  connect(watch, &LinkSupervisor::changed, this, &LinkList::FollowStatus);
+  emit statusChanged();
 }
 
 void LinkList::Forget(ReceiverLink* link) {
+  const Entry* entry = EntryOf(*link);
+  const bool wasWaiting = entry && entry->Waiting;
   std::erase_if(entries_, [link](const Entry& e) { return e.Link == link; });
   const bool wasListed = std::erase(listed_, link) > 0;
   link->disconnect(this);
-  link->deleteLater();
-  if (wasListed) {
-    Renumber();
-    emit listChanged();
+  link->deleteLater();  // its supervisor goes with it
+  if (wasListed) Renumber();
+  if (wasListed || wasWaiting) emit listChanged();
+  emit statusChanged();
+}
+
+bool LinkList::IsWaiting(const Entry& entry) const {
+  return entry.Watch->Reconnecting() && entry.Position < 0;
+}
+
+std::vector<ReceiverLink*> LinkList::Waiting() const {
+  std::vector<ReceiverLink*> waiting;
+  for (const Entry& e : entries_)
+    if (IsWaiting(e)) waiting.push_back(e.Link);
+  return waiting;
+}
+
+// A link that begins or stops waiting for a try changes what Connect > Close offers.
+void LinkList::FollowStatus() {
+  bool changed = false;
+  for (Entry& e : entries_) {
+    const bool waiting = IsWaiting(e);
+    changed = changed || waiting != e.Waiting;
+    e.Waiting = waiting;
   }
+  if (changed) emit listChanged();
+  emit statusChanged();
+}
+
+void LinkList::StopTrying(ReceiverLink& link) {
+  if (const Entry* entry = EntryOf(link)) entry->Watch->Stop();
+}
+
+void LinkList::CountLine(const ReceiverLink& link, DecodeResult result) {
+  if (const Entry* entry = EntryOf(link)) entry->Watch->CountLine(result);
 }
 
 void LinkList::SetLocalRelayPort(int port) {
@@ -69,6 +112,7 @@ void LinkList::ShowState(ReceiverLink& link, LinkState state) {
   if (unlisting) std::erase(listed_, &link);
   if (!listing && !unlisting) return;
   Renumber();
+  FollowStatus();  // a lost link may now wait for its next try
   emit listChanged();
   if (listing) emit linkListed(description);
   if (unlisting && state == LinkState::Closed) emit linkClosed(description);
@@ -84,7 +128,8 @@ void LinkList::Renumber() {
 
 void LinkList::CloseAll() {
   const std::vector<ReceiverLink*> listed = listed_;  // closing changes the list
-  for (auto it = listed.rbegin(); it != listed.rend(); ++it) (*it)->Close();
+  for (auto it = listed.rbegin(); it != listed.rend(); ++it) StopTrying(**it);
+  for (ReceiverLink* link : Waiting()) StopTrying(*link);
 }
 
 uint8_t LinkList::EntryOrdinalOf(const ReceiverLink& link) const {

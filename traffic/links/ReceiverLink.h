@@ -1,8 +1,8 @@
 #pragma once
 // Receiver links: one source of reading lines each (a serial port or a TCP connection).
-// A link cuts its bytes into lines and announces them, its state changes and its
-// messages with signals. Links never ask the user anything: whoever creates one has
-// already chosen what it connects to.
+// A link cuts its bytes into lines and announces them, its state changes, its failures
+// and its messages with signals. Links never ask the user anything: whoever creates one
+// has already chosen what it connects to.
 #include <QObject>
 #include <string>
 
@@ -17,10 +17,16 @@ class ReceiverLink : public QObject {
  public:
   explicit ReceiverLink(QObject* parent = nullptr);
 
-  // The text the Close submenu, the caption and the messages know the link by.
+  // The text the Close submenu, the caption and lines without an entry point know the
+  // link by.
   virtual std::string Description() const = 0;
-  // Starts opening; the outcome arrives as stateChanged or message.
+  // The text its status field and its log-pane lines name it by: what it connects to
+  // (host|port, or the port number with its device), known before it ever opened.
+  virtual std::string StatusName() const = 0;
+  // Starts opening; the outcome arrives as stateChanged or failed. May raise
+  // toolkit::Error when the outcome is known at once (see the link's own Open).
   virtual void Open() = 0;
+  // Ends the link on the user's word: stateChanged(Closed) once it was open, never lost.
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
 
@@ -31,6 +37,11 @@ class ReceiverLink : public QObject {
   // One complete line, without its carriage return.
   void lineReceived(const std::string& line);
   void stateChanged(traffic::LinkState state);
+  // An attempt to open failed; reason comes from the socket or the port.
+  void failed(const std::string& reason);
+  // The open link went away without Close (stateChanged(Closed) follows). byError: a
+  // socket or port error (a reset connection, say) rather than an orderly hang-up.
+  void lost(const std::string& reason, bool byError);
   // Something the user should read in the log pane.
   void message(const std::string& text);
 

@@ -51,6 +51,10 @@ std::string SerialLink::Description() const {
   return openedOnce_ ? "Serial: " + std::to_string(port_) : "Serial: NA";
 }
 
+std::string SerialLink::StatusName() const {
+  return "Serial: " + std::to_string(port_) + " (" + device_ + ")";
+}
+
 void SerialLink::Open() {
   serial_->setPortName(QString::fromLocal8Bit(device_.c_str()));
   serial_->setBaudRate(BaudRate);
@@ -58,7 +62,11 @@ void SerialLink::Open() {
   serial_->setParity(QSerialPort::NoParity);
   serial_->setStopBits(QSerialPort::OneStop);
   serial_->setFlowControl(QSerialPort::NoFlowControl);
-  if (!serial_->open(QIODevice::ReadWrite)) throw toolkit::Error(OpenFailureText(port_, device_, *serial_));
+  if (!serial_->open(QIODevice::ReadWrite)) {
+    const std::string text = OpenFailureText(port_, device_, *serial_);
+    emit failed(serial_->errorString().toStdString());
+    throw toolkit::Error(text);
+  }
   // A pseudo terminal or a bare USB adapter refuses the modem lines; the data flows anyway.
   if (!serial_->setDataTerminalReady(true)) serial_->clearError();
   if (!serial_->setRequestToSend(true)) serial_->clearError();
@@ -79,16 +87,21 @@ void SerialLink::PortReadyRead() {
   if (!data.isEmpty()) Receive(data.constData(), static_cast<std::size_t>(data.size()));
 }
 
+void SerialLink::Lose(const std::string& reason) {
+  serial_->clearError();
+  if (!serial_->isOpen()) return;
+  serial_->close();
+  emit lost(reason, false);
+  ChangeState(LinkState::Closed);
+}
+
 void SerialLink::PortError(int error) {
   switch (error) {
     case QSerialPort::NoError:
       return;
     case QSerialPort::ResourceError:  // unplugged: the port is gone
     case QSerialPort::ReadError:      // a hung-up pseudo terminal reads end-of-file forever
-      emit message(Description() + ": " + serial_->errorString().toStdString() + " (" + device_ +
-                   " closed or unplugged)");
-      serial_->clearError();
-      Close();
+      Lose(serial_->errorString().toStdString() + " (closed or unplugged)");
       return;
     case QSerialPort::UnsupportedOperationError:
       serial_->clearError();

@@ -18,8 +18,10 @@ class SerialLink : public ReceiverLink {
 
   // "Serial: NA" until the port has been opened once, then "Serial: <port>".
   std::string Description() const override;
-  // Raises toolkit::Error with the reason and what to do when the device cannot be
-  // opened; the link then stays closed.
+  // "Serial: <port> (<device>)".
+  std::string StatusName() const override;
+  // When the device cannot be opened: failed with the port's reason, then raises
+  // toolkit::Error with the reason and what to do; the link stays closed.
   void Open() override;
   void Close() override;
   bool IsOpen() const override;
@@ -30,6 +32,8 @@ class SerialLink : public ReceiverLink {
  private:
   void PortReadyRead();
   void PortError(int error);
+  // The device went away: closes the port and announces the loss.
+  void Lose(const std::string& reason);
 
   QSerialPort* serial_;
   bool openedOnce_ = false;

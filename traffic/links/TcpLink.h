@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "traffic/core/CommandLine.h"
+#include "traffic/links/ResetProbe.h"
 #include "traffic/links/ReceiverLink.h"
 
 class QTcpSocket;
@@ -31,6 +32,9 @@ class TcpLink : public ReceiverLink {
   // "TCP/IP: NA" until connected once; then "Local" for 127.0.0.1 on the local relay
   // port, else "TCP/IP: " + host + "|" + port.
   std::string Description() const override;
+  // "TCP/IP: host|port", or "Local (127.0.0.1|port)" for the local relay.
+  std::string StatusName() const override;
+  // A port outside 1..65535 fails at once.
   void Open() override;
   void Close() override;
   bool IsOpen() const override;
@@ -41,12 +45,18 @@ class TcpLink : public ReceiverLink {
   void ReadAvailable();
   void SocketError(int error);
   void SendKeepAlive();
+  bool IsLocal() const;
 
   QTcpSocket* socket_;
   QTimer* keepAlive_;
+  ResetProbe probe_;
   int keepAlivePeriod_ = KeepAlivePeriodMs;
   int localRelayPort_ = DefaultRelayPort;
   bool connectedOnce_ = false;
+  bool up_ = false;       // connected, and neither closed nor lost since
+  bool closing_ = false;  // Close asked for the end: no loss to report
+  std::string lossReason_;
+  bool lossByError_ = false;
   std::string host_;
   int port_;
 };
