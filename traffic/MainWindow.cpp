@@ -23,6 +23,7 @@
 #include <array>
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "helpview/ContextHelp.h"
 #include "helpview/HelpWindow.h"
@@ -830,7 +831,7 @@ void MainWindow::ClearAll() {
 void MainWindow::FilterByEntry() {
   errors_.Guard([this] {
     const std::optional<std::string> filter =
-        EntryChoiceDialog::Choose(core_->EntryNames(), core_->EntryFilter, this);
+        EntryChoiceDialog::Choose(core_->EntryNames(LinkDescriptions()), core_->EntryFilter, this);
     if (!filter || *filter == core_->EntryFilter) return;
     if (model_.SensorCount > 0 && !ConfirmEntryFilter(*filter)) return;
     core_->EntryFilter = *filter;
@@ -838,6 +839,13 @@ void MainWindow::FilterByEntry() {
     ShowTitle();
     ClearAll();
   });
+}
+
+// The open links' names, offered by By Entry beside the entry points' own.
+std::vector<std::string> MainWindow::LinkDescriptions() const {
+  std::vector<std::string> descriptions;
+  for (const ReceiverLink* link : links_->Listed()) descriptions.push_back(link->Description());
+  return descriptions;
 }
 
 bool MainWindow::ConfirmEntryFilter(const std::string& filter) {

@@ -125,6 +125,7 @@ class MainWindow : public QMainWindow {
   void ClearAll();
   void FilterByEntry();
   [[nodiscard]] bool ConfirmEntryFilter(const std::string& filter);
+  std::vector<std::string> LinkDescriptions() const;
   void ShowTitle();
   void ShowLogPane(bool shown);
   void ToggleRecording(bool on);

@@ -261,6 +261,45 @@ TEST(Apply, EntryFilterAndEntryNames) {
   EXPECT_EQ(rig.Core.EntryNames().size(), 3u);
 }
 
+// The By Entry choices are the entry points' latest names and the links' descriptions:
+// names that come and go leave nothing behind, and Clear All starts the list afresh.
+TEST(Apply, EntryNamesHoldOnlyTheEntryPointsNamesAndTheLinks) {
+  CoreRig rig;
+  for (int i = 0; i < 1000; ++i) {
+    rig.Apply(MakeReading(1, static_cast<uint8_t>(1 + i % 3), '\0', 1, "Noise " + std::to_string(i)));
+  }
+  EXPECT_EQ(rig.Core.EntryNames(), (Calls{"Noise 997", "Noise 998", "Noise 999"}));
+  const std::vector<std::string> links = {"Serial: 1", "Noise 999", "TCP/IP: a|1"};
+  EXPECT_EQ(rig.Core.EntryNames(links),
+            (Calls{"Noise 997", "Noise 998", "Noise 999", "Serial: 1", "TCP/IP: a|1"}));
+  EXPECT_EQ(rig.View.ByEntryEnabled, 1);
+
+  rig.Core.ClearAll();
+  EXPECT_TRUE(rig.Core.EntryNames().empty());
+  EXPECT_EQ(rig.Core.EntryNames(links), (Calls{"Noise 999", "Serial: 1", "TCP/IP: a|1"}));
+  rig.Apply(MakeReading(1, 9, '\0', 1, "Yard"));
+  EXPECT_EQ(rig.Core.EntryNames(), (Calls{"Yard"}));  // the reused record does not keep its old name
+}
+
+// Names are not covered by the check value: their control characters are stored as '?'
+// in the records and the choices, and the filter chosen from those still matches.
+TEST(Apply, ControlCharactersInNamesAreStoredAsQuestionMarks) {
+  CoreRig rig;
+  const std::string entry = std::string("Lo\x01") + "b\x7F" + "by\n";
+  const std::string sensor = std::string("Tank\r1\x1B") + "\x1F" + "\x80" + "\xFF";
+  const uint16_t s = rig.Apply(MakeReading(1, 3, '\0', 1, entry, sensor));
+  EXPECT_STREQ(rig.Model.Entries[0].Name, "Lo?b?by?");
+  EXPECT_EQ(std::string(rig.Model.Sensors[s].Name), "Tank?1??\x80\xFF");  // bytes above 0x7F stay
+  EXPECT_EQ(rig.Core.EntryNames(), (Calls{"Lo?b?by?"}));
+  EXPECT_EQ(rig.Core.EntryNames({{"Serial:\t1"}}), (Calls{"Lo?b?by?", "Serial:?1"}));
+
+  rig.Core.EntryFilter = "Lo?b?by?";
+  rig.Apply(MakeReading(2, 3, '\0', 1, entry));
+  rig.Apply(MakeReading(3, 3, '\0', 1, "Lo?b?by?"));
+  rig.Apply(MakeReading(4, 3, '\0', 1, "Lo?b?by"));
+  EXPECT_EQ(rig.Model.SensorCount, 3);
+}
+
 TEST(Apply, ClearAllStartsReusedSlotsFresh) {
   CoreRig rig;
   rig.Apply(MakeReading(1, 1, 'a', 1, "Lobby", "Old name"));

@@ -5,6 +5,7 @@
 
 #include "toolkit/DateTime.h"
 #include "toolkit/Clock.h"
+#include "traffic/core/NameText.h"
 #include "traffic/core/SensorKinds.h"
 
 namespace traffic {
@@ -43,14 +44,6 @@ void UnlinkFromChain(ReadRecord* reads, const Chain& c, int32_t i, int32_t& firs
   if (last == i) last = prev;
   if (prev != NoRead) reads[prev].*c.Next = next;
   if (next != NoRead) reads[next].*c.Prev = prev;
-}
-
-// Copies at most maxLen bytes of text into a fixed field, NUL-terminated when shorter
-// than the field; no temporary string (this runs for every reading).
-void StoreText(char* field, std::size_t width, const std::string& text, std::size_t maxLen) {
-  const std::size_t n = std::min({text.size(), maxLen, width});
-  std::memcpy(field, text.data(), n);
-  if (n < width) field[n] = '\0';
 }
 
 void AddToBlock(SensorStats& block, GapRing& ring, toolkit::DateTime t, bool duplicate) {
@@ -120,7 +113,7 @@ TrafficCore::TrafficCore(TrafficModel& model, TrafficView& view, const toolkit::
 // ---- Applying a reading ----
 
 void TrafficCore::ApplyReading(const Reading& reading) {
-  if (!EntryFilter.empty() && EntryFilter != reading.EntryName) return;
+  if (!EntryFilter.empty() && !IsStoredName(EntryFilter, reading.EntryName)) return;
 
   uint8_t e = NoEntry;
   bool entryAdded = false;
@@ -133,8 +126,8 @@ void TrafficCore::ApplyReading(const Reading& reading) {
     e = *entry;
   }
   if (e != NoEntry && !reading.EntryName.empty()) {
-    StoreText(model_.Entries[e].Name, EntryNameWidth, reading.EntryName, NameLength);
-    NoteEntryName(reading.EntryName);
+    StoreName(model_.Entries[e].Name, EntryNameWidth, reading.EntryName, NameLength);
+    NoteEntryName(e, reading.EntryName);
   }
 
   uint8_t r = NoRepeater;
@@ -164,7 +157,7 @@ void TrafficCore::ApplyReading(const Reading& reading) {
   sensor.Mark = reading.Mark;
   std::memcpy(sensor.Payload, reading.Packet, PayloadSize);
   if (!reading.SensorName.empty()) {
-    StoreText(sensor.Name, SensorNameWidth, reading.SensorName, NameLength);
+    StoreName(sensor.Name, SensorNameWidth, reading.SensorName, NameLength);
   }
 
   if (entryAdded) view_.AddEntryNode(e);
@@ -178,7 +171,9 @@ std::optional<uint8_t> TrafficCore::FindOrAddEntry(uint8_t id, bool& added) {
   if (const auto found = model_.FindEntry(id)) return found;
   const std::optional<uint8_t> index = model_.AddEntry(id);
   added = index.has_value();
-  if (index) entryTotals_.Started(*index);
+  if (!index) return index;
+  entryTotals_.Started(*index);
+  entryNames_[*index].clear();
   return index;
 }
 
@@ -197,10 +192,31 @@ std::optional<uint16_t> TrafficCore::FindOrAddSensor(const Reading& reading, boo
   return index;
 }
 
-void TrafficCore::NoteEntryName(const std::string& name) {
-  const auto pos = std::lower_bound(entryNames_.begin(), entryNames_.end(), name);
-  if (pos == entryNames_.end() || *pos != name) entryNames_.insert(pos, name);
-  if (entryNames_.size() >= 2) view_.EnableByEntry();
+// By Entry is offered once two different names were seen, and stays offered.
+void TrafficCore::NoteEntryName(uint8_t e, const std::string& name) {
+  std::string& stored = entryNames_[e];
+  if (IsStoredName(stored, name)) return;
+  AssignStoredName(stored, name);
+  if (byEntryOffered_) return;
+  if (firstEntryName_.empty()) {
+    firstEntryName_ = stored;
+  } else if (stored != firstEntryName_) {
+    byEntryOffered_ = true;
+    view_.EnableByEntry();
+  }
+}
+
+std::vector<std::string> TrafficCore::EntryNames(std::span<const std::string> linkDescriptions) const {
+  std::vector<std::string> names;
+  for (uint8_t e = 0; e < model_.EntryCount; ++e) {
+    if (!entryNames_[e].empty()) names.push_back(entryNames_[e]);
+  }
+  for (const std::string& description : linkDescriptions) {
+    AssignStoredName(names.emplace_back(), description);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 // ---- The ring and its chains ----

@@ -2,8 +2,10 @@
 // Reading processing, expiry and ageing, and the entry/repeater totals: everything that
 // changes the traffic model after a line was decoded. Runs on one thread; the window
 // only shows what it is told through TrafficView.
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,8 +40,9 @@ class TrafficCore : public ReadingSink {
   // Entry-point name a reading must carry to be applied; empty = all.
   std::string EntryFilter;
 
-  // Entry-point names seen so far, sorted byte for byte, without duplicates.
-  const std::vector<std::string>& EntryNames() const { return entryNames_; }
+  // What By Entry offers: the names of the entry points held (as a reading last named
+  // them) and the open links' descriptions, sorted byte for byte, without duplicates.
+  std::vector<std::string> EntryNames(std::span<const std::string> linkDescriptions = {}) const;
 
   void ApplyReading(const Reading& reading) override;
   void AppendRead(uint8_t e, uint8_t r, uint16_t s, uint16_t crc);
@@ -72,7 +75,7 @@ class TrafficCore : public ReadingSink {
   std::optional<uint8_t> FindOrAddEntry(uint8_t id, bool& added);
   std::optional<uint8_t> FindOrAddRepeater(char letter, bool& added);
   std::optional<uint16_t> FindOrAddSensor(const Reading& reading, bool& added);
-  void NoteEntryName(const std::string& name);
+  void NoteEntryName(uint8_t e, const std::string& name);
   void StoreEntrySlot(SensorRecord& s, uint16_t sensor, uint8_t e, toolkit::DateTime t);
   void StoreRepeaterSlot(SensorRecord& s, uint16_t sensor, uint8_t r, toolkit::DateTime t);
   void ExpireOldReads(toolkit::DateTime now);
@@ -82,7 +85,9 @@ class TrafficCore : public ReadingSink {
   TrafficModel& model_;
   TrafficView& view_;
   const toolkit::Clock& clock_;
-  std::vector<std::string> entryNames_;
+  std::array<std::string, MaxEntries> entryNames_;  // whole names, as stored
+  std::string firstEntryName_;
+  bool byEntryOffered_ = false;
   NodeTotalsCache entryTotals_{model_, ChainKind::Entry};
   NodeTotalsCache repeaterTotals_{model_, ChainKind::Repeater};
 };
