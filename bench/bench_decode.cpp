@@ -70,6 +70,27 @@ void BM_DecodeLine(benchmark::State& state) {
       static_cast<double>(sink.Count) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DecodeLine);
+
+// One kind of line over and over: the 28 digits alone, and with a repeater letter and
+// the three comma fields.
+void RunOneLine(benchmark::State& state, const std::string& line) {
+  const LineOrigin link{EntryOrdinal(0), "Serial: 1"};
+  CountingSink sink;
+  for (auto _ : state) benchmark::DoNotOptimize(DecodeLine(line, link, sink));
+  if (sink.Count != static_cast<long>(state.iterations())) state.SkipWithError("line dropped");
+  state.counters["lines/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_DecodeLine_PacketOnly(benchmark::State& state) {
+  RunOneLine(state, "1078563412000000000000CFBB00");
+}
+BENCHMARK(BM_DecodeLine_PacketOnly);
+
+void BM_DecodeLine_WithSuffix(benchmark::State& state) {
+  RunOneLine(state, "cc1078563412000000000000CFBB00,3,Lobby,Tank 1");
+}
+BENCHMARK(BM_DecodeLine_WithSuffix);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -13,7 +13,7 @@ unsigned char UpperByte(unsigned char c) {
 
 }  // namespace
 
-bool TryStrToInt(const std::string& text, int32_t& value) {
+bool TryStrToInt(std::string_view text, int32_t& value) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;

@@ -9,7 +9,7 @@
 namespace toolkit {
 
 // Signed 32-bit decimal, optional leading blanks and sign, nothing after the digits.
-bool TryStrToInt(const std::string& text, int32_t& value);
+bool TryStrToInt(std::string_view text, int32_t& value);
 int32_t StrToIntDef(const std::string& text, int32_t def);
 // Letters a..z folded to upper case, every other byte unchanged.
 std::string UpperAscii(std::string s);

@@ -8,7 +8,7 @@
 
 // Fills in the check bytes; a failed check is the right one with its lowest bit flipped.
 inline std::string SealedPacketHex(uint8_t (&p)[14], bool validCrc) {
-  uint16_t check = static_cast<uint16_t>(~traffic::Crc16(p, 11));
+  uint16_t check = static_cast<uint16_t>(~traffic::Crc16(std::span<const uint8_t>(p, 11)));
   if (!validCrc) check ^= 1;
   p[11] = static_cast<uint8_t>(check & 0xFF);
   p[12] = static_cast<uint8_t>(check >> 8);

@@ -74,7 +74,7 @@ inline std::string MakeLine(uint8_t type, uint32_t serial, const std::string& su
                    static_cast<uint8_t>(serial >> 16),
                    static_cast<uint8_t>(serial >> 24),
                    data};
-  const uint16_t check = static_cast<uint16_t>(~traffic::Crc16(p, 11));
+  const uint16_t check = static_cast<uint16_t>(~traffic::Crc16(std::span<const uint8_t>(p, 11)));
   p[11] = static_cast<uint8_t>(check & 0xFF);
   p[12] = static_cast<uint8_t>(check >> 8);
   static const char* hex = "0123456789ABCDEF";

@@ -34,7 +34,7 @@ struct Readings : ReadingSink {
 
 // Decodes lines as the monitor does; returns how many formed a reading.
 int Decode(const std::vector<std::string>& lines, Readings& readings) {
-  const LineOrigin origin{NoEntry, "Sim"};  // a link without Close item
+  static const LineOrigin origin{NoEntry, "Sim"};  // a link without Close item; readings view its name
   int accepted = 0;
   for (const std::string& line : lines) accepted += DecodeLine(line, origin, readings) == DecodeResult::Accepted ? 1 : 0;
   return accepted;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "traffic/core/Decoder.h"
@@ -17,10 +18,16 @@ LineOrigin Origin(const std::string& description, int closeMenuPosition) {
   return {EntryOrdinal(closeMenuPosition), description};
 }
 
+// Keeps each reading with its own copy of the names, which the reading only views.
 class CollectingSink : public ReadingSink {
  public:
   std::vector<Reading> Readings;
-  void ApplyReading(const Reading& reading) override { Readings.push_back(reading); }
+  std::vector<std::string> EntryNames, SensorNames;
+  void ApplyReading(const Reading& reading) override {
+    Readings.push_back(reading);
+    EntryNames.emplace_back(reading.EntryName);
+    SensorNames.emplace_back(reading.SensorName);
+  }
 };
 
 const std::string Dual = "1078563412000000000000CFBB00";   // type 10, serial 0x10345678
@@ -28,10 +35,30 @@ const std::string Analog = "4001020304050607080000EFAD00"; // type 40, layout 1
 
 TEST(Crc16, KnownValues) {
   const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
-  EXPECT_EQ(Crc16(check, 9), 0xBB3D);  // CRC-16/ARC check value
-  EXPECT_EQ(Crc16(check, 0), 0);
+  EXPECT_EQ(Crc16(check), 0xBB3D);  // CRC-16/ARC check value
+  EXPECT_EQ(Crc16(std::span(check, 0)), 0);
   const uint8_t packet[] = {0x10, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(Crc16(packet, 11), 0x4430);
+  EXPECT_EQ(Crc16(packet), 0x4430);
+}
+
+// The table-driven CRC gives what the bit-by-bit definition gives.
+TEST(Crc16, TableMatchesTheBitByBitDefinition) {
+  const auto bitByBit = [](std::span<const uint8_t> bytes) {
+    uint16_t crc = 0;
+    for (uint8_t b : bytes) {
+      for (int bit = 0; bit < 8; ++bit, b = static_cast<uint8_t>(b >> 1)) {
+        crc = ((crc ^ b) & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+      }
+    }
+    return crc;
+  };
+  std::mt19937 rng(3);
+  uint8_t bytes[16];
+  for (int n = 0; n < 4000; ++n) {
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+    const std::span<const uint8_t> part(bytes, static_cast<std::size_t>(n % 17));
+    ASSERT_EQ(Crc16(part), bitByBit(part)) << n;
+  }
 }
 
 TEST(HexText, StrictAndLoose) {
@@ -47,12 +74,12 @@ TEST(HexText, StrictAndLoose) {
 
 TEST(HexText, BytesStopAtMaxAndZeroOnBadPair) {
   uint8_t buf[4] = {9, 9, 9, 9};
-  HexToBytes("0A1bFF", buf, 2);
+  HexToBytes("0A1bFF", std::span(buf, 2));
   EXPECT_EQ(buf[0], 0x0A);
   EXPECT_EQ(buf[1], 0x1B);
   EXPECT_EQ(buf[2], 9);  // beyond the maximum: untouched
   uint8_t bad[4] = {9, 9, 9, 9};
-  HexToBytes("0AZZ11", bad, 4);  // 3 pairs converted at most; a bad pair zeroes them
+  HexToBytes("0AZZ11", bad);  // 3 pairs converted at most; a bad pair zeroes them
   EXPECT_EQ(bad[0], 0);
   EXPECT_EQ(bad[1], 0);
   EXPECT_EQ(bad[2], 0);
@@ -115,9 +142,32 @@ TEST(DecodeLine, Cases) {
     const Reading& r = sink.Readings[0];
     EXPECT_EQ(r.Letter, c.letter) << c.name;
     EXPECT_EQ(r.Entry, c.entry) << c.name;
-    EXPECT_EQ(r.EntryName, c.entryName) << c.name;
-    EXPECT_EQ(r.SensorName, c.sensorName) << c.name;
+    EXPECT_EQ(sink.EntryNames[0], c.entryName) << c.name;
+    EXPECT_EQ(sink.SensorNames[0], c.sensorName) << c.name;
   }
+}
+
+// A name the reading makes itself ("Entry 5") goes with every copy of the reading; the
+// other names view the line and the link's description.
+TEST(DecodeLine, NamesStayWithCopiesOfTheReading) {
+  const LineOrigin link = Origin("Serial: 1", 0);
+  const std::vector<std::string> lines = {Dual + ",5", Dual + ",-2147483648", Dual, Dual + ",7,Hall,Tank"};
+  std::vector<Reading> kept;
+  struct : ReadingSink {
+    std::vector<Reading>* Kept;
+    void ApplyReading(const Reading& r) override { Kept->push_back(r); }
+  } sink;
+  sink.Kept = &kept;
+  for (const std::string& line : lines) ASSERT_EQ(DecodeLine(line, link, sink), DecodeResult::Accepted);
+  Reading assigned;
+  assigned = kept[0];
+  kept.erase(kept.begin());  // the others move down by assignment
+  EXPECT_EQ(assigned.EntryName, "Entry 5");
+  EXPECT_EQ(kept[0].EntryName, "Entry -2147483648");
+  EXPECT_EQ(kept[0].Entry, 0);
+  EXPECT_EQ(kept[1].EntryName, "Serial: 1");
+  EXPECT_EQ(kept[2].EntryName, "Hall");
+  EXPECT_EQ(kept[2].SensorName, "Tank");
 }
 
 TEST(DecodeLine, PacketFields) {

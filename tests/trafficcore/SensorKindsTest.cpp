@@ -34,6 +34,11 @@ TEST(KindList, FindKind) {
     EXPECT_EQ(rec->Layout, c.rec.Layout) << c.code;
     EXPECT_EQ(rec->Mark, c.rec.Mark) << c.code;
   }
+  // By the packet byte the two digits make, the decoder finds the same records.
+  for (int b = 0; b < 256; ++b) {
+    const char code[3] = {"0123456789ABCDEF"[b >> 4], "0123456789ABCDEF"[b & 15], '\0'};
+    EXPECT_EQ(Kinds().FindKindOfByte(static_cast<uint8_t>(b)), Kinds().FindKind(code)) << code;
+  }
 }
 
 TEST(Identifiers, RepeaterLetters) {

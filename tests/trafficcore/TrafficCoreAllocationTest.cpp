@@ -28,11 +28,15 @@ TEST(NoAllocation, ReadingsAndTicksOfKnownRecords) {
   CoreRig rig;
   rig.View.RecordCalls = false;
   // First hearing of every record (allowed to allocate: names, view bookkeeping).
+  std::vector<std::string> entryNames, sensorNames;  // the readings view them
+  for (int i = 0; i < 50; ++i) {
+    entryNames.push_back("Hall " + std::to_string(i % 4));
+    sensorNames.push_back("A sensor name longer than the SSO " + std::to_string(i));
+  }
   std::vector<Reading> readings;
   for (int i = 0; i < 50; ++i) {
     readings.push_back(MakeReading(i, static_cast<uint8_t>(i % 4), RepeaterLetters[i % 8],
-                                   static_cast<uint16_t>(i), "Hall " + std::to_string(i % 4),
-                                   "A sensor name longer than the SSO " + std::to_string(i)));
+                                   static_cast<uint16_t>(i), entryNames[i], sensorNames[i]));
   }
   for (const Reading& r : readings) rig.Core.ApplyReading(r);
   rig.Advance(1801);

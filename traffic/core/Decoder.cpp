@@ -1,7 +1,7 @@
 #include "traffic/core/Decoder.h"
 
+#include <charconv>
 #include <cstring>
-#include <string_view>
 
 #include "toolkit/Text.h"
 #include "traffic/core/SensorKinds.h"
@@ -12,55 +12,85 @@ namespace {
 constexpr int PacketHexLength = 28;  // 14 packet bytes as hex digits
 constexpr int PacketBytes = 14;
 constexpr int CrcCoveredBytes = 11;  // bytes 0..10; 11..12 hold the complemented CRC
+constexpr uint8_t NotHex = 0xFF;
 
-int HexValue(char c, bool strict) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (!strict && c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool IsHexView(std::string_view text, bool strict) {
-  if (text.size() % 2 != 0) return false;
-  for (char c : text) {
-    if (HexValue(c, strict) < 0) return false;
+// Value of each byte as a hex digit; NotHex for anything else. Upper case only when
+// strict, as receivers write their packets.
+constexpr std::array<uint8_t, 256> HexDigits(bool strict) {
+  std::array<uint8_t, 256> t{};
+  for (uint8_t& v : t) v = NotHex;
+  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<uint8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) t[c] = static_cast<uint8_t>(c - 'A' + 10);
+  if (!strict) {
+    for (int c = 'a'; c <= 'f'; ++c) t[c] = static_cast<uint8_t>(c - 'a' + 10);
   }
-  return true;
+  return t;
+}
+constexpr std::array<uint8_t, 256> StrictHex = HexDigits(true);
+constexpr std::array<uint8_t, 256> AnyCaseHex = HexDigits(false);
+
+uint8_t DigitOf(char c, const std::array<uint8_t, 256>& table) {
+  return table[static_cast<uint8_t>(c)];
 }
 
-// Field `index` (from 1) of a comma-separated text; empty fields count.
-std::string_view Field(std::string_view text, int index) {
-  std::size_t start = 0;
-  for (int i = 1; i < index; ++i) {
-    const std::size_t comma = text.find(',', start);
-    if (comma == std::string_view::npos) return {};
-    start = comma + 1;
+// The CRC of every byte value, one step of eight bit shifts each.
+constexpr std::array<uint16_t, 256> CrcTable() {
+  std::array<uint16_t, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    uint16_t crc = static_cast<uint16_t>(b);
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    }
+    t[b] = crc;
   }
-  const std::size_t end = text.find(',', start);
-  return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  return t;
+}
+constexpr std::array<uint16_t, 256> CrcOfByte = CrcTable();
+
+// The 28 digits into 14 bytes; false when one is no strict hex digit.
+bool PacketFromHex(const char* hex, uint8_t* packet) {
+  uint8_t bad = 0;
+  for (int i = 0; i < PacketBytes; ++i) {
+    const uint8_t hi = DigitOf(hex[2 * i], StrictHex);
+    const uint8_t lo = DigitOf(hex[2 * i + 1], StrictHex);
+    bad |= static_cast<uint8_t>(hi | lo);
+    packet[i] = static_cast<uint8_t>((hi << 4) | (lo & 0x0F));
+  }
+  return (bad & 0xF0) == 0;  // NotHex has its high bits set, digits never
 }
 
-int FieldCount(std::string_view text) {
-  int n = 1;
-  for (char c : text) n += (c == ',');
-  return n;
+// The text up to the next comma (all of it without one); rest is left after that comma,
+// or empty with `more` cleared.
+std::string_view NextField(std::string_view& rest, bool& more) {
+  const void* comma = std::memchr(rest.data(), ',', rest.size());
+  if (comma == nullptr) {
+    const std::string_view field = rest;
+    rest = {};
+    more = false;
+    return field;
+  }
+  const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(comma) - rest.data());
+  const std::string_view field = rest.substr(0, n);
+  rest.remove_prefix(n + 1);
+  return field;
 }
 
-// Suffix ",entry,entry name,sensor name": false when the entry number is not a number.
+// Suffix ",entry,entry name,sensor name" (further fields ignored): false when the entry
+// number is not a number.
 bool ReadSuffix(std::string_view suffix, Reading& reading) {
-  const int fields = FieldCount(suffix);
-  const std::string_view entryField = Field(suffix, 1);
+  bool more = true;
+  const std::string_view entryField = NextField(suffix, more);
   int32_t entry = NoEntry;
-  if (!entryField.empty() && !toolkit::TryStrToInt(std::string(entryField), entry)) return false;
+  if (!entryField.empty() && !toolkit::TryStrToInt(entryField, entry)) return false;
   // Only the low 8 bits select the entry point; the name keeps the number as sent.
   reading.Entry = static_cast<uint8_t>(entry & 0xFF);
-  const std::string_view entryName = fields >= 2 ? Field(suffix, 2) : std::string_view{};
+  const std::string_view entryName = more ? NextField(suffix, more) : std::string_view{};
   if (!entryName.empty()) {
-    reading.EntryName.assign(entryName);
+    reading.EntryName = entryName;
   } else if (entry != NoEntry) {
-    reading.EntryName = "Entry " + std::to_string(entry);
+    reading.NameEntryByNumber(entry);
   }
-  if (fields >= 3) reading.SensorName.assign(Field(suffix, 3));
+  if (more) reading.SensorName = NextField(suffix, more);
   return true;
 }
 
@@ -80,30 +110,55 @@ int64_t SerialOf(const uint8_t* p, uint8_t layout) {
 }
 }  // namespace
 
-// CRC-16/ARC: reflected polynomial 0xA001, initial value 0.
-uint16_t Crc16(const uint8_t* buffer, uint16_t length) {
+Reading& Reading::operator=(const Reading& other) {
+  if (this == &other) return *this;
+  Letter = other.Letter;
+  Kind = other.Kind;
+  Mark = other.Mark;
+  SerialNumber = other.SerialNumber;
+  Crc = other.Crc;
+  std::memcpy(Packet, other.Packet, sizeof Packet);
+  Entry = other.Entry;
+  numberName_ = other.numberName_;
+  // A name held by the other reading is taken from this one's own copy.
+  EntryName = other.EntryName.data() == other.numberName_.data()
+                  ? std::string_view(numberName_.data(), other.EntryName.size())
+                  : other.EntryName;
+  SensorName = other.SensorName;
+  return *this;
+}
+
+void Reading::NameEntryByNumber(int32_t number) {
+  static constexpr std::string_view Prefix = "Entry ";
+  char* out = numberName_.data();
+  std::memcpy(out, Prefix.data(), Prefix.size());
+  const std::to_chars_result end =
+      std::to_chars(out + Prefix.size(), out + numberName_.size(), number);
+  EntryName = std::string_view(out, static_cast<std::size_t>(end.ptr - out));
+}
+
+uint16_t Crc16(std::span<const uint8_t> bytes) {
   uint16_t crc = 0;
-  for (uint16_t i = 0; i < length; ++i) {
-    uint8_t b = buffer[i];
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = ((crc ^ b) & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001)
-                            : static_cast<uint16_t>(crc >> 1);
-      b >>= 1;
-    }
-  }
+  for (const uint8_t b : bytes) crc = static_cast<uint16_t>((crc >> 8) ^ CrcOfByte[(crc ^ b) & 0xFF]);
   return crc;
 }
 
-bool IsHexText(const std::string& text, bool strict) { return IsHexView(text, strict); }
+bool IsHexText(std::string_view text, bool strict) {
+  if (text.size() % 2 != 0) return false;
+  const std::array<uint8_t, 256>& table = strict ? StrictHex : AnyCaseHex;
+  for (const char c : text) {
+    if (DigitOf(c, table) == NotHex) return false;
+  }
+  return true;
+}
 
-void HexToBytes(const std::string& text, uint8_t* buffer, int maxCount) {
-  const int pairs = static_cast<int>(text.size() / 2);
-  const int n = maxCount < pairs ? maxCount : pairs;
-  for (int i = 0; i < n; ++i) {
-    const int hi = HexValue(text[2 * i], false);
-    const int lo = HexValue(text[2 * i + 1], false);
-    if (hi < 0 || lo < 0) {
-      std::memset(buffer, 0, static_cast<std::size_t>(n));
+void HexToBytes(std::string_view text, std::span<uint8_t> buffer) {
+  const std::size_t n = std::min(buffer.size(), text.size() / 2);
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint8_t hi = DigitOf(text[2 * i], AnyCaseHex);
+    const uint8_t lo = DigitOf(text[2 * i + 1], AnyCaseHex);
+    if (hi == NotHex || lo == NotHex) {
+      std::memset(buffer.data(), 0, n);
       return;
     }
     buffer[i] = static_cast<uint8_t>(hi * 16 + lo);
@@ -115,14 +170,13 @@ uint8_t EntryOrdinal(int closeMenuPosition) {
   return static_cast<uint8_t>(FirstLinkEntry - closeMenuPosition);
 }
 
-DecodeResult DecodeLine(const std::string& line, const LineOrigin& origin, ReadingSink& sink) {
-  Reading reading{};
-  reading.Entry = NoEntry;
+DecodeResult DecodeLine(std::string_view line, const LineOrigin& origin, ReadingSink& sink) {
+  Reading reading;
   std::string_view data = line;
-  const std::size_t comma = line.find(',');
-  if (comma != std::string::npos) {
-    if (!ReadSuffix(std::string_view(line).substr(comma + 1), reading)) return DecodeResult::Malformed;
-    data = data.substr(0, comma);
+  if (const void* comma = std::memchr(line.data(), ',', line.size())) {
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(comma) - line.data());
+    if (!ReadSuffix(line.substr(at + 1), reading)) return DecodeResult::Malformed;
+    data = line.substr(0, at);
   } else {
     reading.Entry = origin.Entry;
     reading.EntryName = origin.Name;
@@ -130,26 +184,23 @@ DecodeResult DecodeLine(const std::string& line, const LineOrigin& origin, Readi
 
   const std::size_t n = data.size();
   if (n < PacketHexLength) return DecodeResult::Malformed;
-  const std::string_view hex = data.substr(n - PacketHexLength);
-  if (!IsHexView(hex, true)) return DecodeResult::Malformed;
-  for (int i = 0; i < PacketBytes; ++i) {
-    reading.Packet[i] = static_cast<uint8_t>(HexValue(hex[2 * i], true) * 16 +
-                                             HexValue(hex[2 * i + 1], true));
-  }
+  const char* hex = data.data() + (n - PacketHexLength);
+  if (!PacketFromHex(hex, reading.Packet)) return DecodeResult::Malformed;
 
-  const uint16_t crc = Crc16(reading.Packet, CrcCoveredBytes);
+  const uint16_t crc = Crc16(std::span<const uint8_t>(reading.Packet, CrcCoveredBytes));
   const uint16_t check = static_cast<uint16_t>(reading.Packet[11] | (reading.Packet[12] << 8));
   if (static_cast<uint16_t>(~check) != crc) return DecodeResult::CheckFailed;
 
   if (n >= PacketHexLength + 2 && data[n - 30] == data[n - 29] && IsRepeaterLetter(data[n - 29])) {
     reading.Letter = data[n - 29];
   }
-  const KindRecord* kind = Kinds().FindKind(hex.data());
-  const KindRecord none{0, 0, 0};
-  if (kind == nullptr || kind->Kind == 0) kind = &none;
-  reading.Kind = kind->Kind;
-  reading.Mark = kind->Mark;
-  reading.SerialNumber = SerialOf(reading.Packet, kind->Layout);
+  // The type code's two digits are the first packet byte.
+  const KindRecord* kind = Kinds().FindKindOfByte(reading.Packet[0]);
+  if (kind != nullptr && kind->Kind != 0) {
+    reading.Kind = kind->Kind;
+    reading.Mark = kind->Mark;
+  }
+  reading.SerialNumber = SerialOf(reading.Packet, kind != nullptr && kind->Kind != 0 ? kind->Layout : 0);
   reading.Crc = crc;
   sink.ApplyReading(reading);
   return DecodeResult::Accepted;

@@ -1,5 +1,6 @@
 #include "traffic/core/SensorKinds.h"
 
+#include <array>
 #include <cstring>
 
 namespace traffic {
@@ -39,10 +40,16 @@ static_assert(sizeof KindSeeds / sizeof KindSeeds[0] == KindList::Capacity);
 uint16_t KeyOf(char c0, char c1) {
   return static_cast<uint16_t>((static_cast<uint8_t>(c0) << 8) | static_cast<uint8_t>(c1));
 }
+
+int HexDigit(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 }  // namespace
 
 KindList::KindList() {
   for (const KindSeed& seed : KindSeeds) Add(KeyOf(seed.Code[0], seed.Code[1]), seed.Rec);
+  for (int i = 0; i < count_; ++i) {
+    const int code = HexDigit(static_cast<char>(keys_[i] >> 8)) * 16 + HexDigit(static_cast<char>(keys_[i] & 0xFF));
+    byByte_[code] = static_cast<uint8_t>(i + 1);
+  }
 }
 
 // Sorted insert; a key already listed is refused.
@@ -85,11 +92,18 @@ const KindList& Kinds() {
 
 // ---- Identifiers ----
 
-const char RepeaterLetters[33] = "abcdefghijklmnopqrstuvwxyz!@#$%^";
+constexpr char RepeaterLetters[33] = "abcdefghijklmnopqrstuvwxyz!@#$%^";
 
-bool IsRepeaterLetter(char c) {
-  return c != '\0' && std::memchr(RepeaterLetters, c, sizeof RepeaterLetters - 1) != nullptr;
+namespace {
+constexpr std::array<bool, 256> LetterTable() {
+  std::array<bool, 256> t{};
+  for (int i = 0; i < 32; ++i) t[static_cast<uint8_t>(RepeaterLetters[i])] = true;
+  return t;
 }
+constexpr std::array<bool, 256> IsLetter = LetterTable();
+}  // namespace
+
+bool IsRepeaterLetter(char c) { return IsLetter[static_cast<uint8_t>(c)]; }
 
 std::string RepeaterLetter(uint8_t i) {
   if (i < sizeof RepeaterLetters - 1) return std::string(1, RepeaterLetters[i]);

@@ -25,6 +25,10 @@ class KindList {
   KindList();  // filled with the 47 known type codes
   // nullptr when the exact two-character code is not listed.
   [[nodiscard]] const KindRecord* FindKind(const char* code2) const;
+  // The same for a code given as the packet byte its two digits make.
+  [[nodiscard]] const KindRecord* FindKindOfByte(uint8_t typeCode) const {
+    return byByte_[typeCode] == 0 ? nullptr : &recs_[byByte_[typeCode] - 1];
+  }
   int Count() const;
 
  private:
@@ -32,6 +36,7 @@ class KindList {
   uint16_t keys_[Capacity] = {};  // the two code characters, first one high
   KindRecord recs_[Capacity] = {};
   int count_ = 0;
+  uint8_t byByte_[256] = {};  // 1 + position of each code's record, 0 when unlisted
 };
 // The program's one list.
 const KindList& Kinds();

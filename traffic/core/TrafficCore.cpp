@@ -193,7 +193,7 @@ std::optional<uint16_t> TrafficCore::FindOrAddSensor(const Reading& reading, boo
 }
 
 // By Entry is offered once two different names were seen, and stays offered.
-void TrafficCore::NoteEntryName(uint8_t e, const std::string& name) {
+void TrafficCore::NoteEntryName(uint8_t e, std::string_view name) {
   std::string& stored = entryNames_[e];
   if (IsStoredName(stored, name)) return;
   AssignStoredName(stored, name);

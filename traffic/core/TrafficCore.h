@@ -75,7 +75,7 @@ class TrafficCore : public ReadingSink {
   std::optional<uint8_t> FindOrAddEntry(uint8_t id, bool& added);
   std::optional<uint8_t> FindOrAddRepeater(char letter, bool& added);
   std::optional<uint16_t> FindOrAddSensor(const Reading& reading, bool& added);
-  void NoteEntryName(uint8_t e, const std::string& name);
+  void NoteEntryName(uint8_t e, std::string_view name);
   void StoreEntrySlot(SensorRecord& s, uint16_t sensor, uint8_t e, toolkit::DateTime t);
   void StoreRepeaterSlot(SensorRecord& s, uint16_t sensor, uint8_t r, toolkit::DateTime t);
   void ExpireOldReads(toolkit::DateTime now);
