@@ -233,7 +233,13 @@ void DeviceListWindow::StartPass(const DiscoverySetup& setup) {
 
 void DeviceListWindow::closeEvent(QCloseEvent* event) {
   if (pass_) pass_->Close();
+  WriteFailuresLeft();
   QWidget::closeEvent(event);
+}
+
+// Failures counted but not written yet, before the count starts again or ends.
+void DeviceListWindow::WriteFailuresLeft() {
+  if (const std::optional<std::string> line = requestFailures_.Rest(clock_->Now())) LogError(RequestErrorClass, *line);
 }
 
 int DeviceListWindow::FilterIndex() const {
@@ -256,6 +262,7 @@ void DeviceListWindow::Refresh() {
   devices_.Clear();
   deviceList_->clear();
   totalLabel_->setText(QString::number(deviceList_->topLevelItemCount()));
+  WriteFailuresLeft();
   requestFailures_.Clear();
   Tell(Topic::Requests, {});
   if (pass_ && pass_->IsOpen()) pass_->Restart();

@@ -84,6 +84,7 @@ class DeviceListWindow : public QWidget {
   void OnRequestFailed(std::exception_ptr error);
   void OnPlanChanged();
   void RefreshStatus();
+  void WriteFailuresLeft();
 
   int FilterIndex() const;
   const DeviceRecord* SelectedRecord() const;

@@ -71,6 +71,11 @@ void DeviceLister::OnRequestFailed(std::exception_ptr error) {
   }
 }
 
+void DeviceLister::WriteFailuresLeft() {
+  if (const std::optional<std::string> line = requestFailures_.Rest(toolkit::LocalNow()))
+    errorLog_.Append(RequestErrorClass, *line);
+}
+
 std::optional<std::string> DeviceLister::NothingSent() const {
   if (!pass_ || pass_->RequestsSent() > 0 || pass_->RequestsFailed() == 0) return std::nullopt;
   return Prefix + std::string("no discovery request could be sent during the run: ") + requestFailures_.Last();
@@ -115,6 +120,7 @@ int RunListing(int& argc, char** argv, const std::vector<std::string>& args, con
   }
   QTimer::singleShot(options.Seconds * MsPerSecond, &app, [&app, &lister, &options] {
     try {
+      lister.WriteFailuresLeft();
       if (const std::optional<std::string> failure = lister.NothingSent()) {
         WriteOut(stderr, *failure + "\n");
         QCoreApplication::exit(ListingExitCannotDiscover);

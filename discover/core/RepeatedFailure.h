@@ -18,6 +18,8 @@ class RepeatedFailure {
   [[nodiscard]] std::optional<std::string> Note(const std::string& message, toolkit::DateTime now);
   // The line for failures counted but not written yet, once their minute is over.
   [[nodiscard]] std::optional<std::string> Flush(toolkit::DateTime now);
+  // The same before the minute is over: the run or the count ends (Refresh, closing).
+  [[nodiscard]] std::optional<std::string> Rest(toolkit::DateTime now);
   void Clear();
 
   uint64_t Count() const { return count_; }  // failures since the first (or since Clear)

@@ -481,14 +481,17 @@ TEST_F(DeviceListWindowTest, RepeatedRequestFailuresAreFolded) {
   EXPECT_TRUE(log[1].endsWith("Error Message: Cannot send a discovery request to 127.0.0.249: x. (499 failures like it "
                               "since 13:05:09)"))
       << log[1].toStdString();
+  fail("127.0.0.7");  // counted, written when Refresh starts the count again
   QTest::mouseClick(RefreshButton(), Qt::LeftButton);
   EXPECT_EQ(Problems(), "");
+  ASSERT_EQ(LogLines().size(), 3);
+  EXPECT_TRUE(LogLines()[2].endsWith("to 127.0.0.7: x. (1 failure like it since 13:06:14)")) << LogLines()[2].toStdString();
   fail("127.0.0.9");
   EXPECT_TRUE(Problems().startsWith("A discovery request could not be sent at 13:06:14: ")) << Problems().toStdString();
-  EXPECT_EQ(LogLines().size(), 3);
+  EXPECT_EQ(LogLines().size(), 4);
   // Other failures of the pass are logged as they come, and nothing is shown in a box.
   emit w.Pass()->errorOccurred(std::make_exception_ptr(std::runtime_error("boom")));
-  EXPECT_EQ(LogLines().size(), 4);
+  EXPECT_EQ(LogLines().size(), 5);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -196,7 +196,7 @@ TEST_F(DiscoverCopy, ListingSaysWhatIsWrongWithTheSettings) {
 }
 
 // A sweep that cannot send (IPPort=65536 is port 0) ends a listing with 2 and the
-// reason, and writes the failure to the log once, not once per probe.
+// reason, and writes the failure to the log once with a count, not once per probe.
 TEST_F(DiscoverCopy, ListingThatCouldSendNothing) {
   WriteSettings("[Settings]\nDiscoverMode=Scan Range\nStartIPRange=127.0.0.200\nEndIPRange=127.0.0.240\n"
                 "IPPort=65536\n");
@@ -205,13 +205,24 @@ TEST_F(DiscoverCopy, ListingThatCouldSendNothing) {
   ASSERT_TRUE(p->waitForFinished(StartMs));
   EXPECT_EQ(p->exitCode(), 2);
   EXPECT_TRUE(p->readAllStandardOutput().isEmpty());
-  EXPECT_EQ(p->readAllStandardError(),
-            "Discover: no discovery request could be sent during the run: Cannot send a discovery request to "
-            "127.0.0.239:0: ports run from 1 to 65535. Check IPPort in the settings.\n");
+  // The last failure: where the sweep had come to when the run ended.
+  const QString error = QString::fromLatin1(p->readAllStandardError());
+  EXPECT_TRUE(QRegularExpression("^Discover: no discovery request could be sent during the run: Cannot send a "
+                                 "discovery request to 127\\.0\\.0\\.2\\d\\d:0: ports run from 1 to 65535\\. Check "
+                                 "IPPort in the settings\\.\n$")
+                  .match(error)
+                  .hasMatch())
+      << error.toStdString();
+  // The first failure, then at the end of the run the count of the others.
   const QStringList lines = ErrorLog().split("\r\n", Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 1) << ErrorLog().toStdString();
+  ASSERT_EQ(lines.size(), 2) << ErrorLog().toStdString();
   EXPECT_TRUE(lines[0].endsWith("Error Class: EUDPError,  Error Message: Cannot send a discovery request to "
                                 "127.0.0.200:0: ports run from 1 to 65535. Check IPPort in the settings."));
+  EXPECT_TRUE(QRegularExpression("Error Message: Cannot send a discovery request to 127\\.0\\.0\\.2\\d\\d:0: ports run "
+                                 "from 1 to 65535\\. Check IPPort in the settings\\. \\(\\d+ failures like it since ")
+                  .match(lines[1])
+                  .hasMatch())
+      << lines[1].toStdString();
 }
 
 TEST(SingleInstance, RestoreAndRaiseShowsAMinimisedWindow) {

@@ -22,7 +22,13 @@ TEST(RepeatedFailure, FirstAtOnceThenOnceAMinuteWithTheCount) {
   EXPECT_FALSE(failure.Flush(at(100)));
   EXPECT_EQ(failure.Flush(at(120)), "Cannot send to 10.0.0.4 (1 failure like it since 13:06:09)");
   EXPECT_FALSE(failure.Flush(at(500)));
+  // After a quiet minute a failure is written as it is; what is left when the run ends
+  // is written at once.
+  EXPECT_EQ(failure.Note("Cannot send to 10.0.0.5", at(500)), "Cannot send to 10.0.0.5");
+  EXPECT_FALSE(failure.Note("Cannot send to 10.0.0.6", at(501)));
+  EXPECT_EQ(failure.Rest(at(502)), "Cannot send to 10.0.0.6 (1 failure like it since 13:13:29)");
+  EXPECT_FALSE(failure.Rest(at(503)));
   failure.Clear();
   EXPECT_EQ(failure.Count(), 0u);
-  EXPECT_EQ(failure.Note("again", at(501)), "again");
+  EXPECT_EQ(failure.Note("again", at(600)), "again");
 }
