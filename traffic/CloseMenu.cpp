@@ -16,8 +16,6 @@ constexpr const char* WaitingSuffix = ", reconnecting";
 CloseMenu::CloseMenu(QMenu* menu, LinkList& links, QObject* parent)
     : QObject(parent), menu_(menu), links_(links) {
   menu_->setEnabled(false);
-  // The submenu's own item runs the close handler as it opens, as it always did.
-  connect(menu_, &QMenu::aboutToShow, this, [this] { CloseLinkOf(menu_->menuAction()); });
   connect(&links_, &LinkList::listChanged, this, &CloseMenu::Follow);
 }
 
