@@ -97,7 +97,7 @@ TEST_F(HeadlessRunTest, WhatCannotStartEndsWithCodeTwoAndSaysWhy) {
   const QString capture = WriteCapture({{"10:00:00.000", Line(0x10, 1)}});
   const struct {
     QStringList args;
-    const char* says;
+    QString says;
   } cases[] = {
       {{}, "no source"},
       {{"--replay", Path("missing.cap")}, "cannot be opened"},
@@ -106,16 +106,16 @@ TEST_F(HeadlessRunTest, WhatCannotStartEndsWithCodeTwoAndSaysWhy) {
       {{"--replay", capture, "--jsn"}, "unknown option --jsn"},
       {{"--replay", capture, "-I"}, "cannot be mixed"},
       {{"--replay", capture, "--record", Path("other.txt")}, "is not a Traffic capture file"},
-      {{"-A127.0.0.1:" + closedPort}, "Unable to connect with TCP/IP: NA"},
+      {{"-A127.0.0.1:" + closedPort}, "Unable to connect with Local (127.0.0.1|" + closedPort + "): Connection refused"},
       {{"--serial", Path("no-such-tty")}, "Cannot open serial port 1"},
   };
   for (const auto& c : cases) {
     out_.clear();
     err_.clear();
     Run(c.args);
-    EXPECT_EQ(Finish(), ExitCannotStart) << c.says;
-    EXPECT_TRUE(err_.contains(c.says)) << err_.toStdString();
-    EXPECT_TRUE(out_.isEmpty()) << c.says;
+    EXPECT_EQ(Finish(), ExitCannotStart) << c.says.toStdString();
+    EXPECT_TRUE(err_.contains(c.says.toUtf8())) << err_.toStdString();
+    EXPECT_TRUE(out_.isEmpty()) << c.says.toStdString();
   }
   EXPECT_EQ(FileBytes(Path("other.txt")), "\"Time\",\"Serial No\"\r\n");
 }

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QTcpServer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -382,13 +383,21 @@ TEST_F(MainWindowByEntry, CancelAnywhereOrTheSameChoiceChangesNothing) {
   }
 }
 
+// Clear All empties the entry names; an open link's name is still offered, and with no
+// sensor to clear the choice applies without a question.
 TEST_F(MainWindowByEntry, WithNothingToClearTheChoiceAppliesWithoutAsking) {
+  QTcpServer receiver;
+  ASSERT_TRUE(receiver.listen(QHostAddress::LocalHost));
   Start();
   FeedTwoEntries();
   Action("clearAllAction").trigger();
-  ChooseEntry("Hall", "okButton");  // no confirmation expected
-  EXPECT_EQ(frm->Core().EntryFilter, "Hall");
-  EXPECT_EQ(StatusText(), "Only entry point: Hall");
+  const std::string link = "TCP/IP: 127.0.0.1|" + std::to_string(receiver.serverPort());
+  dialogs.Tcp = [&] { return TcpChoice{"127.0.0.1", std::to_string(receiver.serverPort())}; };
+  Action("selectTcpAction").trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frm->windowTitle().contains("TCP/IP"); }));
+  ChooseEntry(QString::fromStdString(link), "okButton");  // no confirmation expected
+  EXPECT_EQ(frm->Core().EntryFilter, link);
+  EXPECT_EQ(StatusText(), QString::fromStdString("Only entry point: " + link));
 }
 
 TEST_F(MainWindowTest, LogPaneShowsNewestFirstAndItsCommandsWork) {
