@@ -103,6 +103,7 @@ TEST_F(HeadlessRunTest, WhatCannotStartEndsWithCodeTwoAndSaysWhy) {
       {{"--replay", Path("missing.cap")}, "cannot be opened"},
       {{"--replay", Path("other.txt")}, "is not a Traffic capture file"},
       {{"--replay", capture, "--ini", Path("missing.ini")}, "does not exist"},
+      {{"--replay", capture, "--ini", Path("")}, "is no regular file"},
       {{"--replay", capture, "--jsn"}, "unknown option --jsn"},
       {{"--replay", capture, "-I"}, "cannot be mixed"},
       {{"--replay", capture, "--record", Path("other.txt")}, "is not a Traffic capture file"},

@@ -95,8 +95,15 @@ int HeadlessRun::Start() {
 void HeadlessRun::CannotStart(const std::string& why) { throw StartFailure{why}; }
 
 void HeadlessRun::ReadSettings() {
-  if (!options_.IniFile.empty() && !std::filesystem::is_regular_file(options_.IniFile))
-    CannotStart("the settings file " + options_.IniFile + " does not exist");
+  if (!options_.IniFile.empty()) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(options_.IniFile, ec);
+    if (!std::filesystem::exists(status))
+      CannotStart("the settings file " + options_.IniFile + " does not exist");
+    if (!std::filesystem::is_regular_file(status))
+      CannotStart("the settings file " + options_.IniFile +
+                  " is no regular file (a folder, a FIFO or a device); name a settings file");
+  }
   settings_ = std::make_unique<TrafficSettings>(setup_.ProgramPath, options_.IniFile);
   core_ = std::make_unique<TrafficCore>(*setup_.Model, *view_, clock_);
   const StartSettings start = settings_->ReadAll();
