@@ -40,16 +40,19 @@
 #include "traffic/DeviceTree.h"
 #include "traffic/EntryChoiceDialog.h"
 #include "traffic/ErrorReporter.h"
+#include "traffic/CoverageWindow.h"
 #include "traffic/ExportDialog.h"
 #include "traffic/HistoryWindow.h"
 #include "traffic/Latin1Text.h"
 #include "traffic/LinkStatusView.h"
 #include "traffic/LogPane.h"
+#include "traffic/ReportFiles.h"
 #include "traffic/SensorListModel.h"
 #include "traffic/SensorSortProxy.h"
 #include "traffic/TrafficPresenter.h"
 #include "traffic/WindowDialogs.h"
 #include "traffic/core/CommandLine.h"
+#include "traffic/core/CommissioningReport.h"
 #include "traffic/core/Decoder.h"
 #include "traffic/core/SensorListHints.h"
 #include "traffic/core/SensorRowsCsv.h"
@@ -135,6 +138,10 @@ class OwnDialogs : public WindowDialogs {
     return FileChoice(QFileDialog::getSaveFileName(parent_, QStringLiteral("Record"), QString(),
                                                    QString::fromLatin1(CaptureFilter), nullptr,
                                                    QFileDialog::DontConfirmOverwrite));
+  }
+  std::optional<std::string> AskReportFile() override {
+    return FileChoice(QFileDialog::getSaveFileName(parent_, QStringLiteral("Report"), QStringLiteral("report.pdf"),
+                                                   QStringLiteral("Report (*.pdf *.html)")));
   }
   bool ConfirmClosingLinks() override {
     return QMessageBox::question(parent_, QStringLiteral("Open Capture"),
@@ -294,6 +301,8 @@ void MainWindow::BuildMenus() {
 void MainWindow::BuildFileMenu() {
   QMenu* file = AddMenu(menuBar(), "&File", "fileMenu", 13);
   QAction* exportItem = AddItem(file, "&Export", "exportAction", 14);
+  QAction* report = file->addAction(QStringLiteral("Re&port..."));
+  report->setObjectName("reportAction");
   file->addSeparator();
   QAction* openCapture = file->addAction(QStringLiteral("&Open Capture..."));
   openCapture->setObjectName("openCaptureAction");
@@ -305,6 +314,7 @@ void MainWindow::BuildFileMenu() {
   exportItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(exportItem, &QAction::triggered, this, &MainWindow::ShowExport);
+  connect(report, &QAction::triggered, this, &MainWindow::WriteReport);
   connect(openCapture, &QAction::triggered, this, &MainWindow::OpenCapture);
   connect(recordAction_, &QAction::triggered, this, &MainWindow::ToggleRecording);
   connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -324,6 +334,9 @@ void MainWindow::BuildViewMenu() {
   byEntryAction_ = view->addAction(QStringLiteral("&By Entry..."));
   byEntryAction_->setObjectName("byEntryAction");
   byEntryAction_->setEnabled(false);
+  QAction* coverage = view->addAction(QStringLiteral("&Coverage"));
+  coverage->setObjectName("coverageAction");
+  connect(coverage, &QAction::triggered, this, &MainWindow::ShowCoverage);
   // Qt has already toggled the check mark; the pane (and its splitter handle) follows.
   connect(logPaneAction_, &QAction::triggered, this, &MainWindow::ShowLogPane);
   connect(byEntryAction_, &QAction::triggered, this, &MainWindow::FilterByEntry);
@@ -813,6 +826,28 @@ void MainWindow::ShowHistory() {
 
 void MainWindow::ShowExport() {
   errors_.Guard([this] { dialogs_->ShowModal(*export_); });
+}
+
+// The site as the tables hold it now, and where it came from: the capture or the links.
+void MainWindow::WriteReport() {
+  errors_.Guard([this] {
+    const std::optional<std::string> path = dialogs_->AskReportFile();
+    if (!path) return;
+    ReportSource source{.Written = clock_.Now(), .From = {}};
+    if (player_) source.From.push_back("Capture " + player_->Path());
+    for (const std::string& link : LinkDescriptions()) source.From.push_back("Link " + link);
+    const ReportFiles files = ReportFilesFor(QString::fromLocal8Bit(path->c_str()));
+    WriteReportFiles(CommissioningReportHtml(model_, source), files);
+    presenter_->AddLogLine("Report written: " + files.Pdf.toLocal8Bit().toStdString() + ", " +
+                           files.Html.toLocal8Bit().toStdString());
+  });
+}
+
+void MainWindow::ShowCoverage() {
+  if (!coverage_) coverage_ = new CoverageWindow(model_, clock_, errors_, this);
+  coverage_->show();
+  coverage_->raise();
+  coverage_->activateWindow();
 }
 
 void MainWindow::ShowAbout() {

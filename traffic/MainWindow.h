@@ -36,6 +36,7 @@ class AboutDialog;
 class CaptureRecorder;
 class CloseMenu;
 class ColumnFitter;
+class CoverageWindow;
 class DeviceTree;
 class ErrorReporter;
 class ExportDialog;
@@ -150,6 +151,8 @@ class MainWindow : public QMainWindow {
   void SelectSensorNode();
   void ShowHistory();
   void ShowExport();
+  void WriteReport();
+  void ShowCoverage();
   void ShowAbout();
   void PrintLog();
   void ShowHelpContents();
@@ -216,6 +219,7 @@ class MainWindow : public QMainWindow {
   AboutDialog* about_ = nullptr;
   HistoryWindow* history_ = nullptr;
   ExportDialog* export_ = nullptr;
+  CoverageWindow* coverage_ = nullptr;  // made when first asked for
   helpview::HelpWindow* help_ = nullptr;  // made when first asked for
 };
 

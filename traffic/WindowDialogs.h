@@ -21,6 +21,8 @@ class WindowDialogs {
   // A capture file to replay, or to record into; nullopt when cancelled.
   virtual std::optional<std::string> AskCaptureToOpen() = 0;
   virtual std::optional<std::string> AskCaptureToRecord() = 0;
+  // Where the commissioning report goes (its .html and .pdf); nullopt when cancelled.
+  virtual std::optional<std::string> AskReportFile() = 0;
   // Whether the open links may be closed for a replay.
   virtual bool ConfirmClosingLinks() = 0;
   // Shows a window (history, export, about, print) until it is closed.

@@ -96,6 +96,7 @@ class FakeDialogs : public traffic::WindowDialogs {
   std::function<std::optional<std::string>()> CaptureToOpen;
   std::function<std::optional<std::string>()> CaptureToRecord;
   std::function<bool()> CloseLinks;
+  std::function<std::optional<std::string>()> ReportFile;
 
   std::optional<traffic::TcpChoice> AskTcpEndpoint() override {
     if (!Tcp) ADD_FAILURE() << "TCP/IP dialog not expected";
@@ -112,6 +113,10 @@ class FakeDialogs : public traffic::WindowDialogs {
   std::optional<std::string> AskCaptureToRecord() override {
     if (!CaptureToRecord) ADD_FAILURE() << "Record dialog not expected";
     return CaptureToRecord ? CaptureToRecord() : std::nullopt;
+  }
+  std::optional<std::string> AskReportFile() override {
+    if (!ReportFile) ADD_FAILURE() << "Report dialog not expected";
+    return ReportFile ? ReportFile() : std::nullopt;
   }
   bool ConfirmClosingLinks() override {
     if (!CloseLinks) ADD_FAILURE() << "question about closing links not expected";
