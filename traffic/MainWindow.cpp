@@ -303,6 +303,7 @@ void MainWindow::BuildFileMenu() {
   QAction* exportItem = AddItem(file, "&Export", "exportAction", 14);
   QAction* report = file->addAction(QStringLiteral("Re&port..."));
   report->setObjectName("reportAction");
+  helpview::SetHelpContext(report, QStringLiteral("report"));
   file->addSeparator();
   QAction* openCapture = file->addAction(QStringLiteral("&Open Capture..."));
   openCapture->setObjectName("openCaptureAction");
@@ -336,6 +337,7 @@ void MainWindow::BuildViewMenu() {
   byEntryAction_->setEnabled(false);
   QAction* coverage = view->addAction(QStringLiteral("&Coverage"));
   coverage->setObjectName("coverageAction");
+  helpview::SetHelpContext(coverage, QString::fromLatin1(CoverageWindow::HelpContext));
   connect(coverage, &QAction::triggered, this, &MainWindow::ShowCoverage);
   // Qt has already toggled the check mark; the pane (and its splitter handle) follows.
   connect(logPaneAction_, &QAction::triggered, this, &MainWindow::ShowLogPane);

@@ -14,7 +14,7 @@
 namespace traffic {
 
 namespace {
-constexpr qreal MarginMm = 10;
+constexpr qreal MarginMm = 0;  // the text layout keeps 2 cm of its own
 constexpr int FontPoints = 8;  // wide matrices fit a landscape page
 constexpr int Resolution = 300;
 const char* const Title = "Commissioning report";

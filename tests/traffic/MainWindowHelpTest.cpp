@@ -48,7 +48,7 @@ TEST_F(MainWindowHelpTest, EveryHelpContextOfTheWindowsHasItsPlaceInThePages) {
   }
   // And no context in the table that nothing carries.
   for (const helpview::ContextEntry& context : index.Contexts()) EXPECT_TRUE(carried.contains(context.Key)) << context.Key;
-  EXPECT_EQ(carried.size(), 17u);
+  EXPECT_EQ(carried.size(), 19u);
 }
 
 TEST_F(MainWindowHelpTest, ContentsAndTopicSearchOpenTheHelpBesideTheMonitor) {

@@ -43,10 +43,12 @@ TEST(CommissioningReport, ShowsTheSiteAndWhereItCameFrom) {
   // Sensor 0x22 hangs on repeater a and on entry Roof.
   EXPECT_TRUE(Has(html, "<td>Repeater a, Entry Roof</td>"));
   for (const char* section : {"Entry points", "Repeaters", "Sensors", "Silent sensors", "Sensors on a single path",
-                              "Coverage by entry point", "Coverage by repeater"})
+                              "Coverage"})
     EXPECT_TRUE(Has(html, std::string("<h2>") + section + "</h2>")) << section;
-  EXPECT_TRUE(Has(html, "<th>Sensor</th><th>Hall</th><th>Roof</th></tr>"));
-  EXPECT_TRUE(Has(html, "<th>Sensor</th><th>a</th><th>Direct</th></tr>"));
+  EXPECT_TRUE(Has(html, "<h3>By entry point</h3>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
+                        "<tr><th>Sensor</th><th>Hall</th><th>Roof</th></tr>"));
+  EXPECT_TRUE(Has(html, "<h3>By repeater</h3>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
+                        "<tr><th>Sensor</th><th>a</th><th>Direct</th></tr>"));
   EXPECT_TRUE(Has(html, "</html>\n"));
 }
 

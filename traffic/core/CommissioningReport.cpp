@@ -211,7 +211,7 @@ void WriteSinglePath(Page& page, const TrafficModel& model, const CoverageMatrix
 template <typename CellAt>
 void WriteMatrix(Page& page, const TrafficModel& model, const CoverageMatrix& coverage, const char* title,
                  std::vector<std::string> paths, CellAt cellAt) {
-  page.Heading(2, title);
+  page.Heading(3, title);
   if (coverage.Rows.empty() || paths.empty()) {
     page.Paragraph(NoneText);
     return;
@@ -229,17 +229,18 @@ void WriteMatrix(Page& page, const TrafficModel& model, const CoverageMatrix& co
 }
 
 void WriteCoverage(Page& page, const TrafficModel& model, const CoverageMatrix& coverage) {
-  page.Paragraph("Coverage in the last 10 minutes: receptions through each path and the time of the newest.");
+  page.Heading(2, "Coverage");
+  page.Paragraph("Receptions of the last 10 minutes through each path, and the time of the newest.");
   std::vector<std::string> entries;
   for (uint8_t e = 0; e < coverage.EntryCount; ++e) entries.push_back(EntryCaption(model.Entries[e]));
-  WriteMatrix(page, model, coverage, "Coverage by entry point", entries,
+  WriteMatrix(page, model, coverage, "By entry point", entries,
               [&coverage](std::size_t row, std::size_t p) -> const PathCell& {
                 return coverage.Entry(row, static_cast<uint8_t>(p));
               });
   std::vector<std::string> relays;
   for (uint8_t r = 0; r < coverage.RepeaterCount; ++r) relays.push_back(RepeaterCaption(model.Repeaters[r]));
   relays.emplace_back(DirectCaption);
-  WriteMatrix(page, model, coverage, "Coverage by repeater", relays,
+  WriteMatrix(page, model, coverage, "By repeater", relays,
               [&coverage](std::size_t row, std::size_t p) -> const PathCell& {
                 return p < coverage.RepeaterCount ? coverage.Repeater(row, static_cast<uint8_t>(p))
                                                   : coverage.Direct(row);
