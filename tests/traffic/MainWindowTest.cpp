@@ -58,9 +58,9 @@ TEST_F(MainWindowTest, StartsWithTableSizesRootsMenusAndTimers) {
 
   EXPECT_EQ(Menu("fileMenu").title(), "&File");
   EXPECT_EQ(Captions(Menu("fileMenu")),
-            (QStringList{"&Export", "", "&Open Capture...", "&Record...", "", "E&xit"}));
+            (QStringList{"&Export", "Re&port...", "", "&Open Capture...", "&Record...", "", "E&xit"}));
   EXPECT_EQ(Captions(Menu("editMenu")), (QStringList{"Clear &All"}));
-  EXPECT_EQ(Captions(Menu("viewMenu")), (QStringList{"&Log", "&By Entry..."}));
+  EXPECT_EQ(Captions(Menu("viewMenu")), (QStringList{"&Log", "&By Entry...", "&Coverage"}));
   EXPECT_EQ(Captions(Menu("connectMenu")), (QStringList{"&Open", "&Close"}));
   EXPECT_EQ(Captions(Menu("openMenu")), (QStringList{"&Serial", "TCP/IP"}));
   EXPECT_EQ(Captions(Menu("tcpMenu")), (QStringList{"Select TCP/IP", "127.0.0.1|1070"}));
