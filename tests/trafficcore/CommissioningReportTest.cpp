@@ -46,9 +46,9 @@ TEST(CommissioningReport, ShowsTheSiteAndWhereItCameFrom) {
                               "Coverage"})
     EXPECT_TRUE(Has(html, std::string("<h2>") + section + "</h2>")) << section;
   EXPECT_TRUE(Has(html, "<h3>By entry point</h3>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
-                        "<tr><th>Sensor</th><th>Hall</th><th>Roof</th></tr>"));
+                        "<thead><tr><th>Sensor</th><th>Hall</th><th>Roof</th></tr></thead>"));
   EXPECT_TRUE(Has(html, "<h3>By repeater</h3>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
-                        "<tr><th>Sensor</th><th>a</th><th>Direct</th></tr>"));
+                        "<thead><tr><th>Sensor</th><th>a</th><th>Direct</th></tr></thead>"));
   EXPECT_TRUE(Has(html, "</html>\n"));
 }
 
@@ -70,7 +70,7 @@ TEST(CommissioningReport, EmptySiteSaysNoLinkAndNone) {
   EXPECT_TRUE(Has(html, "<td>no link open</td>"));
   EXPECT_TRUE(Has(html, "0 entry points, 0 repeaters, 0 sensors; 0 receptions held"));
   EXPECT_TRUE(Has(html, "<h2>Silent sensors</h2>\n<p>Not heard"));
-  EXPECT_FALSE(Has(html, "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n<tr><th>Sensor</th>"));
+  EXPECT_FALSE(Has(html, "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n<thead><tr><th>Sensor</th>"));
 }
 
 // Silent: not heard for more than 3 times the average gap, and not before 120 s.

@@ -41,9 +41,10 @@ class Page {
   }
   void Paragraph(std::string_view text) { html_ += "<p>" + HtmlEscape(text) + "</p>\n"; }
   void BeginTable(const std::vector<std::string>& headers) {
-    html_ += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n<tr>";
+    // A header row in <thead> is repeated on every printed page the table runs over.
+    html_ += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n<thead><tr>";
     for (const std::string& h : headers) html_ += "<th>" + HtmlEscape(h) + "</th>";
-    html_ += "</tr>\n";
+    html_ += "</tr></thead>\n";
   }
   // colour: the row's background, "" for none.
   void Row(const std::vector<Cell>& cells, const char* colour = "") {
