@@ -234,4 +234,21 @@ TEST_F(HeadlessRunTest, ALostLinkIsReportedAndTheRunEndsWhenNoneIsLeft) {
   EXPECT_TRUE(err_.contains("Every link is lost"));
 }
 
+// With ReconnectSec a lost link is tried again and the run goes on, also with none left.
+TEST_F(HeadlessRunTest, ALostLinkIsTriedAgainWithReconnectSec) {
+  WriteFile("retry.ini", "[Settings]\r\nReconnectSec=1\r\n");
+  QTcpServer receiver;
+  ASSERT_TRUE(receiver.listen(QHostAddress::LocalHost, 0));
+  Run({"-A127.0.0.1:" + QString::number(receiver.serverPort()), "--ini", Path("retry.ini")});
+  ASSERT_TRUE(WaitFor([&] { return receiver.hasPendingConnections(); }));
+  receiver.nextPendingConnection()->disconnectFromHost();
+  ASSERT_TRUE(WaitFor([&] { return ErrSays("Local: link lost, tried again (ReconnectSec=1)"); }));
+  ASSERT_TRUE(WaitFor([&] { return receiver.hasPendingConnections(); }));
+  ASSERT_TRUE(WaitFor([&] { return ErrSays("") && err_.count("Local: open") == 2; }));
+  EXPECT_EQ(traffic_.state(), QProcess::Running);
+  EXPECT_FALSE(err_.contains("Every link is lost"));
+  Signal(SIGTERM);
+  EXPECT_EQ(Finish(), ExitDone);
+}
+
 }  // namespace

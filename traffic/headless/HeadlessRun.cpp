@@ -112,6 +112,7 @@ void HeadlessRun::ReadSettings() {
   core_->DuplicateCRCCheck = start.DuplicateCRCCheck;
   core_->Points2Average = start.Points2Average;
   logRateSec_ = start.LogRateSec;
+  reconnectSec_ = start.ReconnectSec;
   if (options_.Json) json_ = std::make_unique<JsonReport>(*core_, clock_);
 }
 
@@ -153,6 +154,7 @@ void HeadlessRun::OpenReplay() {
 void HeadlessRun::OpenLinks() {
   links_ = new LinkList(clock_, this);
   links_->SetLocalRelayPort(options_.LocalRelayPort);
+  links_->SetReconnectSec(reconnectSec_);
   connect(links_, &LinkList::lineReceived, this, [this](const std::string& line, const LineOrigin& origin) {
     if (recorder_) recorder_->Record(line, origin);
     OnLine(line, origin);
@@ -171,8 +173,9 @@ void HeadlessRun::OpenLinks() {
 }
 
 // A link that fails before it was ever open is a source that cannot be opened; one
-// that goes later is reported and the run goes on with the others. Once every link is
-// gone the run ends with ExitFailed, so that a service manager can start it afresh.
+// that goes later is reported and tried again per ReconnectSec. Without ReconnectSec the
+// run goes on with the others, and once every link is gone it ends with ExitFailed, so
+// that a service manager can start it afresh.
 void HeadlessRun::OpenLink(ReceiverLink& link) {
   auto opened = std::make_shared<bool>(false);
   ++linksOpening_;
@@ -186,8 +189,13 @@ void HeadlessRun::OpenLink(ReceiverLink& link) {
       return;
     }
     if (!*opened) return;
+    --linksOpen_;
+    if (reconnectSec_ > 0) {
+      Say(link.Description() + ": link lost, tried again (ReconnectSec=" + std::to_string(reconnectSec_) + ")");
+      return;
+    }
     Say(link.Description() + ": link lost");
-    if (--linksOpen_ > 0 || linksOpening_ > 0) return;
+    if (linksOpen_ > 0 || linksOpening_ > 0) return;
     Say("Every link is lost: Traffic ends");
     Stop(ExitFailed);
   });
@@ -198,7 +206,11 @@ void HeadlessRun::OpenLink(ReceiverLink& link) {
     ++linksOpen_;
   }
   connect(&link, &ReceiverLink::failed, this, [this, &link, opened](const std::string& reason) {
-    if (*opened || stopped_) return;
+    if (stopped_) return;
+    if (*opened) {  // a try after a loss
+      Say(ConnectFailureText(link.StatusName(), reason));
+      return;
+    }
     Say("Traffic cannot start: " + ConnectFailureText(link.StatusName(), reason));
     Stop(ExitCannotStart);
   });

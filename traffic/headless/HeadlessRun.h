@@ -92,6 +92,7 @@ class HeadlessRun : public QObject {
   QTimer expiryTimer_;
   QTimer logTimer_;
   int logRateSec_ = 0;
+  int reconnectSec_ = 0;  // lost links tried again after this, 0: the run ends instead
   std::string logFileName_;
   std::string out_;  // JSON lines not yet written
   Counts counts_;
