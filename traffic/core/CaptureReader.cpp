@@ -1,5 +1,6 @@
 #include "traffic/core/CaptureReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,15 +13,21 @@ namespace traffic {
 
 namespace {
 constexpr std::size_t BlockBytes = 1 << 20;
+// A small file takes a block its own size: opening a capture of a few records does not
+// fill a megabyte with zeros.
+constexpr std::size_t SmallestBlockBytes = 256;
 // A line this long is no record of a received line: the file is something else.
 constexpr std::size_t MaxLineBytes = 16 << 20;
 }  // namespace
 
-CaptureReader::CaptureReader(const std::string& path) : path_(path), block_(BlockBytes) {
+CaptureReader::CaptureReader(const std::string& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) Fail(std::string("cannot be opened: ") + std::strerror(errno));
   struct stat st {};
-  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) fileSize_ = static_cast<uint64_t>(st.st_size);
+  const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  if (regular) fileSize_ = static_cast<uint64_t>(st.st_size);
+  // One byte more than the file: the read that finds its end needs no larger block.
+  block_.resize(regular ? std::clamp<std::size_t>(fileSize_ + 1, SmallestBlockBytes, BlockBytes) : BlockBytes);
   std::string_view first;
   if (!NextLine(first) || first != CaptureHeader) {
     ::close(fd_);
