@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "discover/AboutDialog.h"
 #include "discover/DesktopLauncher.h"
 #include "discover/DeviceTable.h"
 #include "discover/DiscoveryPass.h"
@@ -23,8 +24,14 @@
 #include "discover/StatusPanel.h"
 #include "discover/core/DeviceTexts.h"
 #include "discover/core/DiscoveryActivity.h"
+#include "helpview/ContextHelp.h"
+#include "helpview/HelpWindow.h"
 #include "toolkit/Paths.h"
 #include "toolkit/Text.h"
+
+// The help pages are compiled into the program's library; the linker keeps them only
+// when something refers to them.
+static void LoadHelpPages() { Q_INIT_RESOURCE(DiscoverHelp); }
 
 namespace discover {
 
@@ -44,6 +51,10 @@ const char* const SettingsErrorClass = "EIniFileException";
 const char* const DiscoveryErrorClass = "EDiscoveryError";
 const char* const RequestErrorClass = "EUDPError";
 const char* const NoticeClass = "Notice";
+constexpr char HelpFolder[] = ":/help/discover";
+constexpr char HelpTitle[] = "Discover Help";
+
+using helpview::SetHelpContext;
 
 QStringList ToQStringList(const std::vector<std::string>& items) {
   QStringList list;
@@ -57,9 +68,10 @@ QLabel* NamedLabel(const char* text, const char* objectName, QWidget* parent) {
   return label;
 }
 
-QAction* NamedAction(QMenu* menu, const char* text, const char* objectName) {
+QAction* NamedAction(QMenu* menu, const char* text, const char* objectName, const char* helpContext = nullptr) {
   QAction* action = menu->addAction(text);
   action->setObjectName(objectName);
+  if (helpContext) SetHelpContext(action, helpContext);
   return action;
 }
 
@@ -94,6 +106,7 @@ DeviceListWindow::~DeviceListWindow() {
 void DeviceListWindow::BuildWidgets() {
   setWindowTitle(BaseCaption);
   resize(ClientWidth, ClientHeight);
+  SetHelpContext(this, "deviceList");
 
   auto* deviceGroup = new QGroupBox(this);
   deviceGroup->setObjectName("deviceGroup");
@@ -102,28 +115,36 @@ void DeviceListWindow::BuildWidgets() {
   typeFilter_->setObjectName("typeFilter");
   typeFilter_->setEditable(true);
   typeFilter_->setInsertPolicy(QComboBox::NoInsert);
+  SetHelpContext(typeFilter_, "typeFilter");
   for (const char* item : FilterItems) typeFilter_->addItem(item);
 
   deviceList_ = new DeviceTable(deviceGroup);
   deviceList_->setObjectName("deviceList");
   deviceList_->setContextMenuPolicy(Qt::CustomContextMenu);
+  SetHelpContext(deviceList_, "deviceTable");
 
   QLabel* totalCaption = NamedLabel("Total:", "totalCaption", deviceGroup);
   totalLabel_ = NamedLabel("0", "totalLabel", deviceGroup);
+  SetHelpContext(totalCaption, "total");
+  SetHelpContext(totalLabel_, "total");
   auto* refreshButton = new QPushButton("Refresh", deviceGroup);
   refreshButton->setObjectName("refreshButton");
+  SetHelpContext(refreshButton, "refresh");
+  QPushButton* helpButton = BuildHelpButton(deviceGroup);
   QLabel* supportNote = NamedLabel("Supports Krelo Manager v2.6 or greater.", "supportNote", this);
   statusPanel_ = new StatusPanel(this);
   statusPanel_->setObjectName("statusPanel");
+  SetHelpContext(statusPanel_, "statusPanel");
 
   deviceMenu_ = new QMenu(this);
   deviceMenu_->setObjectName("deviceMenu");
-  QAction* browseAction = NamedAction(deviceMenu_, "Browse", "browseAction");
-  QAction* terminalAction = NamedAction(deviceMenu_, "HyperTerminal", "hyperTerminalAction");
-  QAction* telnetAction = NamedAction(deviceMenu_, "Telnet", "telnetAction");
-  trafficAction_ = NamedAction(deviceMenu_, "Traffic", "trafficAction");
+  SetHelpContext(deviceMenu_->menuAction(), "deviceMenu");
+  QAction* browseAction = NamedAction(deviceMenu_, "Browse", "browseAction", "browse");
+  QAction* terminalAction = NamedAction(deviceMenu_, "HyperTerminal", "hyperTerminalAction", "hyperTerminal");
+  QAction* telnetAction = NamedAction(deviceMenu_, "Telnet", "telnetAction", "telnet");
+  trafficAction_ = NamedAction(deviceMenu_, "Traffic", "trafficAction", "traffic");
   deviceMenu_->addSeparator();
-  QAction* propertiesAction = NamedAction(deviceMenu_, "Properties", "propertiesAction");
+  QAction* propertiesAction = NamedAction(deviceMenu_, "Properties", "propertiesAction", "properties");
 
   auto* filterRow = new QHBoxLayout;
   filterRow->addWidget(filterCaption);
@@ -133,6 +154,7 @@ void DeviceListWindow::BuildWidgets() {
   bottomRow->addWidget(totalLabel_);
   bottomRow->addStretch(1);
   bottomRow->addWidget(refreshButton);
+  bottomRow->addWidget(helpButton);
   auto* box = new QVBoxLayout(deviceGroup);
   box->addLayout(filterRow);
   box->addWidget(deviceList_, 1);
@@ -157,7 +179,58 @@ void DeviceListWindow::BuildWidgets() {
   connect(telnetAction, &QAction::triggered, this, Command(&DeviceListWindow::OpenTelnet));
   connect(trafficAction_, &QAction::triggered, this, Command(&DeviceListWindow::OpenTraffic));
   connect(propertiesAction, &QAction::triggered, this, Command(&DeviceListWindow::ShowProperties));
+
+  auto* contextHelp = new helpview::ContextHelp(this);
+  contextHelp->setObjectName("contextHelp");
+  connect(contextHelp, &helpview::ContextHelp::helpRequested, this, [this](const QString& context) {
+    try {
+      ShowContextHelp(context);
+    } catch (...) {
+      ReportError(std::current_exception());
+    }
+  });
 }
+
+// Help beside Refresh: the window has no menu bar to hold it.
+QPushButton* DeviceListWindow::BuildHelpButton(QWidget* parent) {
+  auto* button = new QPushButton("Help", parent);
+  button->setObjectName("helpButton");
+  SetHelpContext(button, "help");
+  auto* menu = new QMenu(button);
+  menu->setObjectName("helpMenu");
+  SetHelpContext(menu->menuAction(), "help");
+  QAction* contents = NamedAction(menu, "Contents", "helpContentsAction", "help");
+  QAction* search = NamedAction(menu, "Topic Search", "topicSearchAction", "help");
+  menu->addSeparator();
+  QAction* about = NamedAction(menu, "About Discover", "aboutAction", "about");
+  button->setMenu(menu);
+  connect(contents, &QAction::triggered, this, Command(&DeviceListWindow::ShowHelpContents));
+  connect(search, &QAction::triggered, this, Command(&DeviceListWindow::SearchHelpTopics));
+  connect(about, &QAction::triggered, this, Command(&DeviceListWindow::ShowAbout));
+  return button;
+}
+
+helpview::HelpWindow& DeviceListWindow::Help() {
+  if (!help_) {
+    LoadHelpPages();
+    help_ = new helpview::HelpWindow(HelpFolder, HelpTitle, this);
+  }
+  return *help_;
+}
+
+// The help window is not modal: discovery goes on beside it.
+void DeviceListWindow::ShowHelpContents() { Help().ShowContents(); }
+
+void DeviceListWindow::SearchHelpTopics() { Help().ShowTopicSearch(); }
+
+void DeviceListWindow::ShowContextHelp(const QString& context) { Help().ShowContext(context); }
+
+void DeviceListWindow::ShowAbout() {
+  AboutDialog about(this);
+  connect(&about, &AboutDialog::helpRequested, this, Command(&DeviceListWindow::ShowHelpContents));
+  about.exec();
+}
+
 
 std::function<void()> DeviceListWindow::Command(void (DeviceListWindow::*command)()) {
   return [this, command] {

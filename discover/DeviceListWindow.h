@@ -24,7 +24,12 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTimer;
+
+namespace helpview {
+class HelpWindow;
+}
 
 namespace discover {
 
@@ -65,6 +70,7 @@ class DeviceListWindow : public QWidget {
   enum class Topic { Files, Settings, Discovery, Subnets, Requests };
 
   void BuildWidgets();
+  QPushButton* BuildHelpButton(QWidget* parent);
   void StartDiscovery();
   void StartPass(const DiscoverySetup& setup);
   // A slot for a command: what the command fails with goes to the error log.
@@ -78,6 +84,11 @@ class DeviceListWindow : public QWidget {
   void OpenTelnet();
   void OpenTraffic();
   void ShowProperties();
+  void ShowHelpContents();
+  void SearchHelpTopics();
+  void ShowContextHelp(const QString& context);
+  void ShowAbout();
+  helpview::HelpWindow& Help();
   void AddDevice(const DeviceRecord& record);
 
   // Events of the pass and the status timer.
@@ -117,6 +128,7 @@ class DeviceListWindow : public QWidget {
   QAction* trafficAction_ = nullptr;
   StatusPanel* statusPanel_ = nullptr;
   QTimer* statusTimer_ = nullptr;
+  helpview::HelpWindow* help_ = nullptr;  // made when first asked for
 };
 
 }  // namespace discover

@@ -9,6 +9,7 @@
 
 #include "discover/Latin1.h"
 #include "discover/core/DeviceTexts.h"
+#include "helpview/ContextHelp.h"
 
 namespace discover {
 
@@ -43,6 +44,7 @@ QLineEdit* AddRow(QGridLayout* grid, int row, const std::string& text) {
 PropertiesWindow::PropertiesWindow(const DeviceRecord& record, QWidget* parent)
     : QDialog(parent), record_(record) {
   setWindowTitle("Properties");
+  helpview::SetHelpContext(this, "properties");
   resize(ClientWidth, ClientHeight);
   auto* propertyGroup = new QGroupBox(this);
   propertyGroup->setObjectName("propertyGroup");

@@ -9,7 +9,9 @@
 #include "discover/SingleInstance.h"
 #include "discover/core/DiscoverFiles.h"
 #include "discover/core/DiscoverOptions.h"
+#include "discover/core/DiscoverUsage.h"
 #include "toolkit/Paths.h"
+#include "toolkit/ProgramHelp.h"
 #include "toolkit/VersionInfo.h"
 
 SNT_VERSION_INFO(
@@ -25,6 +27,8 @@ SNT_VERSION_INFO(
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const discover::ListingOptions listing = discover::ParseListingOptions(args);
+  // --help, --version and a bad option are answered before any window, socket or file exists.
+  if (const auto early = discover::AnswerBeforeStart(listing)) return toolkit::Deliver(*early);
   // Beside the program while its folder takes files, else in the user's XDG folders.
   const discover::DiscoverFiles files = discover::ChooseDiscoverFiles(toolkit::ProgramPath());
   if (listing.List) return discover::RunListing(argc, argv, args, listing, files);

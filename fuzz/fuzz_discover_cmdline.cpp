@@ -1,10 +1,10 @@
-// Discover's command line ("/S", "/M", "/P<port>", "--list", "--seconds N") over
+// Discover's command line ("/S", "/M", "/P<port>", "--list", "--seconds N", ...) over
 // argument vectors split from the input at NUL bytes. What must hold beside "no crash":
 // - the mode is the one given or one an option names, the port the one given or a
 //   nonzero one an option names, and nothing after a port that was taken counts;
 // - "/P" with a port printed back gives that port, a mode's name gives that mode;
-// - the listing time stays within 0..ListingSecondsMax, an error names the problem and
-//   "--seconds N" printed back gives N.
+// - the listing time stays within 0..ListingSecondsMax, an error names the option it is
+//   about and "--seconds N" printed back gives N.
 // Input: the mode and port the settings file gave in the first three bytes, the
 // arguments after them.
 #include <cstdint>
@@ -53,8 +53,9 @@ void CheckListing(const std::vector<std::string>& args) {
   Require(options.Seconds >= 0 && options.Seconds <= ListingSecondsMax, "listing time outside its range");
   bool list = false;
   for (const std::string& arg : args) list = list || arg == "--list";
-  Require(options.List == list, "--list not told as given");
-  if (!options.Error.empty()) Require(options.Error.find("--seconds") != std::string::npos, "an error that names no option");
+  // An error ends the run before anything starts, whatever else was given.
+  Require(options.List == list || !options.Error.empty(), "--list not told as given");
+  if (!options.Error.empty()) Require(options.Error.find("--") != std::string::npos, "an error that names no option");
   const std::string printed = std::to_string(options.Seconds);
   const ListingOptions again = ParseListingOptions({"--list", "--seconds", printed});
   Require(again.Error.empty() && again.Seconds == options.Seconds, "a printed listing time parses otherwise");

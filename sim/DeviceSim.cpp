@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "sim/DeviceReply.h"
+#include "sim/ParserHelp.h"
 
 namespace {
 constexpr char DefaultAddress[] = "127.0.0.2";
@@ -28,6 +29,7 @@ struct SimRun {
   int ReplyPort = 0;  // 0: the discovery port
   sim::DeviceInfo Device;
   bool ReportedIpGiven = false;
+  std::string ManPage;  // asked for with --man: printed instead of a run
   bool MacGiven = false;
   bool UdpPortGiven = false;
   sim::ReplyFaults Faults;
@@ -149,6 +151,27 @@ bool ReadAddress(const QCommandLineParser& parser, QHostAddress& address) {
   return false;
 }
 
+toolkit::ProgramHelp DeviceSimHelp() {
+  return {.Name = "DeviceSim",
+          .Version = {},
+          .Summary = "play a network device that answers Discover",
+          .Synopsis = {"[OPTION]..."},
+          .Description = {"DeviceSim answers Discover's requests as a network device does: C3 3C 00 01 and a DISC "
+                          "XML text, sent to the requester's address at the discovery port. Faults (a bad header, "
+                          "garbage, an oversize reply, shell syntax in the texts, floods, delays) play devices that "
+                          "misbehave.",
+                          "It listens on an address of 127.0.0.0/8, so several of them can run on one machine "
+                          "without a network."},
+          .Options = {},
+          .Files = {},
+          .ExitStatus = {{"0", "--count requests were answered, or --help."},
+                         {"1", "An unknown option or a value out of its range."},
+                         {"2", "The address and port cannot be bound."}},
+          .SeeAlso = {"Discover(1)"},
+          .Footer = "For example, DeviceSim --address 127.0.0.3 --id Hall --type TM; Discover in Scan Range "
+                    "over 127.0.0.2 to 127.0.0.9 then lists it."};
+}
+
 bool ParseRun(const QCoreApplication& app, SimRun& run) {
   constexpr int IntMin = std::numeric_limits<int>::min();
   constexpr int IntMax = std::numeric_limits<int>::max();
@@ -188,7 +211,13 @@ bool ParseRun(const QCoreApplication& app, SimRun& run) {
   for (QCommandLineOption& o : options)
     if (!o.defaultValues().isEmpty()) o.setDescription(o.description() + " Default: " + o.defaultValues()[0] + ".");
   parser.addOptions(options);
-  parser.process(app);
+  parser.addOption(sim::ManPageOption());
+  sim::ProcessCommandLine(parser, app);
+  if (parser.isSet("man")) {
+    // --version is the firmware version it reports, so the program's own is not asked for.
+    run.ManPage = toolkit::ManPage(sim::ParserProgramHelp(DeviceSimHelp(), options, false));
+    return true;
+  }
 
   sim::DeviceInfo& d = run.Device;
   const bool ok = ReadAddress(parser, run.Address) && ReadInt(parser, "port", 0, 65535, run.Port) &&
@@ -223,6 +252,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName("DeviceSim");
   SimRun run;
   if (!ParseRun(app, run)) return ExitBadOption;
+  if (!run.ManPage.empty()) return toolkit::Deliver({.Code = 0, .Out = run.ManPage, .Err = {}});
   DeviceSim sim(run);
   if (!sim.Listen()) return ExitCannotBind;
   return app.exec();

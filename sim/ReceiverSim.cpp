@@ -8,10 +8,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "sim/LineGen.h"
+#include "sim/ParserHelp.h"
 
 namespace sim {
 namespace {
@@ -30,7 +33,31 @@ struct SimRun {
   double Rate = DefaultRate;
   qint64 Count = 0;  // 0 = endless
   QString Serial;
+  std::string ManPage;  // asked for with --man: printed instead of a run
 };
+
+constexpr int ExitCannotOpen = 1;
+constexpr int ExitBadValue = 2;
+
+toolkit::ProgramHelp ReceiverSimHelp() {
+  std::string description = UsageText;
+  std::replace(description.begin(), description.end(), '\n', ' ');
+  return {.Name = "ReceiverSim",
+          .Version = {},
+          .Summary = "play a receiver of a wireless sensor network for Traffic",
+          .Synopsis = {"[OPTION]..."},
+          .Description = {description,
+                          "It prints the port it listens on (or the device it writes to) and runs until it has "
+                          "sent --count lines or is stopped."},
+          .Options = {},
+          .Files = {},
+          .ExitStatus = {{"0", "--count lines were sent, or --help or --version."},
+                         {"1", "An unknown option; the port cannot be listened on or the serial device opened."},
+                         {"2", "An option value out of its range."}},
+          .SeeAlso = {"Traffic(1)"},
+          .Footer = "For example, ReceiverSim --port 0 --sensors 200 --rate 50 prints the port it chose; "
+                    "Traffic -I<port> then shows the simulated site."};
+}
 
 class ReceiverSim : public QObject {
  public:
@@ -185,7 +212,8 @@ bool ParseRun(const QCoreApplication& app, SimRun& run) {
   QCommandLineParser parser;
   parser.setApplicationDescription(UsageText);
   parser.addHelpOption();
-  parser.addOptions({
+  parser.addVersionOption();
+  const QList<QCommandLineOption> options = {
       {"port", "TCP port on 127.0.0.1 (0: any free port, printed at start).", "n", QString::number(DefaultPort)},
       {"serial", "Write to this serial device (e.g. /dev/pts/3) instead of listening.", "path"},
       {"sensors", "Number of sensors, of many kinds and both serial-number layouts.", "n", "20"},
@@ -198,8 +226,14 @@ bool ParseRun(const QCoreApplication& app, SimRun& run) {
       {"count", "Stop after this many lines (0: never).", "n", "0"},
       {"seed", "Seed of the line generator.", "n", "1"},
       {"crlf", "End lines with CR LF instead of CR."},
-  });
-  parser.process(app);
+  };
+  parser.addOptions(options);
+  parser.addOption(ManPageOption());
+  ProcessCommandLine(parser, app);
+  if (parser.isSet("man")) {
+    run.ManPage = toolkit::ManPage(ParserProgramHelp(ReceiverSimHelp(), options, true));
+    return true;
+  }
 
   int seed = 1, count = 0;
   bool ok = ReadInt(parser, "port", 0, 65535, run.Port) && ReadInt(parser, "sensors", 1, 100000, run.Lines.Sensors) &&
@@ -227,10 +261,12 @@ bool ParseRun(const QCoreApplication& app, SimRun& run) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("ReceiverSim");
+  QCoreApplication::setApplicationVersion(SNT_VERSION);
   sim::SimRun run;
-  if (!sim::ParseRun(app, run)) return 2;
+  if (!sim::ParseRun(app, run)) return sim::ExitBadValue;
+  if (!run.ManPage.empty()) return toolkit::Deliver({.Code = 0, .Out = run.ManPage, .Err = {}});
   sim::ReceiverSim sim(run);
   const bool started = run.Serial.isEmpty() ? sim.Listen() : sim.OpenSerial();
-  if (!started) return 1;
+  if (!started) return sim::ExitCannotOpen;
   return app.exec();
 }

@@ -67,6 +67,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   programName->setFont(title);
   programName->setStyleSheet("color: navy");
   auto* version = NamedLabel(VersionText(), "version", titlePanel);
+  version->setToolTip(QStringLiteral("Traffic " SNT_VERSION));  // the build's whole number
   auto* copyright = NamedLabel(QString("Copyright 2026 %1").arg(MakerName), "copyright", titlePanel);
   auto* texts = new QVBoxLayout;
   texts->addWidget(programName);
@@ -91,6 +92,13 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   address->addWidget(BoldLabel("Example Town", addressPanel));
   address->addWidget(webAddress_, 0, Qt::AlignHCenter);
 
+  auto* helpLink = NamedLabel("<a href=\"help\">Traffic Help</a>", "helpLink", this);
+  helpLink->setTextInteractionFlags(Qt::TextBrowserInteraction);
+  connect(helpLink, &QLabel::linkActivated, this, [this] {
+    accept();
+    emit helpRequested();
+  });
+
   auto* ok = new QPushButton("OK", this);
   ok->setObjectName("okButton");
   ok->setDefault(true);
@@ -99,6 +107,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(titlePanel);
   layout->addWidget(addressPanel);
+  layout->addWidget(helpLink, 0, Qt::AlignHCenter);
   layout->addWidget(ok, 0, Qt::AlignHCenter);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }

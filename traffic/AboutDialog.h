@@ -1,5 +1,5 @@
 #pragma once
-// About box: program, version, maker and the maker's web address.
+// About box: program, version, maker, the maker's web address and a link to the help.
 #include <QDialog>
 
 class QLabel;
@@ -16,6 +16,10 @@ class AboutDialog : public QDialog {
 
   // Clicking the web address: opens it in the desktop's browser, or says it cannot.
   void OpenWebAddress();
+
+ signals:
+  // The help link was clicked; the box has closed.
+  void helpRequested();
 
  protected:
   // Hands an address to the desktop; tests put their own in its place.

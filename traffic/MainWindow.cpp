@@ -198,6 +198,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
 
   // The other windows, in the program's order; each keeps its controls for the run.
   about_ = new AboutDialog(this);
+  connect(about_, &AboutDialog::helpRequested, this, &MainWindow::ShowHelpContents);
   history_ = new HistoryWindow(&clock_, this);
   ownDialogs_ = std::make_unique<OwnDialogs>(*settings_, this);
   dialogs_ = ownDialogs_.get();

@@ -8,10 +8,12 @@
 #include "toolkit/AppFolders.h"
 #include "toolkit/Clock.h"
 #include "toolkit/Paths.h"
+#include "toolkit/ProgramHelp.h"
 #include "traffic/MainWindow.h"
 #include "traffic/TrafficApplication.h"
 #include "traffic/core/CommandLine.h"
 #include "traffic/core/TrafficFiles.h"
+#include "traffic/core/TrafficUsage.h"
 #include "traffic/headless/HeadlessApplication.h"
 #include "traffic/headless/HeadlessRun.h"
 #include "traffic/headless/StopSignals.h"
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   const traffic::CommandLine options = traffic::ParseCommandLine(arguments);
+  // --help, --version and a bad option are answered before any window, link or file exists.
+  if (const auto early = traffic::AnswerBeforeStart(options)) return toolkit::Deliver(*early);
   if (options.Headless) return RunHeadless(argc, argv, options);
   return RunWindow(argc, argv, std::move(arguments));
 }

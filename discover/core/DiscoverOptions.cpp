@@ -11,10 +11,14 @@ namespace {
 const char* const PortOption = "/P";
 const char* const SubnetOption = "/S";
 const char* const MulticastOption = "/M";
-const char* const ListOption = "--list";
-const char* const SecondsOption = "--seconds";
-const char* const JsonOption = "--json";
+constexpr char LongOptionStart[] = "--";
 constexpr uint32_t LoopbackNetwork = 127;
+
+const OptionSpec* FindLongOption(const std::string& name) {
+  for (const OptionSpec& spec : DiscoverOptions)
+    if (name == spec.Name && name.rfind(LongOptionStart, 0) == 0) return &spec;
+  return nullptr;
+}
 
 bool InLoopback(uint32_t address) { return address >> 24 == LoopbackNetwork; }
 
@@ -42,15 +46,11 @@ std::string UnknownModeError(const std::string& text, const std::string& fileNam
 
 uint16_t LowSixteenBits(int32_t value) { return static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu); }
 
-bool ReadSeconds(const std::string& text, ListingOptions& options) {
+// The seconds of "--seconds", none for a text that is no whole number from 0 to the most.
+std::optional<int> ReadSeconds(const std::string& text) {
   int32_t seconds = 0;
-  if (!toolkit::TryStrToInt(text, seconds) || seconds < 0 || seconds > ListingSecondsMax) {
-    options.Error = "Bad value \"" + text + "\" for --seconds: give a whole number of seconds from 0 to " +
-                    std::to_string(ListingSecondsMax) + ".";
-    return false;
-  }
-  options.Seconds = seconds;
-  return true;
+  if (!toolkit::TryStrToInt(text, seconds) || seconds < 0 || seconds > ListingSecondsMax) return std::nullopt;
+  return seconds;
 }
 
 }  // namespace
@@ -132,24 +132,47 @@ DiscoverySetup ResolveSetup(const DiscoverSettings& settings, const std::vector<
 
 ListingOptions ParseListingOptions(const std::vector<std::string>& args) {
   ListingOptions options;
-  // Known first, so that a bad option before "--list" is reported instead of opening a window.
-  for (const std::string& arg : args)
-    if (arg == ListOption) options.List = true;
-  const std::string secondsEq = std::string(SecondsOption) + "=";
+  auto fail = [&options](const std::string& error) {
+    if (options.Error.empty()) options.Error = error;
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == ListOption) {
+    if (arg.rfind(LongOptionStart, 0) != 0) continue;
+    const std::size_t equals = arg.find('=');
+    const OptionSpec* spec = FindLongOption(arg.substr(0, equals));
+    if (!spec) {
+      fail("Unknown option " + arg + ".");
       continue;
-    } else if (arg == JsonOption) {
-      options.Json = true;
-    } else if (arg == SecondsOption) {
-      if (i + 1 >= args.size()) {
-        options.Error = "--seconds needs a number of seconds, for example --seconds 10.";
-        return options;
+    }
+    if (spec->Argument[0] != '\0') {
+      // "--seconds N" or "--seconds=N"
+      if (equals == std::string::npos && i + 1 >= args.size()) {
+        fail("--seconds needs a number of seconds, for example --seconds 10.");
+        continue;
       }
-      if (!ReadSeconds(args[++i], options)) return options;
-    } else if (arg.rfind(secondsEq, 0) == 0) {
-      if (!ReadSeconds(arg.substr(secondsEq.size()), options)) return options;
+      const std::string value = equals == std::string::npos ? args[++i] : arg.substr(equals + 1);
+      if (const std::optional<int> seconds = ReadSeconds(value)) {
+        options.Seconds = *seconds;
+      } else {
+        fail("Bad value \"" + value + "\" for --seconds: give a whole number of seconds from 0 to " +
+             std::to_string(ListingSecondsMax) + ".");
+      }
+      continue;
+    }
+    if (equals != std::string::npos) {
+      fail(std::string(spec->Name) + " takes no value.");
+      continue;
+    }
+    switch (spec->Id) {
+      case Option::List: options.List = true; break;
+      case Option::Json: options.Json = true; break;
+      case Option::Help: options.Help = true; break;
+      case Option::Version: options.Version = true; break;
+      case Option::ManPage: options.ManPage = true; break;
+      case Option::Subnet:
+      case Option::Multicast:
+      case Option::Port:
+      case Option::Seconds: break;  // not "--" options, or read above
     }
   }
   return options;

@@ -1,7 +1,9 @@
 #pragma once
 // How Discover chooses its discovery mode and port: the settings file first, then the
-// command line ("/S", "/M", "/P<port>", any letter case); and the options of the
-// window-less listing mode ("--list", "--seconds N").
+// command line ("/S", "/M", "/P<port>", any letter case); the options of the window-less
+// listing mode ("--list", "--seconds N", "--json"); and "--help", "--version". All are
+// listed in DiscoverOptions, which the help and the manual page are made from.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,13 +67,47 @@ DiscoverySetup ResolveSetup(const DiscoverSettings& settings, const std::vector<
 constexpr int ListingSecondsDefault = 6;
 constexpr int ListingSecondsMax = 86400;
 
+enum class Option { Subnet, Multicast, Port, List, Seconds, Json, Help, Version, ManPage };
+
+// One option as the command line takes it and as the help lists it.
+struct OptionSpec {
+  Option Id;
+  const char* Name;      // "/S", "--list"
+  const char* Argument;  // what follows: "" for none; for "/P" it follows without a blank
+  bool ListingOnly;      // means something only with --list
+  const char* Help;      // "" for an option the help does not list
+};
+
+inline constexpr std::array<OptionSpec, 9> DiscoverOptions = {{
+    {Option::Subnet, "/S", "", false, "Discover in the mode Scan Subnet instead of DiscoverMode."},
+    {Option::Multicast, "/M", "", false, "Discover in the mode Multicast instead of DiscoverMode."},
+    {Option::Port, "/P", "port", false,
+     "Use this UDP port instead of IPPort (6767 by default). /S and /M after it are not read."},
+    {Option::List, "--list", "", false,
+     "List the devices without a window: discover for a while, print one CSV line per device, exit."},
+    {Option::Seconds, "--seconds", "N", true, "Discover for N seconds, 0 to 86400 (6 when not given)."},
+    {Option::Json, "--json", "", true, "Print one JSON object per device instead of CSV."},
+    {Option::Help, "--help", "", false, "Print the options, the files and the exit codes, and exit."},
+    {Option::Version, "--version", "", false, "Print the version and exit."},
+    // The manual page in roff, for the build to install.
+    {Option::ManPage, "--man", "", false, ""},
+}};
+
+// The "--" options; "/S", "/M" and "/P" are read by ApplyCommandLine.
 struct ListingOptions {
   bool List = false;                    // "--list" given: no window, CSV on standard output
   bool Json = false;                    // "--json": one JSON object per device instead of CSV
   int Seconds = ListingSecondsDefault;  // "--seconds N" or "--seconds=N", 0..ListingSecondsMax
-  std::string Error;                    // set when an option is malformed; says what to do
+  // Answered before anything starts.
+  bool Help = false;
+  bool Version = false;
+  bool ManPage = false;
+  // The first option that is unknown or malformed, saying what to do; "" when none is.
+  std::string Error;
 };
 
+// Arguments that do not start with "--" are left to ApplyCommandLine, which passes over
+// what it does not know.
 ListingOptions ParseListingOptions(const std::vector<std::string>& args);
 
 }  // namespace discover

@@ -18,16 +18,22 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUdpSocket>
+#include <set>
 
 #include "DiscoveryFixtures.h"
+#include "discover/AboutDialog.h"
 #include "discover/DeviceListWindow.h"
 #include "discover/DiscoveryPass.h"
 #include "discover/Launcher.h"
 #include "discover/PropertiesWindow.h"
 #include "discover/UdpError.h"
+#include "helpview/ContextHelp.h"
+#include "helpview/HelpWindow.h"
+#include "helpview/core/HelpCheck.h"
 #include "toolkit/Clock.h"
 #include "toolkit/ErrorLog.h"
 #include "toolkit/Text.h"
+#include "toolkit/Version.h"
 
 using namespace discover;
 
@@ -634,4 +640,95 @@ TEST_F(DeviceListWindowTest, ScanSubnetWithoutInterfacesSaysSo) {
   QTest::mouseClick(RefreshButton(), Qt::LeftButton);  // the next round asks again
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.Pass()->Activity().Total == 2; }));
   EXPECT_EQ(Problems(), "");
+}
+
+// The help: every context the window, its menus and its dialogs carry has its place in
+// the compiled-in pages, and every context of the table is carried by something.
+TEST_F(DeviceListWindowTest, EveryHelpContextHasItsPlaceInThePages) {
+  Open();
+  Trigger("helpContentsAction");
+  auto* help = Find<helpview::HelpWindow>("helpWindow");
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->CurrentTarget(), "index.html");
+  EXPECT_EQ(help->windowTitle(), "Discover Help - Discover help");
+  const helpview::HelpIndex& index = help->Index();
+  ASSERT_FALSE(index.Pages().empty()) << "no pages compiled in";
+  EXPECT_EQ(helpview::CheckHelp(index), std::vector<std::string>{});
+
+  // The Properties window and the About box are made when asked for, without an owner.
+  PropertiesWindow properties(Device(1, "M1", "Pump house"));
+  AboutDialog about;
+  QObjectList objects{Window.get(), &properties, &about};
+  for (QObject* top : {static_cast<QObject*>(Window.get()), static_cast<QObject*>(&properties),
+                       static_cast<QObject*>(&about)})
+    objects << top->findChildren<QObject*>();
+  std::set<std::string> carried;
+  for (const QObject* object : objects) {
+    const QString context = helpview::HelpContextOf(object);
+    if (context.isEmpty()) continue;
+    carried.insert(context.toStdString());
+    const std::optional<std::string> target = index.ContextTarget(context.toStdString());
+    ASSERT_TRUE(target) << "context " << context.toStdString() << " of " << object->objectName().toStdString()
+                        << " is not in contexts.txt";
+    EXPECT_TRUE(index.TargetExists(*target)) << *target;
+  }
+  for (const helpview::ContextEntry& context : index.Contexts()) EXPECT_TRUE(carried.contains(context.Key)) << context.Key;
+}
+
+TEST_F(DeviceListWindowTest, F1OpensThePlaceOfWhatHasTheKeyboard) {
+  Open();
+  Deliver(Device(1, "M1", "Pump house"));
+  Select(0);
+  auto help = [this] { return Find<helpview::HelpWindow>("helpWindow")->CurrentTarget(); };
+  QTest::keyClick(List(), Qt::Key_F1);
+  EXPECT_EQ(help(), "device-list.html#ctx-deviceTable");
+  QTest::keyClick(Filter(), Qt::Key_F1);
+  EXPECT_EQ(help(), "device-list.html#ctx-typeFilter");
+  QTest::keyClick(RefreshButton(), Qt::Key_F1);
+  EXPECT_EQ(help(), "device-list.html#ctx-refresh");
+  QTest::keyClick(Find<QLabel>("supportNote"), Qt::Key_F1);  // nothing of its own: the window's
+  EXPECT_EQ(help(), "device-list.html#ctx-deviceList");
+
+  // An item of the open device menu.
+  auto* menu = Find<QMenu>("deviceMenu");
+  menu->popup(Window->mapToGlobal(QPoint(10, 10)));
+  menu->setActiveAction(Find<QAction>("telnetAction"));
+  QTest::keyClick(menu, Qt::Key_F1);
+  EXPECT_EQ(help(), "launching-tools.html#ctx-telnet");
+  menu->close();
+
+  // The Properties window is modal: help asked for there opens all the same.
+  QString fromProperties;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    QTest::keyClick(dialog->findChild<QLineEdit*>("nameEdit"), Qt::Key_F1);
+    fromProperties = help();
+    dialog->close();
+  });
+  Trigger("propertiesAction");
+  EXPECT_EQ(fromProperties, "properties.html#ctx-properties");
+}
+
+TEST_F(DeviceListWindowTest, AboutBoxShowsTheBuildAndOpensTheHelp) {
+  Open();
+  QString version;
+  bool linkShown = false;
+  QTimer::singleShot(0, [&] {
+    auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
+    if (!about) return;
+    version = about->findChild<QLabel*>("version")->text();
+    auto* link = about->findChild<QLabel*>("helpLink");
+    linkShown = link && link->isVisible();
+    emit link->linkActivated("help");
+  });
+  Trigger("aboutAction");
+  EXPECT_EQ(version, "version " SNT_VERSION);
+  EXPECT_TRUE(linkShown);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // the box closed
+  auto* help = Find<helpview::HelpWindow>("helpWindow");
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->CurrentTarget(), "index.html");
 }

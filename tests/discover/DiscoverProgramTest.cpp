@@ -13,6 +13,7 @@
 
 #include "DiscoveryFixtures.h"
 #include "discover/SingleInstance.h"
+#include "toolkit/Version.h"
 #include "toolkit/VersionInfo.h"
 
 using namespace discover;
@@ -169,6 +170,42 @@ TEST_F(DiscoverCopy, ListingExitCodes) {
   EXPECT_EQ(blocked->exitCode(), 2);
   EXPECT_TRUE(blocked->readAllStandardOutput().isEmpty());
   EXPECT_TRUE(blocked->readAllStandardError().contains(QByteArray::number(Port)));
+}
+
+// --help, --version and a bad option are answered on the terminal: no display needed, no
+// window, no second-copy marker, no request sent, no error file.
+TEST_F(DiscoverCopy, AnswersWithoutADisplayOrTheNetwork) {
+  QUdpSocket listener;  // where the loopback sweep's requests would arrive
+  ASSERT_TRUE(listener.bind(QHostAddress::AnyIPv4, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+  const struct {
+    QStringList args;
+    int code;
+    QByteArray out;  // the start of standard output
+    QByteArray err;
+  } cases[] = {
+      {{"--help"}, 0, "Usage: Discover [/S | /M] [/Pport]\n", ""},
+      {{"/S", "--list", "--help"}, 0, "Usage: Discover ", ""},
+      {{"--version"}, 0, "Discover " SNT_VERSION "\n", ""},
+      {{"--bogus"}, 1, "", "Discover: Unknown option --bogus.\nTry 'Discover --help' for the options.\n"},
+      {{"--list", "--json=yes"}, 1, "", "Discover: --json takes no value.\nTry 'Discover --help' for the options.\n"},
+  };
+  for (const auto& c : cases) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    env.insert("TMPDIR", Temp.path());
+    p.setProcessEnvironment(env);
+    p.start(Exe, c.args + QStringList{QString("/P%1").arg(Port)});
+    ASSERT_TRUE(p.waitForFinished(StartMs));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), c.code) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(p.readAllStandardOutput().startsWith(c.out)) << c.args.join(' ').toStdString();
+    EXPECT_EQ(p.readAllStandardError(), c.err);
+  }
+  QTest::qWait(200);
+  EXPECT_FALSE(listener.hasPendingDatagrams());
+  EXPECT_FALSE(QFile::exists(Marker()));
+  EXPECT_FALSE(QFile::exists(Dir.filePath("Discover.err")));
 }
 
 // Settings that keep discovery from running end a listing with 2 and the reason; a

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "discover/core/DiscoverOptions.h"
+#include "discover/core/DiscoverUsage.h"
+#include "toolkit/Version.h"
 
 using namespace discover;
 
@@ -134,4 +136,61 @@ TEST(ListingOptions, SpellingsAreIgnoredByTheWindowRules) {
                                                 {"--list", "--seconds", "9", "--seconds=9"});
   EXPECT_EQ(setup.Mode, DiscoveryMode::ScanRange);
   EXPECT_EQ(setup.Port, 6767);
+}
+
+// What the command line answers before anything starts: argument vectors to the exit
+// code and what is printed; none where the program goes on.
+TEST(AnswerBeforeStart, HelpVersionAndBadOptions) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<int> code;
+    const char* out;  // the start of standard output
+    const char* err;  // standard error
+  } cases[] = {
+      {{}, std::nullopt, "", ""},
+      {{"/S", "/p6768", "--list", "--seconds=3", "--json"}, std::nullopt, "", ""},
+      // What the window passes over stays passed over.
+      {{"/SX", "-S", "S", "x/p8000y", "-h", "/?"}, std::nullopt, "", ""},
+      {{"--help"}, 0, "Usage: Discover [/S | /M] [/Pport]\n", ""},
+      {{"--list", "--bogus", "--help"}, 0, "Usage: Discover", ""},
+      {{"--version"}, 0, "Discover " SNT_VERSION "\n", ""},
+      {{"--man"}, 0, ".TH DISCOVER 1", ""},
+      {{"--bogus"}, 1, "", "Discover: Unknown option --bogus.\nTry 'Discover --help' for the options.\n"},
+      {{"/M", "--List"}, 1, "", "Discover: Unknown option --List.\nTry 'Discover --help' for the options.\n"},
+      {{"--list", "--json=1"}, 1, "", "Discover: --json takes no value.\nTry 'Discover --help' for the options.\n"},
+      // A bad value ends the window's run too, not only a listing.
+      {{"--seconds", "soon"}, 1, "",
+       "Discover: Bad value \"soon\" for --seconds: give a whole number of seconds from 0 to 86400.\n"
+       "Try 'Discover --help' for the options.\n"},
+      {{"--list", "--seconds"}, 1, "",
+       "Discover: --seconds needs a number of seconds, for example --seconds 10.\n"
+       "Try 'Discover --help' for the options.\n"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    const std::optional<toolkit::EarlyExit> answer = AnswerBeforeStart(ParseListingOptions(c.args));
+    ASSERT_EQ(answer.has_value(), c.code.has_value()) << shown;
+    if (!answer) continue;
+    EXPECT_EQ(answer->Code, *c.code) << shown;
+    EXPECT_EQ(answer->Out.substr(0, std::string(c.out).size()), c.out) << shown;
+    EXPECT_EQ(answer->Err, c.err) << shown;
+  }
+}
+
+// --help and the manual page list every option of the table, the settings file and the
+// exit codes.
+TEST(AnswerBeforeStart, UsageAndManualPageListEveryOption) {
+  const std::string usage = AnswerBeforeStart(ParseListingOptions({"--help"}))->Out;
+  const std::string page = AnswerBeforeStart(ParseListingOptions({"--man"}))->Out;
+  for (const OptionSpec& spec : DiscoverOptions) {
+    std::string roffName;
+    for (const char c : std::string(spec.Name)) roffName += c == '-' ? std::string("\\-") : std::string(1, c);
+    const bool listed = spec.Help[0] != '\0';
+    EXPECT_EQ(usage.find("  " + std::string(spec.Name)) != std::string::npos, listed) << spec.Name;
+    EXPECT_EQ(page.find(".B" + std::string(spec.Argument[0] ? "I " : " ") + roffName) != std::string::npos, listed)
+        << spec.Name;
+  }
+  for (const char* part : {"  /Pport ", "Discover.INI", "Exit status:\n  0 ", "\n  1 ", "\n  2 ", "With --list:"})
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
 }

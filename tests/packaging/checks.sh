@@ -15,6 +15,10 @@ expected_files() {
   echo bin/Discover
   echo bin/ReceiverSim
   echo bin/DeviceSim
+  local program
+  for program in Traffic Discover ReceiverSim DeviceSim; do
+    echo "share/man/man1/$program.1.gz"
+  done
   echo share/doc/sensornet-field-tools/copyright
   echo share/doc/sensornet-field-tools/changelog.gz
   local id size
@@ -40,6 +44,19 @@ check_desktop_files() {
     [ -x "$prefix/bin/$exec" ] || fail "$id.desktop starts '$exec', which is not in $prefix/bin"
     icon=$(sed -n 's/^Icon=//p' "$prefix/share/applications/$id.desktop")
     [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "$id.desktop names icon '$icon', which is not installed"
+  done
+}
+
+# The manual pages are gzipped roff that groff reads without a warning (checked where
+# groff is installed; the build does not need it).
+check_manual_pages() {
+  local prefix=$1 page warnings
+  for page in "$prefix"/share/man/man1/*.1.gz; do
+    gzip -t "$page" || fail "$page is not gzipped"
+    zcat "$page" | head -1 | grep -q '^\.TH ' || fail "$page does not start with .TH"
+    command -v groff >/dev/null || continue
+    warnings=$(zcat "$page" | groff -man -ww -z 2>&1) || fail "groff cannot read $page"
+    [ -z "$warnings" ] || fail "groff warns on $page: $warnings"
   done
 }
 

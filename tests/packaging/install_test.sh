@@ -15,6 +15,7 @@ while read -r file; do
   [ -e "$prefix/$file" ] || fail "install is missing $file"
 done < <(expected_files)
 check_desktop_files "$prefix"
+check_manual_pages "$prefix"
 for id in "${APP_IDS[@]}"; do
   grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$id.metainfo.xml" ||
     fail "$id.metainfo.xml has no release entry for version $version"

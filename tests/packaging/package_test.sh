@@ -19,5 +19,6 @@ dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 ||
 
 dpkg-deb -x "$deb" "$tmp/root"
 check_desktop_files "$tmp/root/usr"
+check_manual_pages "$tmp/root/usr"
 check_programs_start "$tmp/root/usr/bin" "$tmp/home"
 echo "package test passed: $deb"

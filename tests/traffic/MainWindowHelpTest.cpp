@@ -11,6 +11,8 @@
 #include "helpview/ContextHelp.h"
 #include "helpview/HelpWindow.h"
 #include "helpview/core/HelpCheck.h"
+#include "toolkit/Version.h"
+#include "traffic/AboutDialog.h"
 #include "traffic/SerialDialog.h"
 
 using namespace windowtest;
@@ -89,6 +91,23 @@ TEST_F(MainWindowHelpTest, F1OpensThePlaceOfWhatHasTheKeyboard) {
   QTest::keyClick(serial->findChild<QSpinBox*>(), Qt::Key_F1);
   EXPECT_EQ(Help().CurrentTarget(), "connecting.html#ctx-21");
   serial->hide();
+}
+
+// The About box tells the build's whole version and leads to the help.
+TEST_F(MainWindowHelpTest, AboutBoxLinksToTheHelp) {
+  Start();
+  ShowWindow();
+  auto* about = frm->findChild<traffic::AboutDialog*>();
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->findChild<QLabel*>("version")->toolTip(), "Traffic " SNT_VERSION);
+  about->show();
+  auto* link = about->findChild<QLabel*>("helpLink");
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(link->isVisible());
+  emit link->linkActivated("help");
+  EXPECT_FALSE(about->isVisible());
+  EXPECT_TRUE(Help().isVisible());
+  EXPECT_EQ(Help().CurrentTarget(), "index.html");
 }
 
 }  // namespace

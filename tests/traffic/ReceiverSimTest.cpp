@@ -16,6 +16,7 @@
 
 #include "traffic/core/Decoder.h"
 #include "sim/LineGen.h"
+#include "toolkit/Version.h"
 #include "PtyPair.h"
 #include "traffic/links/SerialLink.h"
 #include "traffic/links/TcpLink.h"
@@ -199,9 +200,24 @@ TEST(ReceiverSim, WritesToAPseudoTerminal) {
 }
 
 TEST(ReceiverSim, RefusesBadOptionsWithAReason) {
-  QProcess sim;
-  sim.start(QString(SNT_BIN_DIR) + "/ReceiverSim", {"--repeaters", "40"});
-  ASSERT_TRUE(sim.waitForFinished(WaitMs));
-  EXPECT_NE(sim.exitCode(), 0);
-  EXPECT_TRUE(sim.readAllStandardError().contains("--repeaters must be a number from 0 to 32"));
+  const struct {
+    QStringList args;
+    int code;
+    QByteArray out;  // a part of standard output
+    QByteArray err;  // a part of standard error
+  } cases[] = {
+      {{"--repeaters", "40"}, 2, "", "--repeaters must be a number from 0 to 32"},
+      {{"--sensor", "5"}, 1, "", "ReceiverSim: Unknown option 'sensor'.\nTry 'ReceiverSim --help' for the options.\n"},
+      {{"--help"}, 0, "--sensors <n>", ""},
+      {{"--version"}, 0, "ReceiverSim " SNT_VERSION "\n", ""},
+      {{"--man"}, 0, ".TH RECEIVERSIM 1", ""},
+  };
+  for (const auto& c : cases) {
+    QProcess sim;
+    sim.start(QString(SNT_BIN_DIR) + "/ReceiverSim", c.args);
+    ASSERT_TRUE(sim.waitForFinished(WaitMs));
+    EXPECT_EQ(sim.exitCode(), c.code) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(sim.readAllStandardOutput().contains(c.out)) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(sim.readAllStandardError().contains(c.err)) << c.args.join(' ').toStdString();
+  }
 }

@@ -146,3 +146,64 @@ TEST(HeadlessOptions, WhatCannotStartIsSaid) {
 }
 
 }  // namespace
+
+#include "toolkit/Version.h"
+#include "traffic/core/TrafficUsage.h"
+
+namespace {
+
+// What the command line answers before anything starts: argument vectors to the exit
+// code and the start of what is printed; none where the program goes on.
+TEST(AnswerBeforeStart, HelpVersionAndBadOptions) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<int> code;
+    const char* out;  // the start of standard output
+    const char* err;  // standard error
+  } cases[] = {
+      {{}, std::nullopt, "", ""},
+      {{"-A10.0.0.9:1000", "-I2000", "--record", "day.cap"}, std::nullopt, "", ""},
+      // The legacy window passes over what is no option of its table.
+      {{"-a10.0.0.9", "-i", "A", "x-A1", "/S", "-h"}, std::nullopt, "", ""},
+      {{"--headless", "stray"}, std::nullopt, "", ""},  // the headless monitor refuses it itself
+      {{"--help"}, 0, "Usage: Traffic [-Aaddress[:port]]...", ""},
+      {{"-A10.0.0.9", "--help", "--bogus"}, 0, "Usage: Traffic", ""},
+      {{"--version"}, 0, "Traffic " SNT_VERSION "\n", ""},
+      {{"--man"}, 0, ".TH TRAFFIC 1", ""},
+      {{"--bogus"}, 1, "", "Traffic: unknown option --bogus\nTry 'Traffic --help' for the options.\n"},
+      {{"-I", "--json=yes"}, 1, "", "Traffic: --json takes no value\nTry 'Traffic --help' for the options.\n"},
+      {{"--record"}, 1, "", "Traffic: --record needs FILE\nTry 'Traffic --help' for the options.\n"},
+      // The headless monitor refuses a bad option itself, with its own exit code.
+      {{"--headless", "--replay", "a.cap", "--speed", "fast"}, std::nullopt, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    const std::optional<toolkit::EarlyExit> answer = AnswerBeforeStart(ParseCommandLine(c.args));
+    ASSERT_EQ(answer.has_value(), c.code.has_value()) << shown;
+    if (!answer) continue;
+    EXPECT_EQ(answer->Code, *c.code) << shown;
+    EXPECT_EQ(answer->Out.substr(0, std::string(c.out).size()), c.out) << shown;
+    EXPECT_EQ(answer->Err, c.err) << shown;
+  }
+}
+
+// --help and the manual page list every option the table parses, the settings file and
+// the exit codes.
+TEST(AnswerBeforeStart, UsageAndManualPageListEveryOption) {
+  const std::string usage = AnswerBeforeStart(ParseCommandLine({"--help"}))->Out;
+  const std::string page = AnswerBeforeStart(ParseCommandLine({"--man"}))->Out;
+  for (const OptionSpec& spec : TrafficOptions) {
+    std::string roffName;
+    for (const char c : std::string(spec.Name)) roffName += c == '-' ? std::string("\\-") : std::string(1, c);
+    const bool listed = spec.Help[0] != '\0';
+    EXPECT_EQ(usage.find("  " + std::string(spec.Name)) != std::string::npos, listed) << spec.Name;
+    EXPECT_EQ(page.find(roffName) != std::string::npos, listed) << spec.Name;
+  }
+  for (const char* part : {"Traffic.INI", "Exit status:\n  0 ", "\n  1 ", "\n  2 ", "Without a window (with --headless):"})
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+  // The headless options come after the general ones.
+  EXPECT_LT(usage.find("  --version"), usage.find("  --serial"));
+}
+
+}  // namespace

@@ -71,6 +71,9 @@ void Apply(CommandLine& result, Option id, const std::string& value) {
     case Option::LogDir: result.LogDir = value; break;
     case Option::Ini: result.IniFile = value; break;
     case Option::Summary: result.SummaryFile = value; break;
+    case Option::Help: result.Help = true; break;
+    case Option::Version: result.Version = true; break;
+    case Option::ManPage: result.ManPage = true; break;
     case Option::Address:
     case Option::Local: break;  // read where they are met
   }
@@ -97,7 +100,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, int localRela
       continue;
     }
     if (arg.rfind("--", 0) != 0) {
-      result.Problems.push_back("unknown argument " + arg);
+      result.Ignored.push_back(arg);
       continue;
     }
     const std::size_t equals = arg.find('=');
@@ -131,6 +134,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, int localRela
 
 std::string HeadlessProblem(const CommandLine& commandLine) {
   if (!commandLine.Problems.empty()) return commandLine.Problems.front();
+  if (!commandLine.Ignored.empty()) return "unknown argument " + commandLine.Ignored.front();
   const bool live = !commandLine.Links.empty() || !commandLine.SerialDevices.empty();
   const bool replay = !commandLine.ReplayFile.empty();
   if (!live && !replay) return "no source: give -A, -I, --serial or --replay";

@@ -1,8 +1,9 @@
 #pragma once
 // The monitor's command line. "-A" address[:port] and "-I"[port] each ask for a TCP
 // link; "--record FILE" records from the start; "--headless" runs the monitor without
-// a window, with the options marked so in TrafficOptions. The window ignores every
-// argument it does not know; the headless monitor refuses them.
+// a window, with the options marked so in TrafficOptions; "--help" and "--version" answer
+// before anything starts. A "--" option the table lacks, or one without its value, is an
+// error; any other argument the window passes over and the headless monitor refuses.
 #include <array>
 #include <optional>
 #include <string>
@@ -13,7 +14,9 @@ namespace traffic {
 constexpr int DefaultRelayPort = 1070;  // the receiver relay's usual port
 constexpr const char* LocalHost = "127.0.0.1";
 
-enum class Option { Address, Local, Headless, Serial, Replay, Speed, Record, LogDir, Ini, Json, Summary };
+enum class Option {
+  Address, Local, Headless, Serial, Replay, Speed, Record, LogDir, Ini, Json, Summary, Help, Version, ManPage
+};
 
 // One option as the command line takes it and as the help lists it.
 struct OptionSpec {
@@ -21,13 +24,13 @@ struct OptionSpec {
   const char* Name;      // "-A", "--serial"
   const char* Argument;  // what follows: "" for none; for "-A" and "-I" it follows without a blank
   bool HeadlessOnly;
-  const char* Help;
+  const char* Help;  // "" for an option the help does not list
 };
 
-inline constexpr std::array<OptionSpec, 11> TrafficOptions = {{
+inline constexpr std::array<OptionSpec, 14> TrafficOptions = {{
     {Option::Address, "-A", "address[:port]", false,
-     "Connect to a receiver over TCP; the port is 1070 when not given."},
-    {Option::Local, "-I", "[port]", false, "Connect to the local relay on 127.0.0.1, port 1070 or port."},
+     "Connect to a receiver over TCP at address, on port 1070 unless a port is given."},
+    {Option::Local, "-I", "[port]", false, "Connect to the local relay on 127.0.0.1, on port 1070 unless a port is given."},
     {Option::Record, "--record", "FILE", false,
      "Record every received line into the capture FILE (continued when it is one)."},
     {Option::Headless, "--headless", "", false, "Run without a window; the options below need it."},
@@ -43,12 +46,17 @@ inline constexpr std::array<OptionSpec, 11> TrafficOptions = {{
      "Print one JSON object per line on stdout for every reading and every rejected line."},
     {Option::Summary, "--summary", "FILE", true,
      "At the end, write the sensor table to FILE in the export format with every field."},
+    {Option::Help, "--help", "", false, "Print the options, the files and the exit codes, and exit."},
+    {Option::Version, "--version", "", false, "Print the version and exit."},
+    // The manual page in roff, for the build to install.
+    {Option::ManPage, "--man", "", false, ""},
 }};
 
-// Exit codes of the headless monitor.
-constexpr int ExitDone = 0;         // the replay ended, or a stop signal came
-constexpr int ExitFailed = 1;       // an error while running
-constexpr int ExitCannotStart = 2;  // a bad option, a source or file that cannot be opened
+// Exit codes of the program.
+constexpr int ExitDone = 0;         // the window closed; the replay ended, or a stop signal came
+constexpr int ExitFailed = 1;       // an error while running headless
+constexpr int ExitBadOption = 1;    // the window's: an unknown option, or one without its value
+constexpr int ExitCannotStart = 2;  // headless: a bad option, no source, a source or file that cannot be opened
 
 struct LinkRequest {
   std::string Host;
@@ -68,15 +76,20 @@ struct CommandLine {
   std::string IniFile;
   bool Json = false;
   std::string SummaryFile;
+  bool Help = false;
+  bool Version = false;
+  bool ManPage = false;
   // What could not be read (an unknown option, a missing or bad value), one text each.
   std::vector<std::string> Problems;
+  // Arguments that are no option of the table ("-a10.0.0.9", "stray"), in order.
+  std::vector<std::string> Ignored;
 };
 
 // args excludes the program name. localRelayPort is the value before any option.
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
                              int localRelayPort = DefaultRelayPort);
 // Why a headless run cannot start with these options ("" when it can): the problems
-// above, no source, or live links mixed with a replay.
+// above, an argument it does not know, no source, or live links mixed with a replay.
 std::string HeadlessProblem(const CommandLine& commandLine);
 
 // An endpoint as the TCP/IP submenu shows it: host "|" port. Without "|" the whole

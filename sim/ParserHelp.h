@@ -1,0 +1,62 @@
+#pragma once
+// A simulator's manual page from the options its QCommandLineParser reads, so that the
+// page lists exactly what the program takes.
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "toolkit/ProgramHelp.h"
+#include "toolkit/Version.h"
+
+namespace sim {
+
+// A hidden option that prints the manual page (for the build to install).
+inline QCommandLineOption ManPageOption() {
+  QCommandLineOption option("man", "Print the manual page in roff.");
+  option.setFlags(QCommandLineOption::HiddenFromHelp);
+  return option;
+}
+
+// As QCommandLineParser::process, which answers --help and --version, but a wrong option
+// also points to --help; it ends the program with 1.
+inline void ProcessCommandLine(QCommandLineParser& parser, const QCoreApplication& app) {
+  if (!parser.parse(QCoreApplication::arguments())) {
+    const QByteArray name = QCoreApplication::applicationName().toLocal8Bit();
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", name.constData(),
+                 parser.errorText().toLocal8Bit().constData(), name.constData());
+    std::exit(EXIT_FAILURE);
+  }
+  parser.process(app);
+}
+
+// help holds everything but the options; they are added from options, plus --help (and
+// --version when the program answers it).
+inline toolkit::ProgramHelp ParserProgramHelp(toolkit::ProgramHelp help, const QList<QCommandLineOption>& options,
+                                              bool answersVersion) {
+  help.Version = SNT_VERSION;
+  for (const QCommandLineOption& option : options) {
+    if (option.flags() & QCommandLineOption::HiddenFromHelp) continue;
+    std::string text = option.description().toStdString();
+    if (!option.defaultValues().isEmpty() && !option.description().contains("Default:"))
+      text += " Default: " + option.defaultValues().constFirst().toStdString() + ".";
+    const QString name = option.names().constFirst();
+    help.Options.push_back({.Name = (name.size() == 1 ? "-" : "--") + name.toStdString(),
+                            .Argument = option.valueName().toStdString(),
+                            .Attached = false,
+                            .Text = text,
+                            .Group = ""});
+  }
+  help.Options.push_back(
+      {.Name = "--help", .Argument = "", .Attached = false, .Text = "Print the options and exit.", .Group = ""});
+  if (answersVersion)
+    help.Options.push_back(
+        {.Name = "--version", .Argument = "", .Attached = false, .Text = "Print the version and exit.", .Group = ""});
+  return help;
+}
+
+}  // namespace sim
