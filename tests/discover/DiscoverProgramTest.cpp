@@ -56,6 +56,17 @@ class DiscoverCopy : public ::testing::Test {
 
   QString Marker() const { return QDir(Temp.path()).filePath(SingleInstanceName("Discover")); }
   bool WaitForMarker() { return QTest::qWaitFor([&] { return QFile::exists(Marker()); }, StartMs); }
+  // The window takes the port a moment after the marker; the kernel's socket table tells
+  // when, without binding a socket that could take it first.
+  bool WaitForPortHeld() const {
+    const QByteArray local = ":" + QByteArray::number(Port, 16).toUpper().rightJustified(4, '0') + " ";
+    return QTest::qWaitFor(
+        [&] {
+          QFile table("/proc/net/udp");
+          return table.open(QIODevice::ReadOnly) && table.readAll().contains(local);
+        },
+        StartMs);
+  }
 
   static bool WaitForOutput(QProcess& p, QByteArray& seen, const QByteArray& text) {
     return QTest::qWaitFor(
@@ -131,6 +142,7 @@ TEST_F(DiscoverCopy, StartErrorIsLoggedAndTheWindowStays) {
 TEST_F(DiscoverCopy, ListingBesideAWindowCopyFindsThePortInUse) {
   auto window = Start({});
   ASSERT_TRUE(WaitForMarker());
+  ASSERT_TRUE(WaitForPortHeld());
   auto listing = Start({"--list", "--seconds", "0"});
   ASSERT_TRUE(listing->waitForFinished(StartMs));
   EXPECT_EQ(listing->exitCode(), 2);
