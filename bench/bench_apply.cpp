@@ -1,7 +1,11 @@
 // Reading processing with a view that shows nothing: the cost per reading includes
-// ShowSensor's core work (RecomputeSensor and the entry/repeater totals).
+// ShowSensor's core work (RecomputeSensor and the entry/repeater totals). Each benchmark
+// also runs its readings with every figure walked afresh (the reference) in the same run
+// and reports both rates and their ratio ("x_walk"), in readings per CPU second.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -35,6 +39,35 @@ struct Bench {
   TrafficCore Core{*Model, View, Clock};
 };
 
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Steps per CPU second of `step` run for about `seconds` of CPU (at least `minSteps`).
+double RateOf(const std::function<void()>& step, double seconds, int minSteps) {
+  const double start = CpuSeconds();
+  long steps = 0;
+  while (steps < minSteps || CpuSeconds() - start < seconds) {
+    step();
+    ++steps;
+  }
+  return static_cast<double>(steps) / (CpuSeconds() - start);
+}
+
+// The timed loop's own rate, and the reference walk's on the same kind of readings.
+void ReportAgainstWalk(benchmark::State& state, Bench& b, double cpuStart, const std::function<void()>& step,
+                       int minWalkSteps) {
+  const double rate = static_cast<double>(state.iterations()) / (CpuSeconds() - cpuStart);
+  b.Core.WalkStatistics = true;
+  const double walkRate = RateOf(step, 0.5, minWalkSteps);
+  b.Core.WalkStatistics = false;
+  state.counters["readings/s"] = rate;
+  state.counters["walk_readings/s"] = walkRate;
+  state.counters["x_walk"] = rate / walkRate;
+}
+
 // 2000 serial numbers in random order of first hearing.
 std::vector<int64_t> Serials(bool sequential) {
   std::vector<int64_t> serials;
@@ -61,15 +94,16 @@ void RunManySensors(benchmark::State& state, bool sequential, double gapSec = St
     b.Core.ApplyReading(readings[i % readings.size()]);
   }
   std::size_t i = 0;
-  for (auto _ : state) {
+  const auto step = [&] {
     b.Clock.AdvanceSeconds(gapSec);
     b.Core.ApplyReading(readings[i]);
     i = (i + 1) % readings.size();
-  }
+  };
+  const double cpuStart = CpuSeconds();
+  for (auto _ : state) step();
   if (b.Model->ReadCount != MaxReads || b.Model->SensorCount != MaxSensors) state.SkipWithError("ring not full");
   state.SetItemsProcessed(state.iterations());
-  state.counters["readings/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  ReportAgainstWalk(state, b, cpuStart, step, 1000);
 }
 
 void BM_Apply_2000Sensors_RingFull(benchmark::State& state) { RunManySensors(state, false); }
@@ -94,16 +128,17 @@ void BM_Apply_OneSensorAllReceptions(benchmark::State& state) {
     b.Core.AppendRead(0, 0, 0, static_cast<uint16_t>(i));  // filled without the recompute
   }
   uint16_t crc = 0;
-  for (auto _ : state) {
+  const auto step = [&] {
     b.Clock.AdvanceSeconds(SteadyGapSec);
     b.Core.ApplyReading(MakeReading(77, 1, 'a', ++crc));
-  }
+  };
+  const double cpuStart = CpuSeconds();
+  for (auto _ : state) step();
   if (b.Model->Sensors[0].Stats.Count != MaxReads) state.SkipWithError("sensor does not hold the ring");
   state.SetItemsProcessed(state.iterations());
-  state.counters["readings/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  ReportAgainstWalk(state, b, cpuStart, step, 20);
 }
-BENCHMARK(BM_Apply_OneSensorAllReceptions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Apply_OneSensorAllReceptions)->Unit(benchmark::kMicrosecond);
 
 // (c) One expiry tick that drops 10000 receptions (2000 sensors, 4 entry points,
 // 16 repeaters) out of a full ring, then ages all 2000 sensors.
@@ -118,9 +153,8 @@ void BM_ExpiryTick_10000Expired(benchmark::State& state) {
     sensorOf[s] = b.Model->FindSensor(serials[s]).value_or(NoSensor);
   }
   const toolkit::DateTime start = b.Clock.Now();
-  long expired = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
+  // A full ring whose oldest 10000 receptions are past 30 minutes.
+  const auto prepare = [&] {
     b.Core.ClearAll();
     b.Clock.Set(start);
     for (int s = 0; s < MaxSensors; ++s) b.Core.ApplyReading(MakeReading(serials[s], static_cast<uint8_t>(1 + s % 4), RepeaterLetters[s % 16], 1));
@@ -130,9 +164,17 @@ void BM_ExpiryTick_10000Expired(benchmark::State& state) {
       b.Core.AppendRead(static_cast<uint8_t>(s % 4), static_cast<uint8_t>(s % 16), sensorOf[s], static_cast<uint16_t>(i));
     }
     b.Clock.Set(start + 1801.0 / toolkit::SecondsPerDay);
+  };
+  long expired = 0;
+  double tickCpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare();
     const uint32_t before = b.Model->ReadCount;
     state.ResumeTiming();
+    const double t0 = CpuSeconds();
     b.Core.ExpiryTick();
+    tickCpu += CpuSeconds() - t0;
     state.PauseTiming();
     expired += before - b.Model->ReadCount;
     state.ResumeTiming();
@@ -140,6 +182,22 @@ void BM_ExpiryTick_10000Expired(benchmark::State& state) {
   if (expired != static_cast<long>(state.iterations()) * Expiring) state.SkipWithError("wrong number expired");
   state.SetItemsProcessed(expired);
   state.counters["expired/s"] = benchmark::Counter(static_cast<double>(expired), benchmark::Counter::kIsRate);
+  // The same tick with every figure walked afresh.
+  constexpr int WalkTicks = 2;
+  double walkCpu = 0;
+  for (int k = 0; k < WalkTicks; ++k) {
+    prepare();
+    b.Core.WalkStatistics = true;
+    const double t0 = CpuSeconds();
+    b.Core.ExpiryTick();
+    walkCpu += CpuSeconds() - t0;
+    b.Core.WalkStatistics = false;
+  }
+  const double tickMs = 1000.0 * tickCpu / static_cast<double>(state.iterations());
+  const double walkTickMs = 1000.0 * walkCpu / WalkTicks;
+  state.counters["tick_ms"] = tickMs;
+  state.counters["walk_tick_ms"] = walkTickMs;
+  state.counters["x_walk"] = walkTickMs / tickMs;
 }
 BENCHMARK(BM_ExpiryTick_10000Expired)->Unit(benchmark::kMillisecond);
 }  // namespace

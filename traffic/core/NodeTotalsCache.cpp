@@ -1,21 +1,11 @@
 #include "traffic/core/NodeTotalsCache.h"
 
-#include <cmath>
-
 #include "toolkit/DateTime.h"
 
 namespace traffic {
 
 namespace {
 constexpr std::array<int32_t, 2> WindowSec{Last5Sec, Last10Sec};
-constexpr double MsPerDay = toolkit::SecondsPerDay * 1000.0;
-}  // namespace
-
-bool WithinWindow(toolkit::DateTime t, toolkit::DateTime now, int32_t seconds) {
-  return std::llround((now - t) * MsPerDay) <= static_cast<long long>(seconds) * 1000;
-}
-
-namespace {
 
 // Receptions newer than the window, walking back from i until the first older one.
 int32_t CountBack(const ReadRecord* reads, int32_t i, int32_t ReadRecord::*prev, toolkit::DateTime now,
@@ -227,6 +217,8 @@ void NodeTotalsCache::MoveWindows(Node& node, toolkit::DateTime now) {
   node.At = now;
   for (std::size_t k = 0; k < WindowSec.size(); ++k) {
     Window& w = node.Windows[k];
+    // The newest reception outside: so is the whole run (after a silence, no walk).
+    if (w.Oldest != NoRead && !WithinWindow(Time(node.Last), now, WindowSec[k])) w = Window{NoRead, 0};
     // Within the run times do not fall, so the receptions leaving are the oldest ones.
     while (w.Oldest != NoRead && !WithinWindow(Time(w.Oldest), now, WindowSec[k])) {
       w.Oldest = Next(w.Oldest);

@@ -18,8 +18,13 @@ constexpr int32_t Last10Sec = 600;  // window of "Last 10 min. Count"
 
 // Whether a reception at t is at most `seconds` old at now (inclusive). Ages are taken
 // to the millisecond, the clock's resolution, so that a reading exactly 300 s old
-// counts however its days happen to round.
-[[nodiscard]] bool WithinWindow(toolkit::DateTime t, toolkit::DateTime now, int32_t seconds);
+// counts however its days happen to round. The age rounded half away from zero is at
+// most the window exactly when the unrounded age is below it plus half a millisecond;
+// said so, it needs no library call (it runs several times per reading).
+[[nodiscard]] inline bool WithinWindow(toolkit::DateTime t, toolkit::DateTime now, int32_t seconds) {
+  constexpr double MsPerDay = toolkit::SecondsPerDay * 1000.0;
+  return (now - t) * MsPerDay < static_cast<double>(seconds) * 1000.0 + 0.5;
+}
 
 // The reference: scan every sensor's slots, walk back from the newest reception.
 NodeTotals EntryTotalsByWalk(const TrafficModel& model, uint8_t e, toolkit::DateTime now);

@@ -11,14 +11,6 @@
 namespace traffic {
 
 namespace {
-constexpr uint16_t GapCap = 65535;  // gaps are stored in 16 bits
-
-// Working storage of one recompute: the last 8 gaps of one block.
-struct GapRing {
-  uint16_t Gaps[GapRingSize];
-  int Recorded;
-};
-
 // Which links of a reception form one chain (entry, repeater or sensor).
 struct Chain {
   int32_t ReadRecord::*Next;
@@ -46,27 +38,6 @@ void UnlinkFromChain(ReadRecord* reads, const Chain& c, int32_t i, int32_t& firs
   if (next != NoRead) reads[next].*c.Prev = prev;
 }
 
-void AddToBlock(SensorStats& block, GapRing& ring, toolkit::DateTime t, bool duplicate) {
-  if (block.Count != 0 && !duplicate) {
-    int32_t seconds = toolkit::SecondsDiff(block.LastTime, t);
-    // A clock set back must not turn into a huge unsigned gap.
-    seconds = std::clamp<int32_t>(seconds, 0, GapCap);
-    const uint16_t gap = static_cast<uint16_t>(seconds);
-    if (gap < block.MinGap) block.MinGap = gap;
-    if (gap > block.MaxGap) block.MaxGap = gap;
-    ring.Gaps[ring.Recorded % GapRingSize] = gap;
-    ++ring.Recorded;
-  }
-  block.LastTime = t;
-  ++block.Count;
-  if (duplicate) ++block.Duplicates;
-}
-
-void FinishBlock(SensorStats& block, const GapRing& ring) {
-  block.AverageGap = MeanGap(ring.Gaps, std::min(ring.Recorded, GapRingSize));
-  block.RunningAverage = block.AverageGap;
-}
-
 const char* BoolText(bool b) { return b ? "True" : "False"; }
 
 // Position of id in a sensor's slot list; an absent id takes the next free slot (its
@@ -89,23 +60,6 @@ void CountSlot(PathStats& slot, toolkit::DateTime t) {
   slot.LastTime = t;
 }
 }  // namespace
-
-void ResetStats(SensorStats& stats) {
-  stats.LastTime = toolkit::NeverTime;
-  stats.Count = 0;
-  stats.Duplicates = 0;
-  stats.AverageGap = 0.0f;
-  stats.RunningAverage = 0.0f;
-  stats.MaxGap = 0;
-  stats.MinGap = NoGap;
-}
-
-float MeanGap(const uint16_t* gaps, int n) {
-  if (n < 1) return 0.0f;
-  float sum = 0.0f;
-  for (int i = 0; i < n; ++i) sum += gaps[i];
-  return sum / static_cast<float>(n);
-}
 
 TrafficCore::TrafficCore(TrafficModel& model, TrafficView& view, const toolkit::Clock& clock)
     : model_(model), view_(view), clock_(clock) {}
@@ -222,6 +176,7 @@ std::vector<std::string> TrafficCore::EntryNames(std::span<const std::string> li
 // ---- The ring and its chains ----
 
 void TrafficCore::AppendRead(uint8_t e, uint8_t r, uint16_t s, uint16_t crc) {
+  stats_.UseRule(Rule());
   TrafficModel& m = model_;
   if (m.ReadCount > 0) {
     m.ReadHead = (m.ReadHead + 1) % MaxReads;
@@ -258,6 +213,7 @@ void TrafficCore::AppendRead(uint8_t e, uint8_t r, uint16_t s, uint16_t crc) {
 
   if (e != NoEntry) StoreEntrySlot(sensor, s, e, rec.Time);
   if (r != NoRepeater) StoreRepeaterSlot(sensor, s, r, rec.Time);
+  stats_.Appended(x);
 
   ++m.ReadCount;
   view_.SetCountCaption(m.ReadCount);
@@ -291,6 +247,7 @@ void TrafficCore::StoreRepeaterSlot(SensorRecord& s, uint16_t sensor, uint8_t r,
 void TrafficCore::UnlinkRead(int32_t i) {
   TrafficModel& m = model_;
   if (m.ReadCount == 0) return;  // nothing held: the ring has no reception i
+  stats_.Unlinking(i);
   const ReadRecord& x = m.Reads[i];
   SensorRecord& s = m.Sensors[x.Sensor];
   UnlinkFromChain(m.Reads, SensorChain, i, s.FirstRead, s.LastRead);
@@ -311,36 +268,18 @@ void TrafficCore::UnlinkRead(int32_t i) {
 // ---- Statistics ----
 
 bool TrafficCore::IsDuplicate(int32_t a, int32_t b) const {
-  if (a == NoRead || b == NoRead) return false;
-  const ReadRecord& ra = model_.Reads[a];
-  const ReadRecord& rb = model_.Reads[b];
-  if (DuplicateCRCCheck && ra.Crc != rb.Crc) return false;
-  return toolkit::SecondsDiff(ra.Time, rb.Time) <= DuplicateTimeSec;
+  return traffic::IsDuplicate(model_, Rule(), a, b);
+}
+
+SensorFigures TrafficCore::Figures(uint16_t s, uint8_t r, uint8_t e) {
+  if (WalkStatistics) return FiguresByWalk(model_, Rule(), s, r, e);
+  return stats_.Figures(s, r, e, Rule());
 }
 
 TrafficCore::PathFigures TrafficCore::RecomputeSensor(uint16_t s, uint8_t r, uint8_t e) {
-  const ReadRecord* reads = model_.Reads;
-  SensorRecord& sensor = model_.Sensors[s];
-  PathFigures paths{};
-  ResetStats(sensor.Stats);
-  ResetStats(paths.Entry);
-  ResetStats(paths.Repeater);
-  GapRing sensorGaps{}, repGaps{}, entryGaps{};
-
-  for (int32_t i = sensor.FirstRead; i != NoRead; i = reads[i].NextInSensor) {
-    const ReadRecord& x = reads[i];
-    AddToBlock(sensor.Stats, sensorGaps, x.Time, IsDuplicate(x.PrevInSensor, i));
-    if (r != NoRepeater && x.Repeater == r) {
-      AddToBlock(paths.Repeater, repGaps, x.Time, IsDuplicate(x.PrevInRepeater, i));
-    }
-    if (e != NoEntry && x.Entry == e) {
-      AddToBlock(paths.Entry, entryGaps, x.Time, IsDuplicate(x.PrevInEntry, i));
-    }
-  }
-  FinishBlock(sensor.Stats, sensorGaps);
-  FinishBlock(paths.Repeater, repGaps);
-  FinishBlock(paths.Entry, entryGaps);
-  return paths;
+  const SensorFigures f = Figures(s, r, e);
+  model_.Sensors[s].Stats = f.Sensor;
+  return PathFigures{.Repeater = f.Repeater, .Entry = f.Entry};
 }
 
 NodeTotals TrafficCore::EntryTotals(uint8_t e) { return entryTotals_.Totals(e, clock_.Now()); }
@@ -413,6 +352,7 @@ void TrafficCore::AgeSensors(toolkit::DateTime now) {
 
 void TrafficCore::ClearAll() {
   model_.ClearTables();
+  stats_.Clear();
   entryTotals_.ForgetAll();
   repeaterTotals_.ForgetAll();
   view_.SetExpiryPeriod(ExpiryPeriodMs);

@@ -11,6 +11,7 @@
 
 #include "traffic/core/Decoder.h"
 #include "traffic/core/NodeTotalsCache.h"
+#include "traffic/core/SensorStatsCache.h"
 #include "traffic/core/TrafficView.h"
 #include "traffic/core/TrafficModel.h"
 #include "toolkit/DateTime.h"
@@ -19,14 +20,9 @@
 namespace traffic {
 
 constexpr int32_t ExpiryAgeSec = 1800;      // receptions older than this are dropped
-constexpr int GapRingSize = 8;              // AverageGap is the mean of the last 8 gaps
 constexpr int ExpiryPeriodMs = 1000;        // tick period up to 100 sensors
 constexpr int BusyExpiryPeriodMs = 3000;    // tick period once more sensors are known
 constexpr int BusySensorCount = 100;
-
-void ResetStats(SensorStats& stats);
-// 0 when n < 1, else the mean of the first n gaps.
-float MeanGap(const uint16_t* gaps, int n);
 
 class TrafficCore : public ReadingSink {
  public:
@@ -39,6 +35,9 @@ class TrafficCore : public ReadingSink {
   int32_t Points2Average = 8;
   // Entry-point name a reading must carry to be applied; empty = all.
   std::string EntryFilter;
+  // Recompute a sensor's figures by walking its chain, as the reference the kept figures
+  // are measured against (benchmarks); off, they are kept as receptions come and go.
+  bool WalkStatistics = false;
 
   // What By Entry offers: the names of the entry points held (as a reading last named
   // them) and the open links' descriptions, sorted byte for byte, without duplicates.
@@ -54,7 +53,13 @@ class TrafficCore : public ReadingSink {
     PathStats Entry;
   };
   PathFigures RecomputeSensor(uint16_t s, uint8_t r, uint8_t e);
+  // The same figures without storing any: equal to FiguresByWalk at any time.
+  SensorFigures Figures(uint16_t s, uint8_t r, uint8_t e);
+  // Sensors whose figures had to be counted afresh by a walk (a rule changed, a chain
+  // changed behind the core's back): 0 while every change went through the core.
+  uint64_t StatsRebuilds() const { return stats_.Rebuilds(); }
   bool IsDuplicate(int32_t a, int32_t b) const;
+  DuplicateRule Rule() const { return {DuplicateTimeSec, DuplicateCRCCheck}; }
   // Equal to EntryTotalsByWalk / RepeaterTotalsByWalk at the clock's now, kept up to
   // date as readings come and go instead of walking the last 10 minutes each time.
   NodeTotals EntryTotals(uint8_t e);
@@ -90,6 +95,7 @@ class TrafficCore : public ReadingSink {
   bool byEntryOffered_ = false;
   NodeTotalsCache entryTotals_{model_, ChainKind::Entry};
   NodeTotalsCache repeaterTotals_{model_, ChainKind::Repeater};
+  SensorStatsCache stats_{model_};
 };
 
 }  // namespace traffic

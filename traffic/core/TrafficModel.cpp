@@ -1,6 +1,8 @@
 #include "traffic/core/TrafficModel.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace traffic {
 
@@ -19,6 +21,15 @@ int CompareSerialKey(const void* key, const void* data) {
   return CompareSerials(*static_cast<const int64_t*>(key),
                         static_cast<const SensorRecord*>(data)->SerialNumber);
 }
+
+// First probe of a serial: Fibonacci hashing spreads consecutive serials apart.
+uint32_t SerialProbe(int64_t serialNumber) {
+  constexpr int Bits = 12;
+  static_assert(TrafficModel::SerialSlots == 1 << Bits);
+  return static_cast<uint32_t>((static_cast<uint64_t>(serialNumber) * 0x9E3779B97F4A7C15ull) >> (64 - Bits));
+}
+
+constexpr uint32_t SerialMask = TrafficModel::SerialSlots - 1;
 }  // namespace
 
 TrafficModel::TrafficModel() {
@@ -34,6 +45,7 @@ TrafficModel::TrafficModel() {
   SerialIndex.SetNodePool(&SerialIndexNodes[0]);
   SerialIndex.CompareDD = CompareSerialRecords;
   SerialIndex.CompareKD = CompareSerialKey;
+  std::fill(std::begin(SerialHash), std::end(SerialHash), NoSensor);
 }
 
 std::optional<uint8_t> TrafficModel::FindEntry(uint8_t id) const {
@@ -83,9 +95,11 @@ std::optional<uint8_t> TrafficModel::AddRepeater(char letter) {
 }
 
 std::optional<uint16_t> TrafficModel::FindSensor(int64_t serialNumber) const {
-  const toolkit::TreeNode* node = SerialIndex.Find(&serialNumber);
-  if (node == nullptr) return std::nullopt;
-  return static_cast<uint16_t>(static_cast<const SensorRecord*>(node->data) - Sensors);
+  for (uint32_t k = SerialProbe(serialNumber);; k = (k + 1) & SerialMask) {
+    const uint16_t s = SerialHash[k];
+    if (s == NoSensor) return std::nullopt;
+    if (Sensors[s].SerialNumber == serialNumber) return s;
+  }
 }
 
 std::optional<uint16_t> TrafficModel::AddSensor(uint8_t kind, int64_t serialNumber) {
@@ -102,6 +116,9 @@ std::optional<uint16_t> TrafficModel::AddSensor(uint8_t kind, int64_t serialNumb
   s.EntryCount = 0;
   s.RepeaterCount = 0;
   if (!SerialIndex.Insert(&s)) return std::nullopt;
+  uint32_t k = SerialProbe(serialNumber);
+  while (SerialHash[k] != NoSensor) k = (k + 1) & SerialMask;
+  SerialHash[k] = SensorCount;
   return SensorCount++;
 }
 
@@ -113,6 +130,7 @@ void TrafficModel::ClearTables() {
   RepeaterCount = 0;
   SensorCount = 0;
   SerialIndex.Clear();
+  std::fill(std::begin(SerialHash), std::end(SerialHash), NoSensor);
 }
 
 uint8_t SensorRecord::EntrySlot(uint8_t id) const { return IndexOfId(id, EntryIds, EntryCount); }

@@ -105,6 +105,10 @@ struct TrafficModel {
   uint32_t ReadHead = 0;
   uint32_t ReadTail = 0;
   toolkit::OrderedTree SerialIndex;
+  // The same serial numbers by hash, for FindSensor: serials first heard in ascending
+  // order (one installer's batch) turn the unbalanced tree into a list 2000 deep.
+  static constexpr int SerialSlots = 4096;  // a power of two, twice the sensors
+  uint16_t SerialHash[SerialSlots];         // sensor index, NoSensor = free
 
   TrafficModel();
   TrafficModel(const TrafficModel&) = delete;
