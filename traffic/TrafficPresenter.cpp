@@ -1,6 +1,7 @@
 #include "traffic/TrafficPresenter.h"
 
 #include "traffic/DeviceTree.h"
+#include "traffic/DeviceTreeBatch.h"
 #include "traffic/LogPane.h"
 #include "traffic/SensorListModel.h"
 #include "traffic/core/SensorRows.h"
@@ -9,7 +10,8 @@ namespace traffic {
 
 TrafficPresenter::TrafficPresenter(const TrafficModel& model, SensorListModel& list,
                                    DeviceTree& tree, LogPane& log, QObject* parent)
-    : QObject(parent), model_(model), list_(list), tree_(tree), log_(log) {}
+    : QObject(parent), model_(model), list_(list), tree_(tree), treeBatch_(new DeviceTreeBatch(tree, model, this)),
+      log_(log) {}
 
 void TrafficPresenter::AddLogLine(const std::string& msg) { log_.AddMessage(msg); }
 
@@ -41,7 +43,7 @@ void TrafficPresenter::AddSensorRepeaterNode(uint16_t sensor, uint8_t repeater) 
 
 void TrafficPresenter::ShowSensor(const SensorShow& show) {
   if (show.Sensor >= model_.SensorCount) return;
-  tree_.ShowSensorNodes(show);
+  treeBatch_->Note(show);
   // The list re-sorts when the row's new values are shown (coalesced flush).
   const int row = list_.RowOfSensor(show.Sensor);
   if (row >= 0) list_.SetRow(row, ShownSensorRow(model_.Sensors[show.Sensor], show.Sensor, show.Age));
@@ -70,6 +72,7 @@ void TrafficPresenter::EndAgeing() {}
 
 void TrafficPresenter::ClearAll() {
   list_.Clear();
+  treeBatch_->Clear();
   tree_.ClearAll();
 }
 

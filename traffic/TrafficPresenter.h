@@ -12,6 +12,7 @@
 namespace traffic {
 
 class DeviceTree;
+class DeviceTreeBatch;
 class LogPane;
 class SensorListModel;
 
@@ -46,6 +47,7 @@ class TrafficPresenter : public QObject, public TrafficView {
   const TrafficModel& model_;
   SensorListModel& list_;
   DeviceTree& tree_;
+  DeviceTreeBatch* treeBatch_;  // child: the tree's figures, written once per flush
   LogPane& log_;
 };
 

@@ -5,8 +5,10 @@
 #include <QEvent>
 #include <QTreeWidget>
 #include <memory>
+#include <random>
 
 #include "traffic/DeviceTree.h"
+#include "traffic/DeviceTreeBatch.h"
 #include "DeviceTreeView.h"
 #include "MakeReading.h"
 #include "PaintCounter.h"
@@ -227,4 +229,82 @@ TEST_F(DeviceTreeTest, SelectSensorSelectsOnlyItAndExpandsAllBelow) {
   };
   expanded(node);
   EXPECT_FALSE(devTree.SensorNode(0)->child(0)->isSelected());
+}
+
+namespace {
+// Writes the tree at once and, through a batch, a second tree at its flushes.
+class TwoTreesView : public DeviceTreeView {
+ public:
+  TwoTreesView(DeviceTree* direct, DeviceTree* batched, DeviceTreeBatch& batch, const TrafficModel& model)
+      : DeviceTreeView(direct, model), batched_(batched, model), batch_(batch) {}
+  void AddEntryNode(uint8_t e) override {
+    DeviceTreeView::AddEntryNode(e);
+    batched_.AddEntryNode(e);
+  }
+  void AddRepeaterNode(uint8_t r) override {
+    DeviceTreeView::AddRepeaterNode(r);
+    batched_.AddRepeaterNode(r);
+  }
+  void AddSensorRow(uint16_t s) override {
+    DeviceTreeView::AddSensorRow(s);
+    batched_.AddSensorRow(s);
+  }
+  void AddSensorEntryNode(uint16_t s, uint8_t e) override {
+    DeviceTreeView::AddSensorEntryNode(s, e);
+    batched_.AddSensorEntryNode(s, e);
+  }
+  void AddSensorRepeaterNode(uint16_t s, uint8_t r) override {
+    DeviceTreeView::AddSensorRepeaterNode(s, r);
+    batched_.AddSensorRepeaterNode(s, r);
+  }
+  void ShowSensor(const SensorShow& show) override {
+    DeviceTreeView::ShowSensor(show);
+    batch_.Note(show);
+  }
+
+ private:
+  DeviceTreeView batched_;  // adds nodes at once, like the presenter
+  DeviceTreeBatch& batch_;
+};
+}  // namespace
+
+// Figures written once per flush end up as if every reading had been written at once:
+// random readings through entry points and repeaters, ring overwrite, expiry, ageing
+// and Clear All (which drops what is pending), with flushes at random points.
+TEST(DeviceTreeBatchTest, AFlushShowsWhatWritingEveryReadingShows) {
+  auto model = std::make_unique<TrafficModel>();
+  QTreeWidget directWidget, batchedWidget;
+  DeviceTree direct(&directWidget, *model), batched(&batchedWidget, *model);
+  DeviceTreeBatch batch(batched, *model);
+  TwoTreesView view(&direct, &batched, batch, *model);
+  toolkit::ManualClock clock(Start);
+  TrafficCore core(*model, view, clock);
+  core.DuplicateTimeSec = 3;
+  std::mt19937 rng(7);
+  int flushes = 0;
+  for (int i = 0; i < 6000; ++i) {
+    clock.AdvanceSeconds((rng() % 8) * 0.25);
+    const auto entry = static_cast<uint8_t>(1 + rng() % 3);
+    const char letter = "ab\0"[rng() % 3];
+    core.ApplyReading(MakeReading(100 + rng() % 40, entry, letter, static_cast<uint16_t>(rng() % 2)));
+    if (i % 500 == 499) {
+      clock.AdvanceSeconds(1200);  // part of what is held expires
+      core.ExpiryTick();
+    }
+    if (i == 4000) {
+      core.ClearAll();
+      batch.Clear();
+      direct.ClearAll();
+      batched.ClearAll();
+    }
+    if (rng() % 50 == 0) {
+      batch.Flush();
+      ++flushes;
+      ASSERT_EQ(Dump(batchedWidget), Dump(directWidget)) << "after reading " << i;
+    }
+  }
+  batch.Flush();
+  EXPECT_EQ(Dump(batchedWidget), Dump(directWidget));
+  EXPECT_FALSE(batch.HasPending());
+  EXPECT_GT(flushes, 50);
 }

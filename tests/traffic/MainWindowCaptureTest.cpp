@@ -99,6 +99,7 @@ class MainWindowCapture : public MainWindowFixture {
 
   // Every tree caption, indented by depth.
   QStringList Captions() const {
+    Part<traffic::DeviceTreeBatch>("deviceTreeBatch").Flush();
     QStringList out;
     std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
       out << QString(depth * 2, ' ') + item->text(0);

@@ -27,6 +27,7 @@
 
 #include "traffic/core/Decoder.h"
 #include "traffic/core/TrafficCore.h"
+#include "traffic/DeviceTreeBatch.h"
 #include "traffic/LogPane.h"
 #include "traffic/MainWindow.h"
 #include "traffic/SensorListModel.h"
@@ -186,10 +187,11 @@ class MainWindowFixture : public ::testing::Test {
     return texts;
   }
 
-  // Shows pending list rows, captions and log lines now (they otherwise wait for the
-  // next flush).
+  // Shows pending list rows, captions, tree figures and log lines now (they otherwise
+  // wait for the next flush).
   void FlushDisplay() {
     ListModel().Flush();
+    Part<traffic::DeviceTreeBatch>("deviceTreeBatch").Flush();
     Log().Flush();
   }
   QStringList LogLines() { return Log().Lines(); }
