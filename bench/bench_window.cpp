@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -89,17 +90,45 @@ class ReadCounter {
   uint32_t head_;
 };
 
+int CountNodes(const QTreeWidgetItem* item) {
+  int n = 1;
+  for (int i = 0; i < item->childCount(); ++i) n += CountNodes(item->child(i));
+  return n;
+}
+
+int TreeNodes(const QWidget& window) {
+  const auto* tree = window.findChild<QTreeWidget*>("deviceTree");
+  int n = 0;
+  for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) n += CountNodes(tree->topLevelItem(i));
+  return n;
+}
+
+// Nodes once every sensor was heard through every entry point and repeater of the run:
+// per sensor its node, "Statistics" with 4 figures, "Entry" and "Repeat", and a node
+// with 4 figures per entry point and repeater; per entry point and repeater a node with
+// 4 totals; the three roots.
+int ExpectedTreeNodes(int relay) {
+  const int entries = relay == 1 ? 4 : 1;
+  const int repeaters = relay == 1 ? 8 : 2;
+  const int perSensor = 1 + 5 + 2 + 5 * (entries + repeaters);
+  return SimSensors * perSensor + 5 * (entries + repeaters) + 3;
+}
+
 void BM_WindowFromReceiverSim(benchmark::State& state) {
   const int rate = static_cast<int>(state.range(0));  // 0: flood
   // 0: lines without entry point or repeater (the list, tree and per-sensor statistics);
-  // 1: 4 entry points and 8 repeaters, whose totals walk their last 10 minutes per line.
-  const bool relayed = state.range(1) != 0;
+  // 1: 4 entry points and 8 repeaters, every sensor heard through all of them (about
+  // 136 000 tree nodes); 2: one entry point and 2 repeaters (about 46 000 nodes).
+  const int relay = static_cast<int>(state.range(1));
+  const bool relayed = relay != 0;
+  const char* repeaters = relay == 0 ? "0" : relay == 1 ? "8" : "2";
+  const char* entries = relay == 0 ? "0" : relay == 1 ? "4" : "1";
   QTemporaryDir dir;
   QProcess sim;
   sim.setProgram(QCoreApplication::applicationDirPath() + "/ReceiverSim");
   sim.setArguments({"--port", "0", "--sensors", QString::number(SimSensors), "--repeaters",
-                    relayed ? "8" : "0", "--entries", relayed ? "4" : "0", "--names", "--dups",
-                    "5", "--rate", QString::number(rate)});
+                    repeaters, "--entries", entries, "--names", "--dups", "5", "--rate",
+                    QString::number(rate)});
   sim.start();
   if (!sim.waitForReadyRead(5000)) {
     state.SkipWithError("ReceiverSim did not start (build it beside this program)");
@@ -123,17 +152,20 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
   // Fill the ring first: from then on every reading also overwrites the oldest one.
   QElapsedTimer filling;
   filling.start();
-  qint64 lastReport = 0;
+  qint64 lastReport = 0, lastCount = 0;
   Spin(600000, [&] {
     if (filling.elapsed() - lastReport >= 5000) {
       lastReport = filling.elapsed();
       std::fprintf(stderr, "filling: %lld s, %u readings held, %u sensors\n",
                    static_cast<long long>(lastReport / 1000), model->ReadCount, model->SensorCount);
     }
-    // With relayed lines every reading walks the held readings of its entry point and
-    // repeater; filling all 80000 would take many minutes, so measure from 20000 on.
-    const uint32_t held = relayed ? MaxReads / 4 : MaxReads;
-    return model->ReadCount >= held && model->SensorCount >= SimSensors;
+    // Full tables: the ring, the sensors and, when relayed, every sensor's slots (the
+    // tree is counted at most once a second).
+    if (model->ReadCount < MaxReads || model->SensorCount < SimSensors) return false;
+    if (!relayed) return true;
+    if (filling.elapsed() - lastCount < 1000) return false;
+    lastCount = filling.elapsed();
+    return TreeNodes(*frm) >= ExpectedTreeNodes(relay);
   });
 
   QElapsedTimer sinceProbe;
@@ -176,6 +208,7 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
     state.counters["rss_MB"] = ResidentMB();
     state.counters["sensors"] = model->SensorCount;
     state.counters["held"] = model->ReadCount;
+    state.counters["tree_nodes"] = TreeNodes(*frm);
   }
   frm->close();
   frm.reset();
@@ -252,6 +285,7 @@ BENCHMARK(BM_WindowFromReceiverSim)
     ->Args({0, 0})
     ->Args({2000, 0})
     ->Args({0, 1})
+    ->Args({0, 2})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -9,6 +9,7 @@
 #include "toolkit/Clock.h"
 #include "toolkit/Paths.h"
 #include "toolkit/ProgramHelp.h"
+#include "traffic/FirstPaintProbe.h"
 #include "traffic/MainWindow.h"
 #include "traffic/TrafficApplication.h"
 #include "traffic/core/CommandLine.h"
@@ -63,6 +64,7 @@ int RunWindow(int& argc, char** argv, std::vector<std::string> arguments) {
   setup.Errors = &app;
 
   traffic::MainWindow window(setup);
+  traffic::FirstPaintProbe::WatchIfAsked(window);
   window.show();
   return app.exec();
 }
