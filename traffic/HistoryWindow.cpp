@@ -1,5 +1,6 @@
 #include "traffic/HistoryWindow.h"
 
+#include "traffic/ChartTime.h"
 #include "traffic/Latin1Text.h"
 
 #include <QChart>
@@ -46,13 +47,6 @@ QString TimeFormat(TimeLabels labels) {
     case TimeLabels::DateAndMinutes: break;
   }
   return QStringLiteral("MM/dd hh:mm");
-}
-
-// Chart x values: the reception's local wall-clock time in milliseconds since the epoch.
-qreal ChartTime(toolkit::DateTime t) {
-  int y, mo, d, h, mi, s, ms;
-  toolkit::DecodeDateTime(t, y, mo, d, h, mi, s, ms);
-  return static_cast<qreal>(QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms)).toMSecsSinceEpoch());
 }
 
 QLineEdit* HeaderEdit(bool windowColour, const char* name) {

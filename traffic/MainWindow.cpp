@@ -46,10 +46,12 @@
 #include "traffic/Latin1Text.h"
 #include "traffic/LinkStatusView.h"
 #include "traffic/LogPane.h"
+#include "traffic/RatesWindow.h"
 #include "traffic/ReportFiles.h"
 #include "traffic/SensorListModel.h"
 #include "traffic/SensorSortProxy.h"
 #include "traffic/TrafficPresenter.h"
+#include "traffic/WalkTestWindow.h"
 #include "traffic/WindowDialogs.h"
 #include "traffic/core/CommandLine.h"
 #include "traffic/core/CommissioningReport.h"
@@ -343,6 +345,14 @@ void MainWindow::BuildViewMenu() {
   // Qt has already toggled the check mark; the pane (and its splitter handle) follows.
   connect(logPaneAction_, &QAction::triggered, this, &MainWindow::ShowLogPane);
   connect(byEntryAction_, &QAction::triggered, this, &MainWindow::FilterByEntry);
+  QAction* walkTest = view->addAction(QStringLiteral("&Walk Test..."));
+  walkTest->setObjectName("walkTestAction");
+  SetHelpContext(walkTest, WalkTestWindow::HelpContext);
+  connect(walkTest, &QAction::triggered, this, &MainWindow::ShowWalkTest);
+  QAction* rates = view->addAction(QStringLiteral("&Rates"));
+  rates->setObjectName("ratesAction");
+  SetHelpContext(rates, RatesWindow::HelpContext);
+  connect(rates, &QAction::triggered, this, &MainWindow::ShowRates);
 }
 
 void MainWindow::BuildConnectMenu() {
@@ -824,6 +834,38 @@ void MainWindow::ShowHistory() {
     history_->ShowHistory(model_, &model_.Sensors[sensor], clock_.Now(),
                           [this](int32_t older, int32_t newer) { return core_->IsDuplicate(older, newer); });
     dialogs_->ShowModal(*history_);
+  });
+}
+
+// A window beside the main one: the walk goes on while the list is used.
+void MainWindow::ShowWalkTest() {
+  errors_.Guard([this] {
+    if (!walkTest_) {
+      walkTest_ = new WalkTestWindow(model_, clock_, this);
+      walkTest_->setObjectName("walkTestWindow");
+      connect(presenter_, &TrafficPresenter::receptionStored, walkTest_, &WalkTestWindow::OnReception);
+    }
+    std::vector<int64_t> serials;
+    for (const QModelIndex& row : sensorList_->selectionModel()->selectedRows()) {
+      const uint16_t sensor = sortProxy_->SensorAt(row.row());
+      if (sensor < model_.SensorCount) serials.push_back(model_.Sensors[sensor].SerialNumber);
+    }
+    walkTest_->Propose(serials);
+    walkTest_->show();
+    walkTest_->raise();
+    walkTest_->activateWindow();
+  });
+}
+
+void MainWindow::ShowRates() {
+  errors_.Guard([this] {
+    if (!rates_) {
+      rates_ = new RatesWindow(model_, core_->Rates(), clock_, this);
+      rates_->setObjectName("ratesWindow");
+    }
+    rates_->show();
+    rates_->raise();
+    rates_->activateWindow();
   });
 }
 

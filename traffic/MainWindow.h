@@ -45,6 +45,7 @@ class LinkList;
 class LinkStatusView;
 struct LineOrigin;
 class LogPane;
+class RatesWindow;
 class ReplayBar;
 class ReplayPlayer;
 class SensorListModel;
@@ -52,6 +53,7 @@ class SensorSortProxy;
 class TrafficCore;
 class TrafficPresenter;
 class TrafficSettings;
+class WalkTestWindow;
 struct StartSettings;
 class WindowDialogs;
 
@@ -150,6 +152,8 @@ class MainWindow : public QMainWindow {
   void RestoreLayout(const WindowLayout& layout);
   void SelectSensorNode();
   void ShowHistory();
+  void ShowWalkTest();
+  void ShowRates();
   void ShowExport();
   void WriteReport();
   void ShowCoverage();
@@ -218,6 +222,8 @@ class MainWindow : public QMainWindow {
   ReplayBar* replayBar_ = nullptr;
   AboutDialog* about_ = nullptr;
   HistoryWindow* history_ = nullptr;
+  WalkTestWindow* walkTest_ = nullptr;  // made when first asked for
+  RatesWindow* rates_ = nullptr;        // made when first asked for
   ExportDialog* export_ = nullptr;
   CoverageWindow* coverage_ = nullptr;  // made when first asked for
   helpview::HelpWindow* help_ = nullptr;  // made when first asked for

@@ -35,6 +35,7 @@ class TrafficPresenter : public QObject, public TrafficView {
   void BeginAgeing() override;
   void ShowAge(uint16_t sensor, int32_t age, bool runAvgChanged) override;
   void EndAgeing() override;
+  void ReceptionStored(int32_t read) override { emit receptionStored(read); }
 
   // Clear All: the list and the tree lose every sensor; captions and log stay.
   void ClearAll();
@@ -42,6 +43,8 @@ class TrafficPresenter : public QObject, public TrafficView {
  signals:
   void expiryPeriodChanged(int milliseconds);
   void byEntryEnabled();
+  // Reception `read` of the ring was just stored and its sensor shown.
+  void receptionStored(int32_t read);
 
  private:
   const TrafficModel& model_;

@@ -195,6 +195,8 @@ TEST_F(HistoryWindowTest, FollowsTheSensorWhileOpenAtMostOnceASecond) {
   // the timer does it by itself
   Hear(0x100, 10, 3, "Hall", 'a', 4);
   EXPECT_TRUE(QTest::qWaitFor([&] { return rows() == 2; }, 3000));
+  ASSERT_EQ(live.GapSeries()->count(), 1) << "the plot follows with the rows";
+  EXPECT_EQ(live.GapSeries()->at(0).y(), ExpiryAgeSec - 6) << "from the reception at 7 s to the new one";
 
   // Clear All while open: the header stays, the rows go, the status bar says why
   core.ClearAll();

@@ -119,6 +119,7 @@ void TrafficCore::ApplyReading(const Reading& reading) {
   if (sensorAdded) view_.AddSensorRow(s);
   AppendRead(e, r, s, reading.Crc);
   ShowSensor(s, r, e);
+  view_.ReceptionStored(static_cast<int32_t>(model_.ReadHead));
 }
 
 std::optional<uint8_t> TrafficCore::FindOrAddEntry(uint8_t id, bool& added) {
@@ -215,6 +216,7 @@ void TrafficCore::AppendRead(uint8_t e, uint8_t r, uint16_t s, uint16_t crc) {
   if (r != NoRepeater) StoreRepeaterSlot(sensor, s, r, rec.Time);
   stats_.Appended(x);
 
+  rates_.Count(rec.Time, e, r);
   ++m.ReadCount;
   view_.SetCountCaption(m.ReadCount);
 }
@@ -355,6 +357,7 @@ void TrafficCore::ClearAll() {
   stats_.Clear();
   entryTotals_.ForgetAll();
   repeaterTotals_.ForgetAll();
+  rates_.Clear();
   view_.SetExpiryPeriod(ExpiryPeriodMs);
 }
 

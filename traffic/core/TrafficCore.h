@@ -11,6 +11,7 @@
 
 #include "traffic/core/Decoder.h"
 #include "traffic/core/NodeTotalsCache.h"
+#include "traffic/core/ReceptionRates.h"
 #include "traffic/core/SensorStatsCache.h"
 #include "traffic/core/TrafficView.h"
 #include "traffic/core/TrafficModel.h"
@@ -74,6 +75,8 @@ class TrafficCore : public ReadingSink {
   void ClearAll();
 
   TrafficModel& Model() { return model_; }
+  // Receptions per minute of each entry point and repeater over the last hour.
+  const ReceptionRates& Rates() const { return rates_; }
 
  private:
   // Index of a record found or just added (then `added` is set); nullopt when full.
@@ -96,6 +99,7 @@ class TrafficCore : public ReadingSink {
   NodeTotalsCache entryTotals_{model_, ChainKind::Entry};
   NodeTotalsCache repeaterTotals_{model_, ChainKind::Repeater};
   SensorStatsCache stats_{model_};
+  ReceptionRates rates_;
 };
 
 }  // namespace traffic

@@ -47,6 +47,9 @@ class TrafficView {
   virtual void BeginAgeing() = 0;
   virtual void ShowAge(uint16_t sensor, int32_t age, bool runAvgChanged) = 0;
   virtual void EndAgeing() = 0;
+  // A reading was stored as reception `read` of the ring and its sensor shown. Views
+  // that follow single receptions (a walk test) take it; the others need not.
+  virtual void ReceptionStored(int32_t read) { (void)read; }
 };
 
 }  // namespace traffic

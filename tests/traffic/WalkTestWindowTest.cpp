@@ -1,0 +1,194 @@
+// The walk test window: readings driven into a live main window ring, flash the walked
+// sensor's row with its path, count per path and minute and go into the walk's file.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "MainWindowFixture.h"
+#include "MakeReading.h"
+#include "SilentTrafficView.h"
+#include "traffic/WalkTestWindow.h"
+#include "traffic/core/SensorKinds.h"
+#include "traffic/core/TrafficCore.h"
+
+using namespace traffic;
+using windowtest::MakeLine;
+
+namespace {
+
+struct CountingChime : WalkChime {
+  int Rings = 0;
+  void Ring() override { ++Rings; }
+};
+
+QString FileText(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+QStringList Texts(const QWidget& window, const char* name) {
+  QStringList texts;
+  for (const QLabel* label : window.findChildren<QLabel*>(name)) texts << label->text();
+  return texts;
+}
+
+class WalkTestWindowTest : public windowtest::MainWindowFixture {
+ protected:
+  WalkTestWindow& Walk() { return Part<WalkTestWindow>("walkTestWindow"); }
+  template <typename T>
+  T& WalkPart(const char* name) { return *Walk().findChild<T*>(name); }
+  QTreeWidgetItem& Row(int i) { return *WalkPart<QTreeWidget>("walkedSensors").topLevelItem(i); }
+  QString Status() { return WalkPart<QLabel>("walkStatus").text(); }
+  void Select(int shownRow) {
+    FlushDisplay();
+    List().selectionModel()->select(List().model()->index(shownRow, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+};
+
+}  // namespace
+
+TEST_F(WalkTestWindowTest, ReceptionsOfTheSelectedSensorRingFlashCountAndAreWritten) {
+  Start();
+  Feed(MakeLine(0x10, 1, ",3,Hall,Tank"));
+  Feed(MakeLine(0x10, 2, ",3,Hall,Pump"));
+  const int64_t tank = model->Sensors[0].SerialNumber;
+  Select(0);  // sorted by name: Pump, Tank
+  Select(1);
+  Action("walkTestAction").trigger();
+  ASSERT_TRUE(Walk().isVisible());
+  EXPECT_EQ(WalkPart<QLineEdit>("serialNumbers").text().toStdString(),
+            SerialNumbersText({model->Sensors[1].SerialNumber, tank}));
+  WalkPart<QLineEdit>("serialNumbers").setText(QString::fromStdString(SerialNumberText(tank)));
+  const QString path = dir.filePath("walk.csv");
+  WalkPart<QLineEdit>("walkFile").setText(path);
+  CountingChime chime;
+  Walk().SetChime(&chime);
+  QTest::mouseClick(&WalkPart<QPushButton>("startButton"), Qt::LeftButton);
+  ASSERT_TRUE(Walk().Walking());
+  EXPECT_EQ(WalkPart<QPushButton>("startButton").text(), "&Stop");
+  EXPECT_FALSE(WalkPart<QLineEdit>("serialNumbers").isEnabled());
+  EXPECT_EQ(Row(0).text(1).toStdString(), SerialNumberText(tank));
+
+  Feed("aa" + MakeLine(0x10, 1, ",3,Hall,Tank"));
+  clock.AdvanceSeconds(20);
+  Feed("aa" + MakeLine(0x10, 1, ",3,Hall,Tank", 1));
+  Feed(MakeLine(0x10, 2, ",3,Hall,Pump"));  // not walked
+  clock.AdvanceSeconds(20);
+  Feed("bb" + MakeLine(0x10, 1, ",3,Hall,Tank", 2));
+  EXPECT_EQ(chime.Rings, 3);
+  EXPECT_EQ(Texts(Walk(), "pathCaption"), (QStringList{"Hall via a", "Hall via b"}));
+  EXPECT_EQ(Texts(Walk(), "pathFigure"), (QStringList{"2", "1"}));
+  EXPECT_EQ(Row(0).text(0), "Tank");
+  EXPECT_EQ(Row(0).text(2), "Hall via b");
+  EXPECT_EQ(Row(0).text(3), "10:00:40");
+  EXPECT_EQ(Row(0).text(5), "3");
+  EXPECT_TRUE(Row(0).background(0).style() != Qt::NoBrush) << "the row flashes";
+  EXPECT_TRUE(windowtest::WaitFor([&] { return Row(0).background(0).style() == Qt::NoBrush; }));
+
+  const QString tankText = QString::fromStdString(SerialNumberText(tank));
+  EXPECT_EQ(FileText(path), "Time,Serial,Name,Entry,Repeater,Count\r\n"
+                            "\"2026/12/16 10:00:00\",\"" + tankText + "\",\"Tank\",\"Hall\",\"a\",1\r\n"
+                            "\"2026/12/16 10:00:20\",\"" + tankText + "\",\"Tank\",\"Hall\",\"a\",2\r\n"
+                            "\"2026/12/16 10:00:40\",\"" + tankText + "\",\"Tank\",\"Hall\",\"b\",1\r\n");
+  EXPECT_EQ(Status(), "Walking 1 sensor: 3 receptions written to " + path + ".");
+
+  // The figures fall as the minute passes without receptions.
+  clock.AdvanceSeconds(50);
+  Walk().ShowCounts();
+  EXPECT_EQ(Texts(Walk(), "pathFigure"), (QStringList{"0", "1"}));
+  EXPECT_TRUE(Part<QTimer>("countTimer").isActive());
+
+  Walk().close();  // closing ends the walk
+  EXPECT_FALSE(Walk().Walking());
+  EXPECT_EQ(Status(), "Walk ended: 3 receptions written to " + path + ".");
+  Feed("aa" + MakeLine(0x10, 1, ",3,Hall,Tank", 3));
+  EXPECT_EQ(chime.Rings, 3);
+}
+
+TEST_F(WalkTestWindowTest, TypedSerialNumbersAreCheckedBeforeAnyFileIsAsked) {
+  Start();
+  Action("walkTestAction").trigger();
+  WalkPart<QLineEdit>("walkFile").setText(dir.filePath("walk.csv"));
+  WalkPart<QLineEdit>("serialNumbers").setText("12, Tank");
+  QTest::mouseClick(&WalkPart<QPushButton>("startButton"), Qt::LeftButton);
+  EXPECT_FALSE(Walk().Walking());
+  EXPECT_TRUE(Status().startsWith("Not a serial number: Tank.")) << Status().toStdString();
+  WalkPart<QLineEdit>("serialNumbers").clear();
+  QTest::mouseClick(&WalkPart<QPushButton>("startButton"), Qt::LeftButton);
+  EXPECT_FALSE(Walk().Walking());
+  EXPECT_TRUE(Status().startsWith("Select the sensors to walk")) << Status().toStdString();
+  EXPECT_FALSE(QFile::exists(dir.filePath("walk.csv")));
+}
+
+namespace {
+// A walk window on its own: the core reports stored receptions straight to it, and
+// the save dialog answers from a list.
+class AnsweredWalk : public WalkTestWindow {
+ public:
+  using WalkTestWindow::WalkTestWindow;
+  std::vector<std::optional<std::string>> Answers;
+  int Asked = 0;
+
+ protected:
+  std::optional<std::string> AskFile(const QString&) override {
+    if (Answers.empty()) return std::nullopt;
+    std::optional<std::string> answer = Answers.front();
+    Answers.erase(Answers.begin());
+    ++Asked;
+    return answer;
+  }
+};
+
+struct ForwardingView : SilentTrafficView {
+  WalkTestWindow* Window = nullptr;
+  void ReceptionStored(int32_t read) override { Window->OnReception(read); }
+};
+}  // namespace
+
+TEST(WalkTestWindowFile, AFileThatFailsIsShownAndTheWholeWalkGoesToAnotherOne) {
+  QTemporaryDir dir;
+  auto model = std::make_unique<TrafficModel>();
+  ForwardingView view;
+  toolkit::ManualClock clock(toolkit::EncodeDateTime(2026, 12, 16, 10, 0, 0));
+  TrafficCore core(*model, view, clock);
+  AnsweredWalk walk(*model, clock);
+  view.Window = &walk;
+  CountingChime chime;
+  walk.SetChime(&chime);
+  walk.findChild<QLineEdit*>("serialNumbers")->setText("7");
+
+  walk.Answers = {std::nullopt};  // no file given: asked, cancelled, no walk
+  walk.Start();
+  EXPECT_EQ(walk.Asked, 1);
+  EXPECT_FALSE(walk.Walking());
+
+  const std::string pulled = dir.filePath("stick/walk.csv").toStdString();
+  walk.Answers = {pulled};
+  walk.Start();
+  ASSERT_TRUE(walk.Walking());
+  EXPECT_EQ(walk.findChild<QLineEdit*>("walkFile")->text().toStdString(), pulled);
+  auto status = [&] { return walk.findChild<QLabel*>("walkStatus")->text().toStdString(); };
+  EXPECT_NE(status().find("Unable to write walk file " + pulled), std::string::npos) << status();
+
+  core.ApplyReading(MakeReading(7, 3, 'a', 1, "Hall", "Tank"));
+  core.ApplyReading(MakeReading(8, 3, 'a', 2, "Hall"));
+  core.ApplyReading(MakeReading(7, 3, 'a', 3, "Hall"));
+  EXPECT_EQ(chime.Rings, 2) << "a failing file stops nothing";
+  EXPECT_NE(status().find("The 2 rows not written are kept"), std::string::npos) << status();
+
+  const std::string other = dir.filePath("walk.csv").toStdString();
+  walk.Answers = {other};
+  QTest::mouseClick(walk.findChild<QPushButton*>("saveAsButton"), Qt::LeftButton);
+  EXPECT_EQ(status(), "Walking 1 sensor: 2 receptions written to " + other + ".");
+  const QStringList lines = FileText(QString::fromStdString(other)).split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[1].endsWith(",\"Tank\",\"Hall\",\"a\",1"));
+  EXPECT_TRUE(lines[2].endsWith(",\"Tank\",\"Hall\",\"a\",2"));
+}
