@@ -50,7 +50,7 @@ TEST_F(MainWindowHelpTest, EveryHelpContextOfTheWindowsHasItsPlaceInThePages) {
   }
   // And no context in the table that nothing carries.
   for (const helpview::ContextEntry& context : index.Contexts()) EXPECT_TRUE(carried.contains(context.Key)) << context.Key;
-  EXPECT_EQ(carried.size(), 19u);
+  EXPECT_EQ(carried.size(), 21u);
 }
 
 TEST_F(MainWindowHelpTest, ContentsAndTopicSearchOpenTheHelpBesideTheMonitor) {
