@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <algorithm>
+#include <unordered_set>
 
 #include "traffic/Latin1Text.h"
 #include "traffic/links/LinkList.h"
@@ -21,19 +22,24 @@ CloseMenu::CloseMenu(QMenu* menu, LinkList& links, QObject* parent)
 
 // Items of links that left the list go; listed links without an item get one at the
 // end of the open links, so the submenu keeps the list's order.
+// Sets, not searches: with many links every change would otherwise cost the square of
+// their number.
 void CloseMenu::Follow() {
   const std::vector<ReceiverLink*>& listed = links_.Listed();
   const std::vector<ReceiverLink*> waiting = links_.Waiting();
-  std::erase_if(items_, [this, &listed, &waiting](const Item& item) {
-    const std::vector<ReceiverLink*>& kept = item.Waiting ? waiting : listed;
-    if (std::find(kept.begin(), kept.end(), item.Link) != kept.end()) return false;
+  const std::unordered_set<const ReceiverLink*> listedSet(listed.begin(), listed.end());
+  const std::unordered_set<const ReceiverLink*> waitingSet(waiting.begin(), waiting.end());
+  std::erase_if(items_, [this, &listedSet, &waitingSet](const Item& item) {
+    if ((item.Waiting ? waitingSet : listedSet).contains(item.Link)) return false;
     menu_->removeAction(item.Action);
     item.Action->deleteLater();  // we may be inside this item's own click
     return true;
   });
+  std::unordered_set<const ReceiverLink*> shown;
+  for (const Item& item : items_)
+    if (!item.Waiting) shown.insert(item.Link);
   for (ReceiverLink* link : listed) {
-    if (std::any_of(items_.begin(), items_.end(), [link](const Item& i) { return i.Link == link && !i.Waiting; }))
-      continue;
+    if (shown.contains(link)) continue;
     auto* action = new QAction(LiteralMenuText(link->Description()), menu_);
     menu_->insertAction(waitingSeparator_, action);  // before the waiting links, if any
     connect(action, &QAction::triggered, this, [this, action] { CloseLinkOf(action); });

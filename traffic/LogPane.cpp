@@ -1,6 +1,7 @@
 #include "traffic/LogPane.h"
 
 #include "traffic/Latin1Text.h"
+#include "traffic/LogCategories.h"
 
 #include <QMenu>
 #include <QPrinter>
@@ -58,6 +59,7 @@ QString LogPane::LineText(const std::string& message, uint64_t count) const {
 }
 
 void LogPane::AddMessage(const std::string& message) {
+  if (!message.empty()) qCDebug(lcWindow).noquote() << "log pane:" << Latin1(message);
   const uint64_t count = folder_.Add(message);
   if (count > 1) {
     foldCount_ = count;

@@ -41,6 +41,7 @@
 #include "traffic/EntryChoiceDialog.h"
 #include "traffic/ErrorReporter.h"
 #include "traffic/CoverageWindow.h"
+#include "traffic/LogCategories.h"
 #include "traffic/ExportDialog.h"
 #include "traffic/HistoryWindow.h"
 #include "traffic/Latin1Text.h"
@@ -545,6 +546,7 @@ void MainWindow::ShowFileProblem(std::exception_ptr error, bool& shown) {
   toolkit::DescribeError(error, className, message);
   ShowProblem(message);
   fileStatus_->setText(Latin1(message));
+  qCDebug(lcWindow).noquote() << "file status:" << fileStatus_->text();
   errors_.LogError(error);
 }
 

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "traffic/Latin1Text.h"
+#include "traffic/LogCategories.h"
 #include "traffic/ProgramIdentity.h"
 
 namespace traffic {
@@ -48,9 +49,9 @@ QString ErrorBoxText(const QString& className, const QString& message, const QSt
 
 // A flood of errors must not stack boxes: while one is open the others are only logged.
 void TrafficApplication::ShowError(const QString& className, const QString& message, bool written) {
-  QMessageBox::critical(
-      activeWindow(), QStringLiteral("Traffic"),
-      ErrorBoxText(className, message, QString::fromLocal8Bit(errorLog_.FileName().c_str()), written));
+  const QString text = ErrorBoxText(className, message, QString::fromLocal8Bit(errorLog_.FileName().c_str()), written);
+  qCDebug(lcWindow).noquote() << "error box:" << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  QMessageBox::critical(activeWindow(), QStringLiteral("Traffic"), text);
 }
 
 }  // namespace traffic

@@ -258,7 +258,7 @@ TEST_F(MainWindowLinks, SerialDeviceThatDoesNotOpenIsReported) {
   EXPECT_TRUE(LogLines().first().contains(
       "Unable to connect with Serial: 3 (/dev/no-such-receiver): No such file or directory"))
       << LogLines().first().toStdString();
-  EXPECT_TRUE(LinkFields().isEmpty());
+  EXPECT_TRUE(WaitFor([&] { return LinkFields().isEmpty(); }));
   EXPECT_EQ(Links().Count(), 0u);
   EXPECT_TRUE(Menu("closeMenu").actions().isEmpty());
   EXPECT_FALSE(QFile::exists(QString::fromStdString(IniPath())));
@@ -407,7 +407,7 @@ TEST_F(MainWindowLinks, CloseStopsALinkWaitingToReconnect) {
   ASSERT_TRUE(WaitFor([&] { return LinkFields() == QStringList{name + ": connection refused, reconnecting in 60 s"}; }));
   ASSERT_TRUE(Menu("closeMenu").isEnabled());
   Menu("closeMenu").actions().last()->trigger();
-  EXPECT_TRUE(LinkFields().isEmpty());
+  EXPECT_TRUE(WaitFor([&] { return LinkFields().isEmpty(); }));
   EXPECT_FALSE(Links().SupervisorAt(0).Reconnecting());
   EXPECT_TRUE(Menu("closeMenu").actions().isEmpty());
   EXPECT_FALSE(Menu("closeMenu").isEnabled());

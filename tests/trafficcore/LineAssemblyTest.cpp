@@ -68,7 +68,10 @@ TEST(LineAssembly, EveryLineButAnEmptyOneIsDelivered) {
 TEST(LineAssembly, EndlessGarbageStaysBoundedAndTheNextLineStillArrives) {
   Collector c;
   const std::string megabyte(1 << 20, 'Z');
+  c.Append(std::string(LineAssembly::MaxPending, 'Z'));
+  EXPECT_FALSE(c.assembly.Overflowing());  // the bound itself is still a line
   c.Append(megabyte);
+  EXPECT_TRUE(c.assembly.Overflowing());  // the link says so
   EXPECT_LE(c.assembly.Pending().size(), LineAssembly::MaxPending);
   EXPECT_LE(c.assembly.Pending().capacity(), LineAssembly::MaxIdleCapacity);  // the room goes back too
   for (int i = 0; i < 100; ++i) c.Append(std::string(4096, '7'));
@@ -76,6 +79,7 @@ TEST(LineAssembly, EndlessGarbageStaysBoundedAndTheNextLineStillArrives) {
   EXPECT_TRUE(c.lines.empty());
 
   c.Append("\r" + Line56 + "\r");
+  EXPECT_FALSE(c.assembly.Overflowing());
   ASSERT_EQ(c.lines.size(), 2u);  // the garbage tail, then the line itself
   EXPECT_EQ(c.lines[1], Line56);
 }

@@ -21,11 +21,18 @@ class LineAssembly {
   // CR), in order: short ones too, so that a capture keeps them and the decoder counts
   // them as malformed. A line feed after a CR stays at the start of the next line.
   [[nodiscard]] std::vector<std::string> Append(std::string_view bytes);
-  void Clear() { pending_.clear(); }
+  void Clear() {
+    pending_.clear();
+    overflowing_ = false;
+  }
   const std::string& Pending() const { return pending_; }
+  // More than MaxPending bytes came since the last carriage return, and the oldest
+  // were dropped: the sender does not end its lines with CR.
+  bool Overflowing() const { return overflowing_; }
 
  private:
   std::string pending_;
+  bool overflowing_ = false;
 };
 
 }  // namespace traffic

@@ -178,8 +178,12 @@ void HeadlessRun::OpenLinks() {
 // that a service manager can start it afresh.
 void HeadlessRun::OpenLink(ReceiverLink& link) {
   auto opened = std::make_shared<bool>(false);
+  auto lossReason = std::make_shared<std::string>();  // said with the loss that follows
   ++linksOpening_;
-  connect(&link, &ReceiverLink::stateChanged, this, [this, &link, opened](LinkState state) {
+  connect(&link, &ReceiverLink::lost, this,
+          [lossReason](const std::string& reason, bool) { *lossReason = reason; });
+  connect(&link, &ReceiverLink::problem, this, &HeadlessRun::Say);
+  connect(&link, &ReceiverLink::stateChanged, this, [this, &link, opened, lossReason](LinkState state) {
     if (stopped_) return;
     if (state == LinkState::Open) {
       if (!*opened) --linksOpening_;
@@ -190,11 +194,13 @@ void HeadlessRun::OpenLink(ReceiverLink& link) {
     }
     if (!*opened) return;
     --linksOpen_;
+    const std::string lost = link.Description() + ": link lost" + (lossReason->empty() ? "" : ": " + *lossReason);
+    lossReason->clear();
     if (reconnectSec_ > 0) {
-      Say(link.Description() + ": link lost, tried again (ReconnectSec=" + std::to_string(reconnectSec_) + ")");
+      Say(lost + ", tried again (ReconnectSec=" + std::to_string(reconnectSec_) + ")");
       return;
     }
-    Say(link.Description() + ": link lost");
+    Say(lost);
     if (linksOpen_ > 0 || linksOpening_ > 0) return;
     Say("Every link is lost: Traffic ends");
     Stop(ExitFailed);
@@ -236,9 +242,19 @@ void HeadlessRun::OnExpiryTick() {
   setup_.Errors->Guard([this] { core_->ExpiryTick(); });
 }
 
-// A file that cannot be written now is tried again at the next tick.
+// A file that cannot be written now is tried again at the next tick; its failure is
+// said once until a block goes in again.
 void HeadlessRun::OnLogTick() {
-  setup_.Errors->Guard([this] { TrafficLog::WriteLog(logFileName_, *setup_.Model, clock_.Now()); });
+  setup_.Errors->Guard([this] {
+    const LogBlockResult result = TrafficLog::WriteBlock(logFileName_, *setup_.Model, clock_.Now());
+    if (result.Written) {
+      logProblemSaid_ = false;
+      return;
+    }
+    if (logProblemSaid_) return;
+    logProblemSaid_ = true;
+    Say(LogBlockFailureText(logFileName_, result.Reason));
+  });
 }
 
 void HeadlessRun::WriteOut(bool always) {

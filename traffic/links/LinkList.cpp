@@ -1,6 +1,7 @@
 #include "traffic/links/LinkList.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "traffic/Latin1Text.h"
 #include "traffic/links/LinkSupervisor.h"
@@ -45,6 +46,7 @@ void LinkList::Adopt(ReceiverLink* link) {
   connect(link, &ReceiverLink::stateChanged, this,
           [this, link](LinkState state) { ShowState(*link, state); });
   connect(link, &ReceiverLink::message, this, &LinkList::message);
+  connect(link, &ReceiverLink::problem, this, &LinkList::problem);
   connect(watch, &LinkSupervisor::problem, this, &LinkList::problem);
   connect(watch, &LinkSupervisor::linkError, this, &LinkList::linkError);
   connect(watch, &LinkSupervisor::changed, this, &LinkList::FollowStatus);
@@ -119,10 +121,14 @@ void LinkList::ShowState(ReceiverLink& link, LinkState state) {
 }
 
 // Places are kept rather than looked up: every line asks for its link's entry number.
+// One pass over each list, so that a thousand links opening and closing stay cheap.
 void LinkList::Renumber() {
+  std::unordered_map<const ReceiverLink*, int> places;
+  places.reserve(listed_.size());
+  for (std::size_t i = 0; i < listed_.size(); ++i) places.emplace(listed_[i], static_cast<int>(i));
   for (Entry& e : entries_) {
-    const auto at = std::find(listed_.begin(), listed_.end(), e.Link);
-    e.Position = at == listed_.end() ? -1 : static_cast<int>(at - listed_.begin());
+    const auto at = places.find(e.Link);
+    e.Position = at == places.end() ? -1 : at->second;
   }
 }
 

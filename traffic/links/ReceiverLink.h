@@ -44,6 +44,8 @@ class ReceiverLink : public QObject {
   void lost(const std::string& reason, bool byError);
   // Something the user should read in the log pane.
   void message(const std::string& text);
+  // Something wrong with what the receiver sends, for the log pane (opened for it).
+  void problem(const std::string& text);
 
  protected:
   // Appends received bytes and announces the complete lines.
@@ -53,6 +55,10 @@ class ReceiverLink : public QObject {
 
  private:
   LineAssembly assembly_;
+  bool noLineEndSaid_ = false;
 };
+
+// What a link says when its receiver sends no line ends.
+std::string NoLineEndText(const std::string& name);
 
 }  // namespace traffic
