@@ -55,7 +55,10 @@ void LinkStatusView::ShowMore(const std::vector<const LinkSupervisor*>& rest, to
   for (std::size_t i = 0; i < rest.size() && i < MaxTipLines; ++i)
     tip << Latin1(LinkFieldText(rest[i]->Link().StatusName(), rest[i]->Status(), rest[i]->Tally(), now));
   if (rest.size() > MaxTipLines) tip << QStringLiteral("...");
-  if (more_->text() != text) more_->setText(text);
+  if (more_->text() != text) {
+    more_->setText(text);
+    more_->setMinimumWidth(more_->sizeHint().width());  // the count stays whole when fields squeeze
+  }
   more_->setToolTip(tip.join(QLatin1Char('\n')));
 }
 

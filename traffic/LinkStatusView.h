@@ -26,7 +26,7 @@ class LinkStatusView : public QObject {
   static constexpr int RefreshMs = 1000;
   static constexpr int CoalesceMs = 50;
   // Fields shown at most; the links beyond share the last one ("+n more links").
-  static constexpr std::size_t MaxFields = 8;
+  static constexpr std::size_t MaxFields = 4;
   static constexpr std::size_t MaxTipLines = 30;
 
   LinkStatusView(const LinkList& links, QStatusBar& bar, const toolkit::Clock& clock,
