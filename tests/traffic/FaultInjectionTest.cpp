@@ -435,8 +435,9 @@ TEST_F(FaultInjection, AnUnwritableErrorFileIsSaidInTheErrorBox) {
 // ---- settings files of any shape ----
 
 // A binary file, a 2 MiB file, 100 000 keys and a folder in the settings file's place:
-// both the window and the headless monitor start, say what they could not read, run on
-// their defaults (no log timer) and leave the file as it is.
+// the window and the headless monitor start, say what they could not read, run on their
+// defaults (no log timer) and leave the file as it is; a folder named with --ini is a
+// headless run that cannot start.
 TEST_F(FaultInjection, SettingsFilesOfAnyShapeAreToldAndLeftAsTheyAre) {
   QRandomGenerator random(21);
   QByteArray binary(256 * 1024, '\0');
@@ -485,6 +486,11 @@ TEST_F(FaultInjection, SettingsFilesOfAnyShapeAreToldAndLeftAsTheyAre) {
     Program headless;
     headless.Start(SNT_BIN_DIR "/Traffic", {"--headless", receiver.Address(), "--ini", ini, "--log-dir", Path("logs")},
                    env_);
+    if (fs::is_directory(ini.toStdString())) {  // named on purpose: a run that must not start
+      EXPECT_EQ(headless.Finish(), ExitCannotStart);
+      EXPECT_TRUE(headless.Err().contains("is no regular file")) << headless.Err().toStdString();
+      continue;
+    }
     ASSERT_TRUE(receiver.Accept());
     receiver.Send(Lines(1, 3));
     if (!reads) {
