@@ -119,8 +119,8 @@ class Program {
     out_ += process_.readAllStandardOutput();
     return out_;
   }
-  bool WaitSays(const QByteArray& text, int times = 1) {
-    return QTest::qWaitFor([&] { return Err().count(text) >= times; }, WaitMs);
+  bool WaitSays(const QByteArray& text, int times = 1, int limitMs = WaitMs) {
+    return QTest::qWaitFor([&] { return Err().count(text) >= times; }, limitMs);
   }
   void Signal(int number) const { ::kill(static_cast<pid_t>(process_.processId()), number); }
   // The exit code, or -1 when it crashed or hung.
@@ -293,7 +293,8 @@ TEST_F(FaultInjection, AThousandConnectionsClosedAtOnceAreToldAndTheWindowGoesOn
   ASSERT_TRUE(QTest::qWaitFor([&] { return closed == Tries; }, 4 * WaitMs)) << closed;
   // The last port given is taken for the local relay's.
   const QByteArray lost = "log pane: Local (127.0.0.1|" + QByteArray::number(closer.Port()) + ") lost: ";
-  ASSERT_TRUE(traffic.WaitSays(lost, Tries)) << traffic.Err().count(lost);
+  // A loaded machine (sanitizers, parallel tests) may take a while over a thousand links.
+  ASSERT_TRUE(traffic.WaitSays(lost, Tries, 4 * WaitMs)) << traffic.Err().count(lost);
   good.Send(Lines(1, Sensors));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return FileBytes(Path("prog/Traffic_01.LOG")).contains(Quoted(Sensors)); }, WaitMs));
