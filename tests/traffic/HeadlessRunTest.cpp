@@ -242,7 +242,8 @@ TEST_F(HeadlessRunTest, ALostLinkIsTriedAgainWithReconnectSec) {
   Run({"-A127.0.0.1:" + QString::number(receiver.serverPort()), "--ini", Path("retry.ini")});
   ASSERT_TRUE(WaitFor([&] { return receiver.hasPendingConnections(); }));
   receiver.nextPendingConnection()->disconnectFromHost();
-  ASSERT_TRUE(WaitFor([&] { return ErrSays("Local: link lost, tried again (ReconnectSec=1)"); }));
+  ASSERT_TRUE(WaitFor([&] { return ErrSays(", tried again (ReconnectSec=1)"); }));
+  EXPECT_TRUE(err_.contains("Local: link lost: "));  // with the reason
   ASSERT_TRUE(WaitFor([&] { return receiver.hasPendingConnections(); }));
   ASSERT_TRUE(WaitFor([&] { return ErrSays("") && err_.count("Local: open") == 2; }));
   EXPECT_EQ(traffic_.state(), QProcess::Running);
