@@ -43,6 +43,7 @@
 #include "traffic/CoverageWindow.h"
 #include "traffic/LogCategories.h"
 #include "traffic/ExportDialog.h"
+#include "traffic/FindBox.h"
 #include "traffic/HistoryWindow.h"
 #include "traffic/Latin1Text.h"
 #include "traffic/LinkStatusView.h"
@@ -50,7 +51,9 @@
 #include "traffic/RatesWindow.h"
 #include "traffic/ReportFiles.h"
 #include "traffic/SensorListModel.h"
+#include "traffic/SensorListPane.h"
 #include "traffic/SensorSortProxy.h"
+#include "traffic/SilentSensorsWindow.h"
 #include "traffic/TrafficPresenter.h"
 #include "traffic/WalkTestWindow.h"
 #include "traffic/WindowDialogs.h"
@@ -61,6 +64,7 @@
 #include "traffic/core/SensorRowsCsv.h"
 #include "traffic/core/EntryFilterTexts.h"
 #include "traffic/core/SensorKinds.h"
+#include "traffic/core/SilenceTexts.h"
 #include "traffic/core/TrafficCore.h"
 #include "traffic/core/TrafficLog.h"
 #include "traffic/core/TrafficSettings.h"
@@ -219,6 +223,7 @@ void MainWindow::SetDialogs(WindowDialogs* dialogs) {
 
 void MainWindow::BuildWidgets() {
   sensorList_ = BuildSensorList();
+  listPane_ = new SensorListPane(sensorList_);
 
   auto* tree = new QTreeWidget;
   tree->setObjectName("deviceTree");
@@ -233,7 +238,7 @@ void MainWindow::BuildWidgets() {
 
   listAndTree_ = new QSplitter(Qt::Horizontal);
   listAndTree_->setObjectName("listTreeSplitter");
-  listAndTree_->addWidget(sensorList_);
+  listAndTree_->addWidget(listPane_);
   listAndTree_->addWidget(tree);
   listAndTree_->setSizes({ListWidth, WindowWidth - ListWidth});
   // A wider window widens both, the list twice as much as the tree.
@@ -255,6 +260,11 @@ void MainWindow::BuildWidgets() {
   fileStatus_ = new QLabel;
   fileStatus_->setObjectName("fileStatus");
   statusBar()->addWidget(fileStatus_);
+
+  silentStatus_ = new QLabel;
+  silentStatus_->setObjectName("silentStatus");
+  silentStatus_->setVisible(false);
+  statusBar()->addPermanentWidget(silentStatus_);
 
   recordStatus_ = new QLabel;
   recordStatus_->setObjectName("recordStatus");
@@ -329,6 +339,10 @@ void MainWindow::BuildEditMenu() {
   QMenu* edit = AddMenu(menuBar(), "&Edit", "editMenu", 16);
   QAction* clearAll = AddItem(edit, "Clear &All", "clearAllAction", 17);
   connect(clearAll, &QAction::triggered, this, &MainWindow::ClearAll);
+  QAction* find = edit->addAction(QStringLiteral("&Find"));
+  find->setObjectName("findAction");
+  find->setShortcut(QKeySequence::Find);
+  connect(find, &QAction::triggered, this, [this] { listPane_->Find().TakeFocus(); });
 }
 
 void MainWindow::BuildViewMenu() {
@@ -354,6 +368,13 @@ void MainWindow::BuildViewMenu() {
   rates->setObjectName("ratesAction");
   SetHelpContext(rates, RatesWindow::HelpContext);
   connect(rates, &QAction::triggered, this, &MainWindow::ShowRates);
+  naturalSortAction_ = view->addAction(QStringLiteral("&Natural Sort (Sensor 2 before Sensor 10)"));
+  naturalSortAction_->setObjectName("naturalSortAction");
+  naturalSortAction_->setCheckable(true);
+  connect(naturalSortAction_, &QAction::triggered, this, &MainWindow::SortNumbersByValue);
+  QAction* silent = view->addAction(QStringLiteral("&Silent Sensors"));
+  silent->setObjectName("silentSensorsAction");
+  connect(silent, &QAction::triggered, this, &MainWindow::ShowSilentSensors);
 }
 
 void MainWindow::BuildConnectMenu() {
@@ -427,6 +448,9 @@ void MainWindow::Wire() {
     sensorListMenu_->popup(sensorList_->viewport()->mapToGlobal(at));
   });
   connect(logPane_, &LogPane::printRequested, this, &MainWindow::PrintLog);
+  connect(&listPane_->Find(), &FindBox::findRequested, this,
+          [this](const QString& text) { sortProxy_->Find(FromLatin1(text)); });
+  connect(presenter_, &TrafficPresenter::silentCountChanged, this, &MainWindow::ShowSilentCount);
 
   connect(presenter_, &TrafficPresenter::expiryPeriodChanged, this, &MainWindow::SetExpiryPeriod);
   connect(presenter_, &TrafficPresenter::byEntryEnabled, byEntryAction_,
@@ -486,6 +510,7 @@ void MainWindow::ReadSettings(const StartSettings& start) {
   core_->DuplicateTimeSec = start.DuplicateTimeSec;
   core_->DuplicateCRCCheck = start.DuplicateCRCCheck;
   core_->Points2Average = start.Points2Average;
+  core_->Silence().Rule = {.Factor = start.SilenceFactor, .MinSec = start.SilenceMinSec};
   links_->SetReconnectSec(start.ReconnectSec);
   logRateSec_ = start.LogRateSec;
   StartLogTimer(logRateSec_);
@@ -794,6 +819,41 @@ void MainWindow::SortByColumn(int column) {
   ShowSortIndicator();
 }
 
+void MainWindow::SortNumbersByValue(bool byValue) { sortProxy_->SetNumbersByValue(byValue); }
+
+// The window follows the ticks and the silences from its first showing on.
+void MainWindow::ShowSilentSensors() {
+  errors_.Guard([this] {
+    if (!silentWindow_) {
+      silentWindow_ = new SilentSensorsWindow(core_->Silence(), model_, clock_, this);
+      connect(presenter_, &TrafficPresenter::ageingEnded, silentWindow_, &SilentSensorsWindow::Refresh);
+      connect(presenter_, &TrafficPresenter::silentCountChanged, silentWindow_, &SilentSensorsWindow::Refresh);
+      connect(silentWindow_, &SilentSensorsWindow::sensorChosen, this, &MainWindow::SelectSensorRow);
+    }
+    silentWindow_->show();
+    silentWindow_->raise();
+    silentWindow_->activateWindow();
+  });
+}
+
+void MainWindow::ShowSilentCount(int count) {
+  silentStatus_->setText(Latin1(SilentCountText(count)));
+  silentStatus_->setVisible(count > 0);
+}
+
+void MainWindow::SelectSensorRow(uint16_t sensor) {
+  listModel_->Flush();
+  const int source = listModel_->RowOfSensor(sensor);
+  if (source < 0) return;
+  QModelIndex row = sortProxy_->mapFromSource(listModel_->index(source, 0));
+  if (!row.isValid()) {
+    listPane_->Find().clear();
+    row = sortProxy_->mapFromSource(listModel_->index(source, 0));
+  }
+  sensorList_->setCurrentIndex(row);
+  sensorList_->scrollTo(row);
+}
+
 // The header draws the arrow by the values down the list, whatever the column's rule.
 void MainWindow::ShowSortIndicator() {
   const SortState& sorting = sortProxy_->Sorting();
@@ -960,6 +1020,7 @@ WindowLayout MainWindow::CurrentLayout() const {
   layout.LogSizes = layout.LogPaneShown ? SplitterSizes(*mainSplitter_) : logSizes_;
   if (!columns_->Fitting()) layout.ColumnWidths = columns_->Widths();
   layout.Sorting = sortProxy_->Sorting();
+  layout.NaturalSort = sortProxy_->Sorting().NumbersByValue;
   return layout;
 }
 
@@ -979,6 +1040,8 @@ void MainWindow::RestoreLayout(const WindowLayout& layout) {
   ShowLogPane(layout.LogPaneShown);
   columns_->Keep(layout.ColumnWidths);
   if (layout.Sorting) sortProxy_->SetSorting(*layout.Sorting);
+  naturalSortAction_->setChecked(layout.NaturalSort);
+  sortProxy_->SetNumbersByValue(layout.NaturalSort);
   ShowSortIndicator();
 }
 

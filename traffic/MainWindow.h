@@ -49,7 +49,9 @@ class RatesWindow;
 class ReplayBar;
 class ReplayPlayer;
 class SensorListModel;
+class SensorListPane;
 class SensorSortProxy;
+class SilentSensorsWindow;
 class TrafficCore;
 class TrafficPresenter;
 class TrafficSettings;
@@ -146,6 +148,11 @@ class MainWindow : public QMainWindow {
   void OnRecordSkipped(qint64 lineNumber, const QString& problem);
   void StartLiveTimers();
   void SortByColumn(int column);
+  void SortNumbersByValue(bool byValue);
+  void ShowSilentSensors();
+  void ShowSilentCount(int count);
+  // The sensor's row selected and in view; a Find that hides it is cleared.
+  void SelectSensorRow(uint16_t sensor);
   void ShowSortIndicator();
   void CopySelectedRows();
   [[nodiscard]] WindowLayout CurrentLayout() const;
@@ -196,6 +203,7 @@ class MainWindow : public QMainWindow {
   SensorListModel* listModel_ = nullptr;
   SensorSortProxy* sortProxy_ = nullptr;
   QTreeView* sensorList_ = nullptr;
+  SensorListPane* listPane_ = nullptr;  // the list with its Find box
   ColumnFitter* columns_ = nullptr;
   QSplitter* listAndTree_ = nullptr;
   QSplitter* mainSplitter_ = nullptr;
@@ -215,6 +223,9 @@ class MainWindow : public QMainWindow {
   QMenu* sensorListMenu_ = nullptr;
   QAction* logPaneAction_ = nullptr;
   QAction* byEntryAction_ = nullptr;
+  QAction* naturalSortAction_ = nullptr;
+  QLabel* silentStatus_ = nullptr;
+  SilentSensorsWindow* silentWindow_ = nullptr;  // made when first asked for
   QAction* recordAction_ = nullptr;
   QLabel* recordStatus_ = nullptr;
   CaptureRecorder* recorder_ = nullptr;  // while recording

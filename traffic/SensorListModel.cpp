@@ -39,11 +39,31 @@ QIcon NoMarkIcon() {
   return QIcon(pixmap);
 }
 
+// A speaker with a stroke through it, in the colour of an alarm.
+QIcon SilentIcon() {
+  QPixmap pixmap(MarkIconSize, MarkIconSize);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(0xB0, 0x30, 0x00);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ink);
+  painter.drawPolygon(QPolygonF({QPointF(2, 6), QPointF(5, 6), QPointF(9, 2.5), QPointF(9, 13.5),
+                                 QPointF(5, 10), QPointF(2, 10)}));
+  painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(10.5, 5.5), QPointF(14.5, 10.5));
+  painter.drawLine(QPointF(14.5, 5.5), QPointF(10.5, 10.5));
+  return QIcon(pixmap);
+}
+
+QColor SilentRowColor() { return {0xFF, 0xE0, 0xB2}; }
+
 SensorListModel::SensorListModel(QObject* parent)
     : QAbstractTableModel(parent),
       rowOfSensor_(MaxSensors, -1),
       markIcon_(MarkIcon()),
-      noMarkIcon_(NoMarkIcon()) {
+      noMarkIcon_(NoMarkIcon()),
+      silentIcon_(SilentIcon()) {
   for (int c = 0; c < SensorColumnCount; ++c) {
     captions_[c] = shownCaptions_[c] = QString::fromLatin1(ColumnCaptions[c]);
   }
@@ -67,9 +87,14 @@ QVariant SensorListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole: return Latin1(row.Texts[index.column()]);
     case Qt::DecorationRole:
+      if (index.column() == ColumnIndex(SensorColumn::Age)) return silent_[index.row()] ? silentIcon_ : QVariant();
       if (index.column() != ColumnIndex(SensorColumn::Sensor)) return {};
       return row.Mark ? markIcon_ : noMarkIcon_;
+    case Qt::BackgroundRole:
+      return silent_[index.row()] ? QVariant(SilentRowColor()) : QVariant();
     case Qt::ToolTipRole:
+      if (index.column() == ColumnIndex(SensorColumn::Age) && silent_[index.row()])
+        return QString::fromLatin1(SilentToolTip);
       if (index.column() != ColumnIndex(SensorColumn::Sensor) || !row.Mark) return {};
       return QString::fromLatin1(MarkToolTip);
     case Qt::TextAlignmentRole:
@@ -95,6 +120,7 @@ int SensorListModel::AddRow(const SensorRow& row) {
   shown_.push_back(row);
   latest_.push_back(row);
   isDirty_.push_back(false);
+  silent_.push_back(false);
   if (row.Sensor < rowOfSensor_.size()) rowOfSensor_[row.Sensor] = r;
   endInsertRows();
   return r;
@@ -124,9 +150,22 @@ void SensorListModel::SetCaption(SensorColumn column, const std::string& caption
   if (!flushTimer_.isActive()) flushTimer_.start();
 }
 
+void SensorListModel::SetReadCount(uint32_t readCount) {
+  readCount_ = readCount;
+  SetCaption(SensorColumn::Count, CountColumnCaption(readCount));
+}
+
+void SensorListModel::SetSilent(int row, bool silent) {
+  if (row < 0 || row >= rowCount() || silent_[row] == silent) return;
+  silent_[row] = silent;
+  emit dataChanged(index(row, 0), index(row, SensorColumnCount - 1),
+                   {Qt::BackgroundRole, Qt::DecorationRole, Qt::ToolTipRole});
+}
+
 void SensorListModel::Clear() {
   beginResetModel();
   shown_.clear();
+  silent_.clear();
   latest_.clear();
   isDirty_.clear();
   dirty_.clear();
@@ -159,6 +198,7 @@ void SensorListModel::Flush() {
   sortPending_ = false;
   if (!captionsDirty_) return;
   captionsDirty_ = false;
+  shownReadCount_ = readCount_;
   for (int c = 0; c < SensorColumnCount; ++c) {
     if (shownCaptions_[c] == captions_[c]) continue;
     shownCaptions_[c] = captions_[c];

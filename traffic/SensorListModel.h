@@ -48,6 +48,14 @@ class SensorListModel : public QAbstractTableModel {
   int RowOfSensor(uint16_t sensor) const;
   // Header caption of a column, shown at the next flush.
   void SetCaption(SensorColumn column, const std::string& caption);
+  // "Count (n)" with the number of held readings, shown at the next flush.
+  void SetReadCount(uint32_t readCount);
+  // The held readings the Count caption shows.
+  uint32_t ShownReadCount() const { return shownReadCount_; }
+  // Marks a row's sensor silent (coloured, an icon in the Age cell) or heard again, at
+  // once; the order does not change.
+  void SetSilent(int row, bool silent);
+  bool IsSilent(int row) const { return row >= 0 && row < rowCount() && silent_[row]; }
   // Removes every row; captions stay.
   void Clear();
   // Shows every pending change now.
@@ -65,6 +73,9 @@ class SensorListModel : public QAbstractTableModel {
   std::vector<bool> isDirty_;
   std::vector<int> dirty_;
   std::vector<int> rowOfSensor_;
+  std::vector<bool> silent_;
+  uint32_t readCount_ = 0;
+  uint32_t shownReadCount_ = 0;
   std::array<QString, SensorColumnCount> captions_;
   std::array<QString, SensorColumnCount> shownCaptions_;
   bool captionsDirty_ = false;
@@ -76,10 +87,14 @@ class SensorListModel : public QAbstractTableModel {
   QTimer flushTimer_;
   QIcon markIcon_;
   QIcon noMarkIcon_;  // keeps every caption at the same indent
+  QIcon silentIcon_;
 };
 
 // The mark image of the sensor list (16 x 16), and a blank one of the same size.
 QIcon MarkIcon();
 QIcon NoMarkIcon();
+// The silent sensor's image (16 x 16) and the colour of its row.
+QIcon SilentIcon();
+QColor SilentRowColor();
 
 }  // namespace traffic

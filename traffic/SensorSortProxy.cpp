@@ -1,5 +1,6 @@
 #include "traffic/SensorSortProxy.h"
 
+#include "traffic/Latin1Text.h"
 #include "traffic/SensorListModel.h"
 
 namespace traffic {
@@ -18,7 +19,15 @@ void SensorSortProxy::ColumnClick(SensorColumn column) {
 }
 
 void SensorSortProxy::SetSorting(const SortState& state) {
+  const bool byValue = state_.NumbersByValue;
   state_ = state;
+  state_.NumbersByValue = byValue;
+  invalidate();
+}
+
+void SensorSortProxy::SetNumbersByValue(bool byValue) {
+  if (state_.NumbersByValue == byValue) return;
+  state_.NumbersByValue = byValue;
   invalidate();
 }
 
@@ -28,9 +37,38 @@ uint16_t SensorSortProxy::SensorAt(int proxyRow) const {
   return source_->ShownRow(source.row()).Sensor;
 }
 
+void SensorSortProxy::Find(const std::string& text) {
+  find_ = FindFilter(text);
+  invalidateFilter();
+  const int count = ColumnIndex(SensorColumn::Count);
+  emit headerDataChanged(Qt::Horizontal, count, count);
+}
+
+QVariant SensorSortProxy::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == ColumnIndex(SensorColumn::Count) &&
+      Finding())
+    return Latin1(CountColumnCaption(CountInView(), source_->ShownReadCount()));
+  return QSortFilterProxyModel::headerData(section, orientation, role);
+}
+
+uint32_t SensorSortProxy::CountInView() const {
+  uint32_t count = 0;
+  for (int r = 0; r < rowCount(); ++r) {
+    const QModelIndex source = mapToSource(index(r, 0));
+    if (source.isValid()) count += static_cast<uint32_t>(source_->ShownRow(source.row()).Count);
+  }
+  return count;
+}
+
 bool SensorSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
   return CompareSensorRows(source_->ShownRow(left.row()), source_->ShownRow(right.row()),
                            state_) < 0;
+}
+
+bool SensorSortProxy::filterAcceptsRow(int sourceRow, const QModelIndex& /*sourceParent*/) const {
+  if (find_.Empty()) return true;
+  const SensorRow& row = source_->ShownRow(sourceRow);
+  return find_.Matches(row.SerialText, row.Caption, row.Kind);
 }
 
 }  // namespace traffic

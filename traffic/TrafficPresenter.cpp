@@ -49,9 +49,7 @@ void TrafficPresenter::ShowSensor(const SensorShow& show) {
   if (row >= 0) list_.SetRow(row, ShownSensorRow(model_.Sensors[show.Sensor], show.Sensor, show.Age));
 }
 
-void TrafficPresenter::SetCountCaption(uint32_t readCount) {
-  list_.SetCaption(SensorColumn::Count, CountColumnCaption(readCount));
-}
+void TrafficPresenter::SetCountCaption(uint32_t readCount) { list_.SetReadCount(readCount); }
 
 void TrafficPresenter::SetExpiryPeriod(int milliseconds) { emit expiryPeriodChanged(milliseconds); }
 
@@ -68,12 +66,18 @@ void TrafficPresenter::ShowAge(uint16_t sensor, int32_t age, bool runAvgChanged)
 }
 
 // The aged rows are shown with the next flush, re-sorted only when sorted by Run Avg.
-void TrafficPresenter::EndAgeing() {}
+void TrafficPresenter::EndAgeing() { emit ageingEnded(); }
+
+void TrafficPresenter::ShowSilence(const SilenceChange& change) {
+  list_.SetSilent(list_.RowOfSensor(change.Sensor), change.Silent);
+  emit silentCountChanged(change.SilentCount);
+}
 
 void TrafficPresenter::ClearAll() {
   list_.Clear();
   treeBatch_->Clear();
   tree_.ClearAll();
+  emit silentCountChanged(0);
 }
 
 }  // namespace traffic

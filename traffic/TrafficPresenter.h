@@ -1,7 +1,8 @@
 #pragma once
 // Shows what the traffic core tells its view: sensor rows and column captions in the
 // sensor list, nodes and figures in the device tree, messages in the log pane. The
-// expiry period and the By Entry command belong to the window: they are announced.
+// expiry period, the By Entry command and the count of silent sensors belong to the
+// window: they are announced.
 #include <QObject>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,7 @@ class TrafficPresenter : public QObject, public TrafficView {
   void ShowAge(uint16_t sensor, int32_t age, bool runAvgChanged) override;
   void EndAgeing() override;
   void ReceptionStored(int32_t read) override { emit receptionStored(read); }
+  void ShowSilence(const SilenceChange& change) override;
 
   // Clear All: the list and the tree lose every sensor; captions and log stay.
   void ClearAll();
@@ -45,6 +47,9 @@ class TrafficPresenter : public QObject, public TrafficView {
   void byEntryEnabled();
   // Reception `read` of the ring was just stored and its sensor shown.
   void receptionStored(int32_t read);
+  void silentCountChanged(int count);
+  // After each tick's ageing pass and silence judgement.
+  void ageingEnded();
 
  private:
   const TrafficModel& model_;

@@ -23,6 +23,7 @@ class FakeTrafficView : public traffic::TrafficView {
   std::vector<traffic::SensorShow> Shows;
   std::map<uint16_t, traffic::SensorShow> LastShow;
   std::vector<AgeCall> Ages;      // of the latest ageing pass
+  std::vector<traffic::SilenceChange> Silences;  // every change, oldest first
   uint32_t CountCaption = 0;
   int ExpiryPeriod = 1000;
   int ByEntryEnabled = 0;
@@ -64,6 +65,7 @@ class FakeTrafficView : public traffic::TrafficView {
     InAgeing = false;
     ++AgeingPasses;
   }
+  void ShowSilence(const traffic::SilenceChange& change) override { Silences.push_back(change); }
 
   void Clear() {
     Log.clear();
@@ -71,6 +73,7 @@ class FakeTrafficView : public traffic::TrafficView {
     Shows.clear();
     LastShow.clear();
     Ages.clear();
+    Silences.clear();
   }
 
  private:

@@ -185,6 +185,47 @@ TEST_F(HeadlessRunTest, JsonLinesParseAndMatchTheReadings) {
   EXPECT_TRUE(err_.contains("Traffic: 5 lines, 3 readings, 2 rejected"));  // stdout stays JSON
 }
 
+// The silence alarm in a replay: its ticks come at the recorded times, so the objects
+// are exact. Tank sends every minute and pauses; Pump every 30 s throughout.
+TEST_F(HeadlessRunTest, JsonLinesTellWhenASensorFallsSilentAndWhenItIsHeardAgain) {
+  std::vector<std::pair<std::string, std::string>> records;
+  for (int s = 0; s <= 390; s += 30) {
+    const std::string time = QString::asprintf("10:%02d:%02d.000", s / 60, s % 60).toStdString();
+    if (s <= 120 && s % 60 == 0) records.emplace_back(time, Line(0x10, 1, ",1,Hall,Tank"));
+    if (s == 390) records.emplace_back(time, Line(0x10, 1, ",1,Hall,Tank"));
+    records.emplace_back(time, Line(0x10, 2, ",1,Hall,Pump"));
+  }
+  Run({"--replay", WriteCapture(records), "--ini", Path("site.ini"), "--log-dir", Path("logs"), "--json"});
+  ASSERT_EQ(Finish(), ExitDone) << err_.toStdString();
+  QList<QJsonObject> silence;
+  QJsonObject afterHeard;
+  bool heardSeen = false;
+  for (const QByteArray& line : out_.trimmed().split('\n')) {
+    const QJsonObject object = QJsonDocument::fromJson(line).object();
+    const QString type = object["type"].toString();
+    if (heardSeen && afterHeard.isEmpty()) afterHeard = object;
+    if (type != "silent" && type != "heard") continue;
+    silence << object;
+    heardSeen = heardSeen || type == "heard";
+  }
+  ASSERT_EQ(silence.size(), 2) << out_.toStdString();
+  EXPECT_EQ(silence[0]["type"].toString(), "silent");
+  EXPECT_EQ(silence[0]["time"].toString(), "2026-06-14T10:05:01.000");
+  EXPECT_EQ(silence[0]["serial"].toString(), "0000000000000001");
+  EXPECT_EQ(silence[0]["sensor"].toString(), "Tank");
+  EXPECT_EQ(silence[0]["lastHeard"].toString(), "2026-06-14T10:02:00.000");
+  EXPECT_EQ(silence[0]["silentSec"].toInt(), 181);
+  EXPECT_EQ(silence[0]["averageGap"].toDouble(), 60.0);
+  EXPECT_EQ(silence[1]["type"].toString(), "heard");
+  EXPECT_EQ(silence[1]["time"].toString(), "2026-06-14T10:06:30.000");
+  EXPECT_EQ(silence[1]["silentSec"].toInt(), 270);
+  // The reading that ended the silence follows its "heard" object.
+  EXPECT_EQ(afterHeard["type"].toString(), "reading");
+  EXPECT_EQ(afterHeard["sensor"].toString(), "Tank");
+  EXPECT_TRUE(err_.contains("Silent: Tank (0000000000000001) not heard for 181 s, average gap 60 s"));
+  EXPECT_TRUE(err_.contains("Heard again: Tank (0000000000000001) after 270 s"));
+}
+
 // A receiver on 127.0.0.1 that feeds the run; SIGINT and SIGTERM both end it cleanly.
 TEST_F(HeadlessRunTest, AStopSignalEndsALiveRunWithEverythingWritten) {
   for (int signalNumber : {SIGTERM, SIGINT}) {

@@ -59,8 +59,10 @@ TEST_F(MainWindowTest, StartsWithTableSizesRootsMenusAndTimers) {
   EXPECT_EQ(Menu("fileMenu").title(), "&File");
   EXPECT_EQ(Captions(Menu("fileMenu")),
             (QStringList{"&Export", "Re&port...", "", "&Open Capture...", "&Record...", "", "E&xit"}));
-  EXPECT_EQ(Captions(Menu("editMenu")), (QStringList{"Clear &All"}));
-  EXPECT_EQ(Captions(Menu("viewMenu")), (QStringList{"&Log", "&By Entry...", "&Coverage", "&Walk Test...", "&Rates"}));
+  EXPECT_EQ(Captions(Menu("editMenu")), (QStringList{"Clear &All", "&Find"}));
+  EXPECT_EQ(Captions(Menu("viewMenu")),
+            (QStringList{"&Log", "&By Entry...", "&Coverage", "&Walk Test...", "&Rates",
+                         "&Natural Sort (Sensor 2 before Sensor 10)", "&Silent Sensors"}));
   EXPECT_EQ(Captions(Menu("connectMenu")), (QStringList{"&Open", "&Close"}));
   EXPECT_EQ(Captions(Menu("openMenu")), (QStringList{"&Serial", "TCP/IP"}));
   EXPECT_EQ(Captions(Menu("tcpMenu")), (QStringList{"Select TCP/IP", "127.0.0.1|1070"}));

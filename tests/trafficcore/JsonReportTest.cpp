@@ -59,6 +59,30 @@ TEST(JsonReport, ReadingsTheCoreDoesNotStoreGetNoObject) {
   EXPECT_EQ(rig.Take(Dual + ",3,Lobby"), "");
 }
 
+// The headless run hands the core's silence changes to the report.
+TEST(JsonReport, SilenceChangesCarryTheSensorAndItsLastReception) {
+  JsonRig rig;
+  rig.Take(Dual + ",3,Lobby,Tank 1");
+  rig.Advance(60);
+  rig.Take(Dual + ",3,Lobby,Tank 1");
+  rig.Advance(181);
+  rig.Core.ExpiryTick();
+  ASSERT_EQ(rig.View.Silences.size(), 1u);
+  rig.Report.AppendSilence(rig.View.Silences[0]);
+  EXPECT_EQ(std::exchange(rig.Report.Text(), {}),
+            "{\"type\":\"silent\",\"time\":\"2026-06-14T10:06:06.031\",\"serial\":\"0000000010345678\","
+            "\"kind\":\"DualCounter\",\"sensor\":\"Tank 1\",\"lastHeard\":\"2026-06-14T10:03:05.031\","
+            "\"silentSec\":181,\"averageGap\":60.00}\n");
+  rig.Advance(19);
+  rig.Take(Dual);
+  ASSERT_EQ(rig.View.Silences.size(), 2u);
+  rig.Report.AppendSilence(rig.View.Silences[1]);
+  EXPECT_EQ(rig.Report.Text(),
+            "{\"type\":\"heard\",\"time\":\"2026-06-14T10:06:25.031\",\"serial\":\"0000000010345678\","
+            "\"kind\":\"DualCounter\",\"sensor\":\"Tank 1\",\"lastHeard\":\"2026-06-14T10:03:05.031\","
+            "\"silentSec\":200,\"averageGap\":60.00}\n");
+}
+
 TEST(JsonStrings, EveryByteGivesValidJson) {
   std::string out;
   AppendJsonString(out, std::string("a\"b\\c\x01\x7F\xE9\xFF", 9));

@@ -140,6 +140,41 @@ TEST(SensorRows, FirstClickOnRunAvgShowsSmallestFirst) {
   EXPECT_EQ(Sorted(rows, state), (std::vector<std::string>{"y", "z", "x"}));
 }
 
+// Natural sort: the sensors without a name first, by serial number (their text order:
+// one width, hex digits), then the named ones with their numbers by value. Reversing
+// turns the whole order; the tie-breaker is untouched.
+TEST(SensorRows, NumbersByValueSortsNamesNaturallyAndSerialNumbersFirst) {
+  auto unnamed = [](const char* serial) {
+    SensorRow r = Row(serial, 1, 0);
+    r.SerialText = serial;
+    return r;
+  };
+  auto named = [](const char* name, const char* serial, float runAvg = 0) {
+    SensorRow r = Row(name, 1, runAvg);
+    r.SerialText = serial;
+    return r;
+  };
+  const std::vector<SensorRow> rows = {named("Sensor 10", "0000000000000001"),
+                                       unnamed("00000000000000A1"),
+                                       named("Sensor 2", "0000000000000002", 5),
+                                       named("Sensor 2", "0000000000000003", 1),
+                                       named("0 Pump", "0000000000000004"),
+                                       unnamed("0000000000000099")};
+  SortState state;
+  EXPECT_EQ(Sorted(rows, state), (std::vector<std::string>{"0 Pump", "0000000000000099", "00000000000000A1",
+                                                           "Sensor 10", "Sensor 2", "Sensor 2"}));
+  state.NumbersByValue = true;
+  EXPECT_EQ(Sorted(rows, state), (std::vector<std::string>{"0000000000000099", "00000000000000A1", "0 Pump",
+                                                           "Sensor 2", "Sensor 2", "Sensor 10"}));
+  std::vector<SensorRow> sorted = rows;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [&](const SensorRow& a, const SensorRow& b) { return CompareSensorRows(a, b, state) < 0; });
+  EXPECT_EQ(sorted[3].RunningAverage, 1);  // equal names: smallest Run Avg first, as ever
+  state.ColumnClick(SensorColumn::Sensor);
+  EXPECT_EQ(Sorted(rows, state), (std::vector<std::string>{"Sensor 10", "Sensor 2", "Sensor 2", "0 Pump",
+                                                           "00000000000000A1", "0000000000000099"}));
+}
+
 TEST(SensorRows, Texts) {
   EXPECT_EQ(RunAvgText(0), "0.00");
   EXPECT_EQ(RunAvgText(0.125f), "0.13");  // an exact tie rounds up, as the list always did
@@ -149,6 +184,7 @@ TEST(SensorRows, Texts) {
   EXPECT_EQ(AgeText(40), "40");
   EXPECT_EQ(SensorColumnCaption(12), "Sensor (12)");
   EXPECT_EQ(CountColumnCaption(80000), "Count (80000)");
+  EXPECT_EQ(CountColumnCaption(120, 5000), "Count (120 of 5000)");
 }
 
 TEST(SensorRows, RowsTakeTheRecordsValues) {

@@ -102,6 +102,35 @@ TEST_F(TrafficSettingsTest, ValuesOfTheSettingsSectionWithSafeBounds) {
   }
 }
 
+// The silence alarm's two values: a decimal factor (0 turns the alarm off) and a minimum.
+TEST_F(TrafficSettingsTest, SilenceAlarmValues) {
+  const struct {
+    const char* lines;
+    double factor;
+    int minSec;
+  } cases[] = {
+      {"", 3, 120},
+      {"SilenceFactor=5\nSilenceMinSec=300", 5, 300},
+      {"silencefactor = 2.5", 2.5, 120},
+      {"SilenceFactor=0", 0, 120},
+      {"SilenceFactor=-1", 0, 120},
+      {"SilenceFactor=0.5", 1, 120},
+      {"SilenceFactor=3x", 3, 120},
+      {"SilenceFactor=2,5", 3, 120},
+      {"SilenceFactor=nan", 3, 120},
+      {"SilenceFactor=", 3, 120},
+      {"SilenceMinSec=-10", 3, 0},
+      {"SilenceMinSec=two", 3, 120},
+  };
+  const TrafficSettings settings(program_);
+  for (const auto& c : cases) {
+    Put(std::string("[Settings]\n") + c.lines + "\n");
+    const StartSettings start = settings.ReadAll();
+    EXPECT_DOUBLE_EQ(start.SilenceFactor, c.factor) << c.lines;
+    EXPECT_EQ(start.SilenceMinSec, c.minSec) << c.lines;
+  }
+}
+
 TEST_F(TrafficSettingsTest, EndpointsAreReadInFileOrder) {
   Put("[IP Addresses]\n5=b|2\n1=a|1=x\nbare|3\n[Other]\n1=no|1\n");
   const TrafficSettings settings(program_);
@@ -315,13 +344,14 @@ TEST_F(TrafficSettingsTest, WindowLayoutRoundTripsInItsOwnSectionBesideTheOthers
   SortState sorting;
   sorting.ColumnClick(SensorColumn::Age);
   layout.Sorting = sorting;
+  layout.NaturalSort = true;
   settings.WriteWindowLayout(layout);
   EXPECT_EQ(Get(),
             "; kept\r\n[Settings]\r\nLogRateSec=60\r\n[IP Addresses]\r\n1=a|1\r\n[Window]\r\n"
             "Left=-5\r\nTop=40\r\nWidth=1200\r\nHeight=700\r\nMaximized=1\r\n"
             "ListTreeSizes=900,300\r\nLogSizes=500,120\r\nLogPane=1\r\n"
             "ColumnWidths=160,90,110,80,60,75\r\n"
-            "SortColumn=5\r\nSortReverse=1\r\nSecondColumn=0\r\nSecondReverse=0\r\n");
+            "SortColumn=5\r\nSortReverse=1\r\nSecondColumn=0\r\nSecondReverse=0\r\nNaturalSort=1\r\n");
   const WindowLayout back = settings.ReadWindowLayout();
   EXPECT_EQ(back.Geometry, layout.Geometry);
   EXPECT_TRUE(back.Maximized);
@@ -334,12 +364,13 @@ TEST_F(TrafficSettingsTest, WindowLayoutRoundTripsInItsOwnSectionBesideTheOthers
   EXPECT_TRUE(back.Sorting->SortReverse);
   EXPECT_EQ(back.Sorting->SecondColumn, SensorColumn::Sensor);
   EXPECT_FALSE(back.Sorting->SecondReverse);
+  EXPECT_TRUE(back.NaturalSort);
 
   // written again: the section is replaced, not added to; unset values are left out
   settings.WriteWindowLayout(WindowLayout{});
   EXPECT_EQ(Get(),
             "; kept\r\n[Settings]\r\nLogRateSec=60\r\n[IP Addresses]\r\n1=a|1\r\n[Window]\r\n"
-            "Maximized=0\r\nLogPane=0\r\n");
+            "Maximized=0\r\nLogPane=0\r\nNaturalSort=0\r\n");
 }
 
 // Hand-edited or damaged values: each one falls back to the window's default alone.

@@ -3,6 +3,7 @@
 #include "toolkit/Text.h"
 #include "traffic/core/CaptureFormat.h"
 #include "traffic/core/SensorKinds.h"
+#include "traffic/core/SensorRows.h"
 
 namespace traffic {
 
@@ -104,6 +105,28 @@ void JsonReport::AppendReading(const Reading& reading, int32_t stored) {
                               : std::to_string(toolkit::SecondsDiff(model.Reads[previous].Time, read.Time));
   AppendKey(text_, "link");
   AppendJsonString(text_, origin_ ? origin_->Name : std::string());
+  text_ += "}\n";
+}
+
+void JsonReport::AppendSilence(const SilenceChange& change) {
+  const SensorRecord& sensor = core_.Model().Sensors[change.Sensor];
+  text_ += change.Silent ? "{\"type\":\"silent\",\"time\":\"" : "{\"type\":\"heard\",\"time\":\"";
+  AppendIsoTime(text_, clock_.Now());
+  text_ += '"';
+  AppendKey(text_, "serial");
+  AppendJsonString(text_, SerialNumberText(sensor.SerialNumber));
+  AppendKey(text_, "kind");
+  AppendJsonString(text_, KindName(sensor.Kind));
+  AppendKey(text_, "sensor");
+  AppendJsonString(text_, toolkit::FieldText(sensor.Name, NameLength));
+  AppendKey(text_, "lastHeard");
+  text_ += '"';
+  AppendIsoTime(text_, change.LastHeard);
+  text_ += '"';
+  AppendKey(text_, "silentSec");
+  text_ += std::to_string(change.SilentSec);
+  AppendKey(text_, "averageGap");
+  text_ += RunAvgText(change.AverageGap);
   text_ += "}\n";
 }
 

@@ -8,7 +8,13 @@
 // first held reception); a rejected line:
 //   {"type":"rejected","time":"...","reason":"malformed","link":"Local","entry":254,
 //    "line":"..."}
-// with the reason "malformed" (no packet) or "check" (the CRC failed). Times are local;
+// with the reason "malformed" (no packet) or "check" (the CRC failed); a sensor that
+// went silent, and one heard again (just before its reading):
+//   {"type":"silent","time":"...","serial":"...","kind":"...","sensor":"Tank 1",
+//    "lastHeard":"...","silentSec":181,"averageGap":60}
+//   {"type":"heard","time":"...","serial":"...","kind":"...","sensor":"Tank 1",
+//    "lastHeard":"...","silentSec":400,"averageGap":60}
+// ("lastHeard" the last reception before the silence). Times are local;
 // texts are bytes of a single-byte code page, written as their Latin-1 characters.
 #include <string>
 #include <string_view>
@@ -31,6 +37,8 @@ class JsonReport : public ReadingSink {
   // Decodes line as the monitor does, has the core apply a reading, and appends the
   // line's object to Text().
   DecodeResult Take(const std::string& line, const LineOrigin& origin);
+  // The silence alarm's object for change.
+  void AppendSilence(const SilenceChange& change);
   // What is not yet written out; the caller writes it and clears it.
   std::string& Text() { return text_; }
 

@@ -5,6 +5,7 @@
 
 #include "toolkit/Text.h"
 #include "toolkit/DateTime.h"
+#include "traffic/core/NaturalOrder.h"
 #include "traffic/core/SensorKinds.h"
 
 namespace traffic {
@@ -22,11 +23,22 @@ int Sign(T value) {
 void TakeKeys(SensorRow& row, const SensorRecord& sensor) {
   row.Mark = sensor.Mark != 0;
   row.Caption = DisplayName(sensor);
+  row.SerialText = SerialNumberText(sensor.SerialNumber);
   row.Kind = KindName(sensor.Kind);
   row.Count = sensor.Stats.Count;
   row.Duplicates = sensor.Stats.Duplicates;
   row.RunningAverage = sensor.Stats.RunningAverage;
   row.LastTime = sensor.Stats.LastTime;
+}
+
+// Serial number texts have one width, so their text order is their numeric order; read
+// as decimal numbers they would not be (hex digits). They keep it and go first.
+int CompareCaptionsByValue(const SensorRow& a, const SensorRow& b) {
+  const bool aNamed = a.Caption != a.SerialText;
+  const bool bNamed = b.Caption != b.SerialText;
+  if (aNamed != bNamed) return aNamed ? 1 : -1;
+  if (!aNamed) return toolkit::CompareTextAscii(a.Caption, b.Caption);
+  return CompareNaturalText(a.Caption, b.Caption);
 }
 
 }  // namespace
@@ -80,6 +92,10 @@ std::string CountColumnCaption(uint32_t readCount) {
   return "Count (" + std::to_string(readCount) + ")";
 }
 
+std::string CountColumnCaption(uint32_t inView, uint32_t readCount) {
+  return "Count (" + std::to_string(inView) + " of " + std::to_string(readCount) + ")";
+}
+
 std::optional<SensorColumn> ColumnAt(int index) {
   if (index < 0 || index >= SensorColumnCount) return std::nullopt;
   return static_cast<SensorColumn>(index);
@@ -96,9 +112,10 @@ void SortState::ColumnClick(SensorColumn column) {
   SortReverse = DefaultReverse[ColumnIndex(column)];
 }
 
-int NaturalCompare(SensorColumn column, const SensorRow& a, const SensorRow& b) {
+int NaturalCompare(SensorColumn column, const SensorRow& a, const SensorRow& b, bool numbersByValue) {
   switch (column) {
-    case SensorColumn::Sensor: return toolkit::CompareTextAscii(a.Caption, b.Caption);
+    case SensorColumn::Sensor:
+      return numbersByValue ? CompareCaptionsByValue(a, b) : toolkit::CompareTextAscii(a.Caption, b.Caption);
     case SensorColumn::Kind: return toolkit::CompareTextAscii(a.Kind, b.Kind);
     case SensorColumn::Count: return b.Count - a.Count;
     case SensorColumn::Duplicates: return b.Duplicates - a.Duplicates;
@@ -109,10 +126,10 @@ int NaturalCompare(SensorColumn column, const SensorRow& a, const SensorRow& b) 
 }
 
 int CompareSensorRows(const SensorRow& a, const SensorRow& b, const SortState& state) {
-  int first = NaturalCompare(state.SortColumn, a, b);
+  int first = NaturalCompare(state.SortColumn, a, b, state.NumbersByValue);
   if (state.SortReverse) first = -first;
   if (first != 0) return first;
-  int second = NaturalCompare(state.SecondColumn, a, b);
+  int second = NaturalCompare(state.SecondColumn, a, b, state.NumbersByValue);
   return state.SecondReverse ? -second : second;
 }
 

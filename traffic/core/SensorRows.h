@@ -23,6 +23,7 @@ struct SensorRow {
   uint16_t Sensor = NoSensor;
   bool Mark = false;
   std::string Caption;  // DisplayName
+  std::string SerialText;  // SerialNumberText, also for a named sensor
   std::string Kind;     // KindName(Kind)
   int32_t Count = 0;
   int32_t Duplicates = 0;
@@ -43,6 +44,8 @@ std::string RunAvgText(float runAvg);
 std::string AgeText(int32_t age);  // any age, negative ones too
 std::string SensorColumnCaption(uint16_t sensorCount);  // "Sensor (n)"
 std::string CountColumnCaption(uint32_t readCount);     // "Count (n)"
+// "Count (n of m)": the held readings of the rows in view, of all held readings.
+std::string CountColumnCaption(uint32_t inView, uint32_t readCount);
 
 // Sort column and tie-breaker, each with its reversal.
 struct SortState {
@@ -50,6 +53,9 @@ struct SortState {
   bool SortReverse = false;
   SensorColumn SecondColumn = SensorColumn::RunningAverage;
   bool SecondReverse = true;
+  // Sensor captions with numbers by value ("Sensor 2" before "Sensor 10"); off: the
+  // list's text order.
+  bool NumbersByValue = false;
 
   // The first click on a column gives its natural order, reversed where DefaultReverse
   // says; a click on the sort column reverses it; the old sort column breaks ties.
@@ -58,8 +64,10 @@ struct SortState {
 
 extern const std::array<bool, SensorColumnCount> DefaultReverse;
 
-// Natural order of one column: negative when a goes before b.
-int NaturalCompare(SensorColumn column, const SensorRow& a, const SensorRow& b);
+// Natural order of one column: negative when a goes before b. With numbersByValue the
+// Sensor column puts the sensors without a name first, by serial number, then the
+// named ones by name with their numbers by value.
+int NaturalCompare(SensorColumn column, const SensorRow& a, const SensorRow& b, bool numbersByValue = false);
 // The list's comparison: the sort column, then the tie-breaker (no third key).
 int CompareSensorRows(const SensorRow& a, const SensorRow& b, const SortState& state);
 

@@ -7,6 +7,7 @@
 #include "toolkit/Clock.h"
 #include "traffic/core/NameText.h"
 #include "traffic/core/SensorKinds.h"
+#include "traffic/core/SilenceTexts.h"
 
 namespace traffic {
 
@@ -120,6 +121,7 @@ void TrafficCore::ApplyReading(const Reading& reading) {
   AppendRead(e, r, s, reading.Crc);
   ShowSensor(s, r, e);
   view_.ReceptionStored(static_cast<int32_t>(model_.ReadHead));
+  if (const std::optional<SilenceChange> change = silence_.Heard(s, sensor.Stats)) ReportSilence(*change);
 }
 
 std::optional<uint8_t> TrafficCore::FindOrAddEntry(uint8_t id, bool& added) {
@@ -349,7 +351,21 @@ void TrafficCore::AgeSensors(toolkit::DateTime now) {
     if (changed) stats.RunningAverage = AgedRunAvg(stats, age);
     view_.ShowAge(s, age, changed);
   }
+  JudgeSilence(now);
   view_.EndAgeing();
+}
+
+void TrafficCore::JudgeSilence(toolkit::DateTime now) {
+  for (uint16_t s = 0; s < model_.SensorCount; ++s) {
+    if (const std::optional<SilenceChange> change = silence_.Judge(s, model_.Sensors[s].Stats, now))
+      ReportSilence(*change);
+  }
+}
+
+// Once when a sensor goes silent, once when it is heard again.
+void TrafficCore::ReportSilence(const SilenceChange& change) {
+  view_.AddLogLine(SilenceLogText(change, model_.Sensors[change.Sensor]));
+  view_.ShowSilence(change);
 }
 
 void TrafficCore::ClearAll() {
@@ -358,6 +374,7 @@ void TrafficCore::ClearAll() {
   entryTotals_.ForgetAll();
   repeaterTotals_.ForgetAll();
   rates_.Clear();
+  silence_.Clear();
   view_.SetExpiryPeriod(ExpiryPeriodMs);
 }
 

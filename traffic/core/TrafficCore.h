@@ -13,6 +13,7 @@
 #include "traffic/core/NodeTotalsCache.h"
 #include "traffic/core/ReceptionRates.h"
 #include "traffic/core/SensorStatsCache.h"
+#include "traffic/core/SilenceDetector.h"
 #include "traffic/core/TrafficView.h"
 #include "traffic/core/TrafficModel.h"
 #include "toolkit/DateTime.h"
@@ -39,6 +40,9 @@ class TrafficCore : public ReadingSink {
   // Recompute a sensor's figures by walking its chain, as the reference the kept figures
   // are measured against (benchmarks); off, they are kept as receptions come and go.
   bool WalkStatistics = false;
+  // The silence alarm: its rule is a setting; the tick judges, a reading ends a silence.
+  SilenceDetector& Silence() { return silence_; }
+  const SilenceDetector& Silence() const { return silence_; }
 
   // What By Entry offers: the names of the entry points held (as a reading last named
   // them) and the open links' descriptions, sorted byte for byte, without duplicates.
@@ -69,7 +73,8 @@ class TrafficCore : public ReadingSink {
   uint64_t TotalsRebuilds() const { return entryTotals_.Rebuilds() + repeaterTotals_.Rebuilds(); }
   // Recomputes the sensor, the totals of r and e and the age, then has the view show them.
   void ShowSensor(uint16_t s, uint8_t r, uint8_t e);
-  // One expiry timer tick: drop receptions older than 1800 s, then age every sensor.
+  // One expiry timer tick: drop receptions older than 1800 s, then age every sensor and
+  // judge which have gone silent.
   void ExpiryTick();
   // Clear All: empty the tables; the window empties its own views.
   void ClearAll();
@@ -89,6 +94,8 @@ class TrafficCore : public ReadingSink {
   void ExpireOldReads(toolkit::DateTime now);
   void AgeSensors(toolkit::DateTime now);
   float AgedRunAvg(const SensorStats& stats, int32_t age) const;
+  void JudgeSilence(toolkit::DateTime now);
+  void ReportSilence(const SilenceChange& change);
 
   TrafficModel& model_;
   TrafficView& view_;
@@ -100,6 +107,7 @@ class TrafficCore : public ReadingSink {
   NodeTotalsCache repeaterTotals_{model_, ChainKind::Repeater};
   SensorStatsCache stats_{model_};
   ReceptionRates rates_;
+  SilenceDetector silence_;
 };
 
 }  // namespace traffic

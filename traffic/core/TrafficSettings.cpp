@@ -1,6 +1,8 @@
 #include "traffic/core/TrafficSettings.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -17,6 +19,8 @@ constexpr const char* KeyDuplicateCRCCheck = "DuplicateCRCCheck";
 constexpr const char* KeyLogRateSec = "LogRateSec";
 constexpr const char* KeyPoints2Average = "Points2Average";
 constexpr const char* KeyReconnectSec = "ReconnectSec";
+constexpr const char* KeySilenceFactor = "SilenceFactor";
+constexpr const char* KeySilenceMinSec = "SilenceMinSec";
 
 constexpr const char* KeyLeft = "Left";
 constexpr const char* KeyTop = "Top";
@@ -31,6 +35,7 @@ constexpr const char* KeySortColumn = "SortColumn";
 constexpr const char* KeySortReverse = "SortReverse";
 constexpr const char* KeySecondColumn = "SecondColumn";
 constexpr const char* KeySecondReverse = "SecondReverse";
+constexpr const char* KeyNaturalSort = "NaturalSort";
 constexpr int SplitterPanes = 2;
 // Far beyond any screen; a larger figure is a damaged or mistyped value.
 constexpr int MaxPixels = 100000;
@@ -91,6 +96,18 @@ std::string FreeIPAddressKey(const toolkit::IniSnapshot& ini, std::size_t first)
   return std::to_string(n);
 }
 
+// SilenceFactor: a decimal number such as 3 or 2.5; 0 or below turns the alarm off, a
+// factor between 0 and 1 counts as 1 (a sensor is not silent before its own gap).
+double SilenceFactorIn(const toolkit::IniSnapshot& ini) {
+  const std::string text = toolkit::Trim(ini.ReadString(SettingsSection, KeySilenceFactor, ""));
+  double factor = DefaultSilenceFactor;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), factor);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(factor))
+    return DefaultSilenceFactor;
+  if (factor <= 0) return 0;
+  return std::max(factor, 1.0);
+}
+
 // The main window's layout in [Window]; what is missing or out of range stays unset.
 WindowLayout LayoutIn(const toolkit::IniSnapshot& ini) {
   WindowLayout layout;
@@ -117,6 +134,7 @@ WindowLayout LayoutIn(const toolkit::IniSnapshot& ini) {
     sorting.SecondReverse = ini.ReadBool(WindowSection, KeySecondReverse, false);
     layout.Sorting = sorting;
   }
+  layout.NaturalSort = ini.ReadBool(WindowSection, KeyNaturalSort, false);
   return layout;
 }
 
@@ -140,6 +158,8 @@ StartSettings TrafficSettings::ReadAll() const {
       .LogRateSec = std::clamp(integer(KeyLogRateSec, DefaultLogRateSec), 0, MaxLogRateSec),
       .Points2Average = std::max(1, integer(KeyPoints2Average, DefaultPoints2Average)),
       .ReconnectSec = std::max(0, integer(KeyReconnectSec, DefaultReconnectSec)),
+      .SilenceFactor = SilenceFactorIn(ini),
+      .SilenceMinSec = std::max(0, integer(KeySilenceMinSec, DefaultSilenceMinSec)),
       .IPAddresses = IPAddressesIn(ini),
       .Layout = LayoutIn(ini),
       .Problem = ini.Problem(),
@@ -201,6 +221,7 @@ void TrafficSettings::WriteWindowLayout(const WindowLayout& layout) {
     add(KeySecondColumn, std::to_string(ColumnIndex(layout.Sorting->SecondColumn)));
     add(KeySecondReverse, flag(layout.Sorting->SecondReverse));
   }
+  add(KeyNaturalSort, flag(layout.NaturalSort));
   ini_.ReplaceSection(WindowSection, keys);
 }
 

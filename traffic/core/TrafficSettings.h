@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolkit/IniFile.h"
+#include "traffic/core/SilenceDetector.h"
 #include "traffic/core/WindowLayout.h"
 
 namespace traffic {
@@ -38,6 +39,8 @@ struct StartSettings {
   int LogRateSec = DefaultLogRateSec;      // below 0 gives 0 (off), at most MaxLogRateSec
   int Points2Average = DefaultPoints2Average;  // below 1 gives 1 (the average divides by it)
   int ReconnectSec = DefaultReconnectSec;  // below 0 gives 0 (off)
+  double SilenceFactor = DefaultSilenceFactor;  // 0 (or below): no silence alarm; else at least 1
+  int SilenceMinSec = DefaultSilenceMinSec;     // below 0 gives 0
   std::vector<std::string> IPAddresses;    // the newest MaxIPAddresses, oldest first
   WindowLayout Layout;                     // the main window's, from [Window]
   std::string Problem;  // what to tell the user about the file, once; "" when read whole

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "traffic/core/SilenceDetector.h"
 #include "traffic/core/TrafficModel.h"
 #include "toolkit/DateTime.h"
 
@@ -50,6 +51,9 @@ class TrafficView {
   // A reading was stored as reception `read` of the ring and its sensor shown. Views
   // that follow single receptions (a walk test) take it; the others need not.
   virtual void ReceptionStored(int32_t read) { (void)read; }
+  // A sensor went silent or was heard again (the log line is written apart). The tick
+  // judges inside the ageing pass; a sensor is heard again as its reading is applied.
+  virtual void ShowSilence(const SilenceChange& /*change*/) {}
 };
 
 }  // namespace traffic

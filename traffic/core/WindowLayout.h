@@ -25,6 +25,7 @@ struct WindowLayout {
   bool LogPaneShown = false;
   std::vector<int> ColumnWidths;  // one per column, only once the user sized them
   std::optional<SortState> Sorting;
+  bool NaturalSort = false;  // numbers in sensor names by value (View menu)
 };
 
 }  // namespace traffic

@@ -58,6 +58,7 @@ HeadlessRun::HeadlessRun(const HeadlessSetup& setup, QObject* parent)
     if (expiryTimer_.interval() != ms) expiryTimer_.setInterval(ms);
     if (player_) player_->SetExpiryPeriod(ms);
   });
+  connect(view_, &HeadlessView::silenceChanged, this, &HeadlessRun::OnSilence);
   connect(&expiryTimer_, &QTimer::timeout, this, &HeadlessRun::OnExpiryTick);
   connect(&logTimer_, &QTimer::timeout, this, &HeadlessRun::OnLogTick);
 }
@@ -111,6 +112,7 @@ void HeadlessRun::ReadSettings() {
   core_->DuplicateTimeSec = start.DuplicateTimeSec;
   core_->DuplicateCRCCheck = start.DuplicateCRCCheck;
   core_->Points2Average = start.Points2Average;
+  core_->Silence().Rule = {.Factor = start.SilenceFactor, .MinSec = start.SilenceMinSec};
   logRateSec_ = start.LogRateSec;
   reconnectSec_ = start.ReconnectSec;
   if (options_.Json) json_ = std::make_unique<JsonReport>(*core_, clock_);
@@ -239,7 +241,15 @@ void HeadlessRun::OnLine(const std::string& line, const LineOrigin& origin) {
 }
 
 void HeadlessRun::OnExpiryTick() {
-  setup_.Errors->Guard([this] { core_->ExpiryTick(); });
+  setup_.Errors->Guard([this] {
+    core_->ExpiryTick();
+    WriteOut(!player_);
+  });
+}
+
+// The log line went to stderr already; --json adds the object.
+void HeadlessRun::OnSilence(const SilenceChange& change) {
+  if (json_) json_->AppendSilence(change);
 }
 
 // A file that cannot be written now is tried again at the next tick; its failure is

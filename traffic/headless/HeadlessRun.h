@@ -24,6 +24,7 @@ class JsonReport;
 class LinkList;
 class ReceiverLink;
 class ReplayPlayer;
+struct SilenceChange;
 class TrafficCore;
 class TrafficSettings;
 
@@ -73,6 +74,7 @@ class HeadlessRun : public QObject {
   void OnLine(const std::string& line, const LineOrigin& origin);
   void OnLinkMessage(const std::string& text);
   void OnExpiryTick();
+  void OnSilence(const SilenceChange& change);
   void OnLogTick();
   void WriteOut(bool always);
   void WriteSummary(int& exitCode);

@@ -1,6 +1,6 @@
 #pragma once
-// What the core tells a monitor without a window: its messages and the expiry period
-// are announced; rows, nodes and captions have nobody to show them to.
+// What the core tells a monitor without a window: its messages, the expiry period and
+// the silence alarm are announced; rows, nodes and captions have nobody to show them to.
 #include <QObject>
 #include <string>
 
@@ -28,10 +28,12 @@ class HeadlessView : public QObject, public TrafficView {
   void BeginAgeing() override {}
   void ShowAge(uint16_t, int32_t, bool) override {}
   void EndAgeing() override {}
+  void ShowSilence(const SilenceChange& change) override { emit silenceChanged(change); }
 
  signals:
   void message(const std::string& text);
   void expiryPeriodChanged(int milliseconds);
+  void silenceChanged(const traffic::SilenceChange& change);
 };
 
 }  // namespace traffic
