@@ -15,24 +15,30 @@ namespace traffic {
 
 namespace {
 
-constexpr int WindowWidth = 560;
+constexpr int WindowWidth = 640;
 constexpr int WindowHeight = 300;
 constexpr int Margin = 6;
-constexpr int SerialWidth = 140;
-constexpr int NameWidth = 140;
-constexpr int LastHeardWidth = 120;
-constexpr int GapWidth = 70;
+constexpr const char* SerialSample = "0000000000000000";
+constexpr const char* NameSample = "Boiler room north";
+constexpr const char* LastHeardSample = "12/31/26 23:59:59";
+constexpr const char* GapSample = "Avg Gap";
 
-// "2 sensors silent: not heard for more than 3 times their own average gap, and at
-// least 120 s."
+// "2 sensors silent: each unheard for more than 3 times its own average gap, and for
+// at least 120 s."
 QString SummaryText(int count, const SilenceRule& rule) {
   if (!rule.On()) return QStringLiteral("The silence alarm is off (SilenceFactor=0 in Traffic.INI).");
-  const QString when = QStringLiteral("not heard for more than %1 times the own average gap, and at least %2 s")
+  const QString when = QStringLiteral("unheard for more than %1 times its own average gap, and for at least %2 s")
                            .arg(rule.Factor, 0, 'g', 4)
                            .arg(rule.MinSec);
-  if (count == 0) return QStringLiteral("No sensor is silent (%1).").arg(when);
+  if (count == 0) return QStringLiteral("No sensor is silent. A sensor is silent when %1.").arg(when);
   const QString sensors = count == 1 ? QStringLiteral("1 sensor") : QStringLiteral("%1 sensors").arg(count);
-  return QStringLiteral("%1 silent: %2.").arg(sensors, when);
+  return QStringLiteral("%1 silent: each %2.").arg(sensors, when);
+}
+
+// Wide enough for its longest usual text and the header's padding.
+int ColumnWidth(const QTreeView& view, const char* sample) {
+  constexpr int Padding = 24;
+  return view.fontMetrics().horizontalAdvance(QString::fromLatin1(sample)) + Padding;
 }
 
 }  // namespace
@@ -68,8 +74,8 @@ SilentSensorsWindow::SilentSensorsWindow(const SilenceDetector& silence, const T
   list_->setSortingEnabled(true);
   // Longest overdue first until the user clicks another header.
   list_->sortByColumn(static_cast<int>(SilentSensorsModel::Column::Overdue), Qt::DescendingOrder);
-  const int widths[] = {SerialWidth, NameWidth, LastHeardWidth, GapWidth};
-  for (int c = 0; c < static_cast<int>(std::size(widths)); ++c) list_->setColumnWidth(c, widths[c]);
+  const char* samples[] = {SerialSample, NameSample, LastHeardSample, GapSample};
+  for (int c = 0; c < static_cast<int>(std::size(samples)); ++c) list_->setColumnWidth(c, ColumnWidth(*list_, samples[c]));
   connect(list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
     emit sensorChosen(static_cast<uint16_t>(index.data(SilentSensorsModel::SensorRole).toUInt()));
   });

@@ -89,7 +89,7 @@ TEST_F(MainWindowSilence, SilentSensorsWindowListsThemLiveAndClearAllEmptiesIt) 
   testers.push_back(std::make_unique<QAbstractItemModelTester>(
       &rows, QAbstractItemModelTester::FailureReportingMode::Fatal));
   EXPECT_EQ(rows.rowCount(), 0);
-  EXPECT_TRUE(Part<QLabel>("silentSummary").text().startsWith("No sensor is silent"));
+  EXPECT_TRUE(Part<QLabel>("silentSummary").text().startsWith("No sensor is silent."));
 
   TickAt(200);  // both silent: Tank after 180 s, Pump (gap 30) after 120 s
   ASSERT_EQ(rows.rowCount(), 2);
