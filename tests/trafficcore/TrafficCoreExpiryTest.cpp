@@ -15,6 +15,7 @@ using Lines = std::vector<std::string>;
 
 TEST(Expiry, OlderThan1800SecondsIsDropped) {
   CoreRig rig;
+  rig.Core.Silence().Rule.Factor = 0;  // its silence line is no concern here
   const uint16_t s = rig.Apply(1, 1, 'a');
   rig.Advance(5);
   rig.Apply(1, 1, 'a', 0x4444);
