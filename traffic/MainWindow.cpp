@@ -940,7 +940,7 @@ void MainWindow::WriteReport() {
   errors_.Guard([this] {
     const std::optional<std::string> path = dialogs_->AskReportFile();
     if (!path) return;
-    ReportSource source{.Written = clock_.Now(), .From = {}};
+    ReportSource source{.Written = clock_.Now(), .From = {}, .Silence = core_->Silence().Rule};
     if (player_) source.From.push_back("Capture " + player_->Path());
     for (const std::string& link : LinkDescriptions()) source.From.push_back("Link " + link);
     const ReportFiles files = ReportFilesFor(QString::fromLocal8Bit(path->c_str()));

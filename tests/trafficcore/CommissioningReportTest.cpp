@@ -103,6 +103,21 @@ TEST(CommissioningReport, SilentSensors) {
   }
 }
 
+// The report follows the silence alarm's settings: a larger factor, or the alarm off.
+TEST(CommissioningReport, SilentSensorsFollowTheSettings) {
+  CoreRig rig;
+  rig.Apply(1, 1);
+  rig.Advance(60);
+  rig.Apply(1, 1, '\0', 0x2222);
+  rig.Advance(200);
+  EXPECT_EQ(SilentSensors(rig.Model, rig.Clock.Now()).size(), 1u);
+  EXPECT_TRUE(SilentSensors(rig.Model, rig.Clock.Now(), {.Factor = 4, .MinSec = 120}).empty());
+  EXPECT_TRUE(SilentSensors(rig.Model, rig.Clock.Now(), {.Factor = 0, .MinSec = 120}).empty());
+  const std::string page = CommissioningReportHtml(rig.Model, {.Written = rig.Clock.Now(), .From = {},
+                                                               .Silence = {.Factor = 2.5, .MinSec = 60}});
+  EXPECT_TRUE(Has(page, "Not heard for more than 2.5 times their average gap, and at least 60 s."));
+}
+
 TEST(CommissioningReport, ExpiredSensorIsSilentWithoutAge) {
   CoreRig rig;
   rig.Apply(7, 1);

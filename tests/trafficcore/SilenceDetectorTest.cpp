@@ -85,7 +85,7 @@ TEST(SilenceAlarm, GoingSilentAndBeingHeardAgainAreToldOnceEach) {
   EXPECT_FLOAT_EQ(silent.AverageGap, 60);
   EXPECT_EQ(silent.SilentCount, 1);
   EXPECT_EQ(rig.Core.Silence().SilentCount(), 1);
-  const std::vector<SilentSensor> now = rig.Core.Silence().SilentSensors(rig.Model.SensorCount, rig.Clock.Now());
+  const std::vector<OverdueSensor> now = rig.Core.Silence().SilentSensors(rig.Model.SensorCount, rig.Clock.Now());
   ASSERT_EQ(now.size(), 1u);
   EXPECT_EQ(now[0].OverdueSec, 300 - 180);
 

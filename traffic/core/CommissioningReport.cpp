@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "toolkit/Text.h"
 #include "toolkit/Version.h"
@@ -14,6 +15,13 @@
 namespace traffic {
 
 namespace {
+
+// "3", "2.5": the factor as it was written in the settings.
+std::string FactorText(double factor) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", factor);
+  return text;
+}
 const char* const WrittenPattern = "yyyy/mm/dd hh:nn:ss";
 const char* const TimePattern = "mm/dd hh:nn:ss";
 const char* const SinglePathColour = "#ffe2a8";  // the Coverage window's highlight
@@ -168,10 +176,12 @@ void WriteSensors(Page& page, const TrafficModel& model, const CoverageMatrix& c
   page.EndTable();
 }
 
-void WriteSilent(Page& page, const TrafficModel& model, const std::vector<SilentSensor>& silent) {
+void WriteSilent(Page& page, const TrafficModel& model, const std::vector<SilentSensor>& silent,
+                 const SilenceRule& rule) {
   page.Heading(2, "Silent sensors");
-  page.Paragraph("Not heard for more than " + std::to_string(SilenceFactor) + " times their average gap, and at least " +
-                 std::to_string(SilenceMinSec) + " s.");
+  page.Paragraph(rule.On() ? "Not heard for more than " + FactorText(rule.Factor) + " times their average gap, and at least " +
+                                 std::to_string(rule.MinSec) + " s."
+                           : std::string("The silence alarm is off (SilenceFactor=0)."));
   if (silent.empty()) {
     page.Paragraph(NoneText);
     return;
@@ -249,11 +259,12 @@ void WriteCoverage(Page& page, const TrafficModel& model, const CoverageMatrix& 
 }
 }  // namespace
 
-std::vector<SilentSensor> SilentSensors(const TrafficModel& model, toolkit::DateTime now) {
+std::vector<SilentSensor> SilentSensors(const TrafficModel& model, toolkit::DateTime now, const SilenceRule& rule) {
   std::vector<SilentSensor> silent;
+  if (!rule.On()) return silent;
   for (uint16_t s = 0; s < model.SensorCount; ++s) {
     const SensorStats& st = model.Sensors[s].Stats;
-    const auto limit = std::max(SilenceMinSec, static_cast<int32_t>(std::ceil(SilenceFactor * double{st.AverageGap})));
+    const auto limit = static_cast<int32_t>(std::ceil(rule.AllowedSec(st.AverageGap)));
     if (st.LastTime == toolkit::NeverTime) {  // every reception expired
       silent.push_back({s, -1, limit});
       continue;
@@ -283,14 +294,14 @@ std::string HtmlEscape(std::string_view text) {
 std::string CommissioningReportHtml(const TrafficModel& model, const ReportSource& source) {
   const toolkit::DateTime now = source.Written;
   const CoverageMatrix coverage = ComputeCoverage(model, now);
-  const std::vector<SilentSensor> silent = SilentSensors(model, now);
+  const std::vector<SilentSensor> silent = SilentSensors(model, now, source.Silence);
   Page page;
   WriteHead(page, source);
   WriteSummary(page, model, silent.size(), coverage.SinglePathCount());
   WriteEntries(page, model, now);
   WriteRepeaters(page, model, now);
   WriteSensors(page, model, coverage, silent, now);
-  WriteSilent(page, model, silent);
+  WriteSilent(page, model, silent, source.Silence);
   WriteSinglePath(page, model, coverage);
   WriteCoverage(page, model, coverage);
   page.Raw("</body>\n</html>\n");

@@ -8,27 +8,27 @@
 #include <string_view>
 #include <vector>
 
+#include "traffic/core/SilenceDetector.h"
 #include "traffic/core/TrafficModel.h"
 #include "toolkit/DateTime.h"
 
 namespace traffic {
 
-// A sensor is silent when not heard for more than this many times its average gap ...
-constexpr int32_t SilenceFactor = 3;
-// ... and never sooner than this (a sensor heard once has no gap yet).
-constexpr int32_t SilenceMinSec = 120;
 
 struct SilentSensor {
   uint16_t Sensor;
   int32_t Age;    // seconds since it was last heard; -1: no reception held (over 30 min)
   int32_t Limit;  // the age beyond which it counts as silent
 };
-// The silent sensors at now, in table order.
-std::vector<SilentSensor> SilentSensors(const TrafficModel& model, toolkit::DateTime now);
+// The silent sensors at now, in table order, by the silence alarm's rule (Factor 0,
+// the alarm off: none).
+std::vector<SilentSensor> SilentSensors(const TrafficModel& model, toolkit::DateTime now,
+                                        const SilenceRule& rule = {});
 
 struct ReportSource {
   toolkit::DateTime Written = toolkit::NeverTime;
   std::vector<std::string> From;  // the capture replayed or the links open, one a line
+  SilenceRule Silence;            // the program's, from [Settings]
 };
 
 // Text with &, <, >, " and ' written as entities.

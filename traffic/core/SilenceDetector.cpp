@@ -56,8 +56,8 @@ void SilenceDetector::Clear() {
   silentCount_ = 0;
 }
 
-std::vector<SilentSensor> SilenceDetector::SilentSensors(uint16_t count, toolkit::DateTime now) const {
-  std::vector<SilentSensor> silent;
+std::vector<OverdueSensor> SilenceDetector::SilentSensors(uint16_t count, toolkit::DateTime now) const {
+  std::vector<OverdueSensor> silent;
   if (silentCount_ == 0) return silent;
   const uint16_t n = std::min<uint16_t>(count, MaxSensors);
   for (uint16_t s = 0; s < n; ++s) {

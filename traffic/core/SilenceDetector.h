@@ -38,7 +38,7 @@ struct SilenceChange {
 };
 
 // A silent sensor as it stands now.
-struct SilentSensor {
+struct OverdueSensor {
   uint16_t Sensor = NoSensor;
   toolkit::DateTime LastHeard = toolkit::NeverTime;
   float AverageGap = 0;
@@ -61,7 +61,7 @@ class SilenceDetector {
   [[nodiscard]] bool IsSilent(uint16_t s) const { return s < MaxSensors && memory_[s].Silent; }
   [[nodiscard]] int SilentCount() const { return silentCount_; }
   // The silent sensors among the first count, in table order.
-  [[nodiscard]] std::vector<SilentSensor> SilentSensors(uint16_t count, toolkit::DateTime now) const;
+  [[nodiscard]] std::vector<OverdueSensor> SilentSensors(uint16_t count, toolkit::DateTime now) const;
 
  private:
   static constexpr float NoGapYet = -1;

@@ -51,7 +51,7 @@ std::string DurationText(int32_t seconds) {
 std::vector<SilentSensorRow> SilentSensorRows(const SilenceDetector& silence, const TrafficModel& model,
                                               toolkit::DateTime now) {
   std::vector<SilentSensorRow> rows;
-  for (const SilentSensor& silent : silence.SilentSensors(model.SensorCount, now)) {
+  for (const OverdueSensor& silent : silence.SilentSensors(model.SensorCount, now)) {
     const SensorRecord& sensor = model.Sensors[silent.Sensor];
     rows.push_back({.Sensor = silent.Sensor,
                     .SerialText = SerialNumberText(sensor.SerialNumber),
