@@ -60,7 +60,7 @@ BENCHMARK(BM_CoverageCsv_Full)->Unit(benchmark::kMillisecond);
 void BM_ReportHtml_Full(benchmark::State& state) {
   FullSite& site = Site();
   for (auto _ : state) {
-    const std::string html = CommissioningReportHtml(*site.Model, ReportSource{site.Clock.Now(), {"Link bench"}});
+    const std::string html = CommissioningReportHtml(*site.Model, ReportSource{site.Clock.Now(), {"Link bench"}, {}});
     state.counters["bytes"] = static_cast<double>(html.size());
   }
 }

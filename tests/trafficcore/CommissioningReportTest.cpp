@@ -15,7 +15,7 @@ namespace {
 bool Has(const std::string& html, const std::string& part) { return html.find(part) != std::string::npos; }
 
 std::string Report(CoreRig& rig, std::vector<std::string> from = {"Capture /tmp/site.cap"}) {
-  return CommissioningReportHtml(rig.Model, ReportSource{rig.Clock.Now(), std::move(from)});
+  return CommissioningReportHtml(rig.Model, ReportSource{rig.Clock.Now(), std::move(from), {}});
 }
 
 TEST(CommissioningReport, ShowsTheSiteAndWhereItCameFrom) {
