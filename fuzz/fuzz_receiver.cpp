@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TrafficCore core(model, view, rig.Clock);
 
   FuzzedDataProvider input(data, size);
-  const DuplicateRule rule{.TimeSec = input.ConsumeIntegralInRange(0, MaxDuplicateTimeSec),
+  const ::DuplicateRule rule{.TimeSec = input.ConsumeIntegralInRange(0, MaxDuplicateTimeSec),
                            .CrcCheck = input.ConsumeBool()};
   core.DuplicateTimeSec = rule.TimeSec;
   core.DuplicateCRCCheck = rule.CrcCheck;
