@@ -14,9 +14,9 @@ const char* const MulticastOption = "/M";
 constexpr char LongOptionStart[] = "--";
 constexpr uint32_t LoopbackNetwork = 127;
 
-const OptionSpec* FindLongOption(const std::string& name) {
-  for (const OptionSpec& spec : DiscoverOptions)
-    if (name == spec.Name && name.rfind(LongOptionStart, 0) == 0) return &spec;
+const OptionEntry* FindLongOption(const std::string& name) {
+  for (const OptionEntry& option : DiscoverOptions)
+    if (name == option.Name && name.rfind(LongOptionStart, 0) == 0) return &option;
   return nullptr;
 }
 
@@ -139,12 +139,12 @@ ListingOptions ParseListingOptions(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg.rfind(LongOptionStart, 0) != 0) continue;
     const std::size_t equals = arg.find('=');
-    const OptionSpec* spec = FindLongOption(arg.substr(0, equals));
-    if (!spec) {
+    const OptionEntry* option = FindLongOption(arg.substr(0, equals));
+    if (!option) {
       fail("Unknown option " + arg + ".");
       continue;
     }
-    if (spec->Argument[0] != '\0') {
+    if (option->Argument[0] != '\0') {
       // "--seconds N" or "--seconds=N"
       if (equals == std::string::npos && i + 1 >= args.size()) {
         fail("--seconds needs a number of seconds, for example --seconds 10.");
@@ -160,10 +160,10 @@ ListingOptions ParseListingOptions(const std::vector<std::string>& args) {
       continue;
     }
     if (equals != std::string::npos) {
-      fail(std::string(spec->Name) + " takes no value.");
+      fail(std::string(option->Name) + " takes no value.");
       continue;
     }
-    switch (spec->Id) {
+    switch (option->Id) {
       case Option::List: options.List = true; break;
       case Option::Json: options.Json = true; break;
       case Option::Help: options.Help = true; break;

@@ -70,7 +70,7 @@ constexpr int ListingSecondsMax = 86400;
 enum class Option { Subnet, Multicast, Port, List, Seconds, Json, Help, Version, ManPage };
 
 // One option as the command line takes it and as the help lists it.
-struct OptionSpec {
+struct OptionEntry {
   Option Id;
   const char* Name;      // "/S", "--list"
   const char* Argument;  // what follows: "" for none; for "/P" it follows without a blank
@@ -78,7 +78,7 @@ struct OptionSpec {
   const char* Help;      // "" for an option the help does not list
 };
 
-inline constexpr std::array<OptionSpec, 9> DiscoverOptions = {{
+inline constexpr std::array<OptionEntry, 9> DiscoverOptions = {{
     {Option::Subnet, "/S", "", false, "Discover in the mode Scan Subnet instead of DiscoverMode."},
     {Option::Multicast, "/M", "", false, "Discover in the mode Multicast instead of DiscoverMode."},
     {Option::Port, "/P", "port", false,

@@ -45,14 +45,14 @@ toolkit::ProgramHelp DiscoverProgramHelp() {
       .Footer = "The window's Help button and F1 show the full help: the discovery modes and what each sends, "
                 "the settings, launching tools and troubleshooting.",
   };
-  for (const OptionSpec& spec : DiscoverOptions) {
-    if (spec.Help[0] == '\0') continue;
-    const std::string name = spec.Name;
+  for (const OptionEntry& option : DiscoverOptions) {
+    if (option.Help[0] == '\0') continue;
+    const std::string name = option.Name;
     help.Options.push_back({.Name = name,
-                            .Argument = spec.Argument,
+                            .Argument = option.Argument,
                             .Attached = name[0] == '/',  // "/P6768"
-                            .Text = spec.Help,
-                            .Group = spec.ListingOnly ? ListingGroup : ""});
+                            .Text = option.Help,
+                            .Group = option.ListingOnly ? ListingGroup : ""});
   }
   // The general options first, then those of the listing.
   std::stable_partition(help.Options.begin(), help.Options.end(),

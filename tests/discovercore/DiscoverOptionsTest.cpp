@@ -183,13 +183,13 @@ TEST(AnswerBeforeStart, HelpVersionAndBadOptions) {
 TEST(AnswerBeforeStart, UsageAndManualPageListEveryOption) {
   const std::string usage = AnswerBeforeStart(ParseListingOptions({"--help"}))->Out;
   const std::string page = AnswerBeforeStart(ParseListingOptions({"--man"}))->Out;
-  for (const OptionSpec& spec : DiscoverOptions) {
+  for (const OptionEntry& option : DiscoverOptions) {
     std::string roffName;
-    for (const char c : std::string(spec.Name)) roffName += c == '-' ? std::string("\\-") : std::string(1, c);
-    const bool listed = spec.Help[0] != '\0';
-    EXPECT_EQ(usage.find("  " + std::string(spec.Name)) != std::string::npos, listed) << spec.Name;
-    EXPECT_EQ(page.find(".B" + std::string(spec.Argument[0] ? "I " : " ") + roffName) != std::string::npos, listed)
-        << spec.Name;
+    for (const char c : std::string(option.Name)) roffName += c == '-' ? std::string("\\-") : std::string(1, c);
+    const bool listed = option.Help[0] != '\0';
+    EXPECT_EQ(usage.find("  " + std::string(option.Name)) != std::string::npos, listed) << option.Name;
+    EXPECT_EQ(page.find(".B" + std::string(option.Argument[0] ? "I " : " ") + roffName) != std::string::npos, listed)
+        << option.Name;
   }
   for (const char* part : {"  /Pport ", "Discover.INI", "Exit status:\n  0 ", "\n  1 ", "\n  2 ", "With --list:"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;

@@ -193,12 +193,12 @@ TEST(AnswerBeforeStart, HelpVersionAndBadOptions) {
 TEST(AnswerBeforeStart, UsageAndManualPageListEveryOption) {
   const std::string usage = AnswerBeforeStart(ParseCommandLine({"--help"}))->Out;
   const std::string page = AnswerBeforeStart(ParseCommandLine({"--man"}))->Out;
-  for (const OptionSpec& spec : TrafficOptions) {
+  for (const OptionEntry& option : TrafficOptions) {
     std::string roffName;
-    for (const char c : std::string(spec.Name)) roffName += c == '-' ? std::string("\\-") : std::string(1, c);
-    const bool listed = spec.Help[0] != '\0';
-    EXPECT_EQ(usage.find("  " + std::string(spec.Name)) != std::string::npos, listed) << spec.Name;
-    EXPECT_EQ(page.find(roffName) != std::string::npos, listed) << spec.Name;
+    for (const char c : std::string(option.Name)) roffName += c == '-' ? std::string("\\-") : std::string(1, c);
+    const bool listed = option.Help[0] != '\0';
+    EXPECT_EQ(usage.find("  " + std::string(option.Name)) != std::string::npos, listed) << option.Name;
+    EXPECT_EQ(page.find(roffName) != std::string::npos, listed) << option.Name;
   }
   for (const char* part : {"Traffic.INI", "Exit status:\n  0 ", "\n  1 ", "\n  2 ", "Without a window (with --headless):"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;

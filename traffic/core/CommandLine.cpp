@@ -44,9 +44,9 @@ std::optional<double> ReadSpeed(const std::string& text) {
   return value;
 }
 
-const OptionSpec* FindLongOption(const std::string& name) {
-  for (const OptionSpec& spec : TrafficOptions) {
-    if (name == spec.Name && spec.Name[1] == '-') return &spec;
+const OptionEntry* FindLongOption(const std::string& name) {
+  for (const OptionEntry& option : TrafficOptions) {
+    if (name == option.Name && option.Name[1] == '-') return &option;
   }
   return nullptr;
 }
@@ -104,30 +104,30 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, int localRela
       continue;
     }
     const std::size_t equals = arg.find('=');
-    const OptionSpec* spec = FindLongOption(arg.substr(0, equals));
-    if (!spec) {
+    const OptionEntry* option = FindLongOption(arg.substr(0, equals));
+    if (!option) {
       result.Problems.push_back("unknown option " + arg);
       continue;
     }
-    const bool takesValue = spec->Argument[0] != '\0';
+    const bool takesValue = option->Argument[0] != '\0';
     std::string value;
     if (equals != std::string::npos) {
-      if (!takesValue) result.Problems.push_back(std::string(spec->Name) + " takes no value");
+      if (!takesValue) result.Problems.push_back(std::string(option->Name) + " takes no value");
       value = arg.substr(equals + 1);
     } else if (takesValue) {
       // A value never starts with '-': that is the next option ("--record=-x" names such a file).
       if (i + 1 < args.size() && args[i + 1].rfind('-', 0) != 0) {
         value = args[++i];
       } else {
-        result.Problems.push_back(std::string(spec->Name) + " needs " + spec->Argument);
+        result.Problems.push_back(std::string(option->Name) + " needs " + option->Argument);
         continue;
       }
     }
     if (takesValue && value.empty()) {
-      result.Problems.push_back(std::string(spec->Name) + " needs " + spec->Argument);
+      result.Problems.push_back(std::string(option->Name) + " needs " + option->Argument);
       continue;
     }
-    Apply(result, spec->Id, value);
+    Apply(result, option->Id, value);
   }
   return result;
 }

@@ -19,7 +19,7 @@ enum class Option {
 };
 
 // One option as the command line takes it and as the help lists it.
-struct OptionSpec {
+struct OptionEntry {
   Option Id;
   const char* Name;      // "-A", "--serial"
   const char* Argument;  // what follows: "" for none; for "-A" and "-I" it follows without a blank
@@ -27,7 +27,7 @@ struct OptionSpec {
   const char* Help;  // "" for an option the help does not list
 };
 
-inline constexpr std::array<OptionSpec, 14> TrafficOptions = {{
+inline constexpr std::array<OptionEntry, 14> TrafficOptions = {{
     {Option::Address, "-A", "address[:port]", false,
      "Connect to a receiver over TCP at address, on port 1070 unless a port is given."},
     {Option::Local, "-I", "[port]", false, "Connect to the local relay on 127.0.0.1, on port 1070 unless a port is given."},

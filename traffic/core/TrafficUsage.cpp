@@ -49,14 +49,14 @@ toolkit::ProgramHelp TrafficProgramHelp() {
       .Footer = "The window's Help menu and F1 show the full help: the windows, the statistics and their "
                 "units, the settings, the file formats and troubleshooting.",
   };
-  for (const OptionSpec& spec : TrafficOptions) {
-    if (spec.Help[0] == '\0') continue;
-    const std::string name = spec.Name;
+  for (const OptionEntry& option : TrafficOptions) {
+    if (option.Help[0] == '\0') continue;
+    const std::string name = option.Name;
     help.Options.push_back({.Name = name,
-                            .Argument = spec.Argument,
+                            .Argument = option.Argument,
                             .Attached = name.size() == 2,  // "-A10.0.0.9", "-I2000"
-                            .Text = spec.Help,
-                            .Group = spec.HeadlessOnly ? HeadlessGroup : ""});
+                            .Text = option.Help,
+                            .Group = option.HeadlessOnly ? HeadlessGroup : ""});
   }
   // The general options first, then those of the headless monitor.
   std::stable_partition(help.Options.begin(), help.Options.end(),
