@@ -72,7 +72,8 @@ void ReportAgainstWalk(benchmark::State& state, Bench& b, double cpuStart, const
 std::vector<int64_t> Serials(bool sequential) {
   std::vector<int64_t> serials;
   std::mt19937_64 rng(1);
-  for (int i = 0; i < MaxSensors; ++i) serials.push_back(sequential ? 0x10000000 + i : static_cast<int64_t>(rng() >> 8));
+  for (int i = 0; i < MaxSensors; ++i)
+    serials.push_back(sequential ? 0x10000000 + i : static_cast<int64_t>(rng() >> 8));
   return serials;
 }
 
@@ -86,8 +87,8 @@ void RunManySensors(benchmark::State& state, bool sequential, double gapSec = St
   for (int i = 0; i < 8192; ++i) {
     // The first 2000 readings hear every sensor once, in random serial order.
     const int64_t serial = i < MaxSensors ? serials[i] : serials[rng() % serials.size()];
-    readings.push_back(MakeReading(serial, static_cast<uint8_t>(1 + rng() % 4),
-                               RepeaterLetters[rng() % 16], static_cast<uint16_t>(rng())));
+    readings.push_back(MakeReading(serial, static_cast<uint8_t>(1 + rng() % 4), RepeaterLetters[rng() % 16],
+                                   static_cast<uint16_t>(rng())));
   }
   for (int i = 0; i < MaxReads; ++i) {
     b.Clock.AdvanceSeconds(gapSec);
@@ -110,9 +111,7 @@ void BM_Apply_2000Sensors_RingFull(benchmark::State& state) { RunManySensors(sta
 BENCHMARK(BM_Apply_2000Sensors_RingFull)->Unit(benchmark::kMicrosecond);
 
 // Sensors first heard in ascending serial order: the unbalanced serial index becomes a list.
-void BM_Apply_2000Sensors_RingFull_SequentialSerials(benchmark::State& state) {
-  RunManySensors(state, true);
-}
+void BM_Apply_2000Sensors_RingFull_SequentialSerials(benchmark::State& state) { RunManySensors(state, true); }
 BENCHMARK(BM_Apply_2000Sensors_RingFull_SequentialSerials)->Unit(benchmark::kMicrosecond);
 
 void BM_Apply_2000Sensors_Flood(benchmark::State& state) { RunManySensors(state, false, FloodGapSec); }
@@ -157,11 +156,13 @@ void BM_ExpiryTick_10000Expired(benchmark::State& state) {
   const auto prepare = [&] {
     b.Core.ClearAll();
     b.Clock.Set(start);
-    for (int s = 0; s < MaxSensors; ++s) b.Core.ApplyReading(MakeReading(serials[s], static_cast<uint8_t>(1 + s % 4), RepeaterLetters[s % 16], 1));
+    for (int s = 0; s < MaxSensors; ++s)
+      b.Core.ApplyReading(MakeReading(serials[s], static_cast<uint8_t>(1 + s % 4), RepeaterLetters[s % 16], 1));
     for (int i = MaxSensors; i < MaxReads; ++i) {
       if (i == Expiring) b.Clock.Set(start + 600.0 / toolkit::SecondsPerDay);
       const int s = static_cast<int>(rng() % MaxSensors);
-      b.Core.AppendRead(static_cast<uint8_t>(s % 4), static_cast<uint8_t>(s % 16), sensorOf[s], static_cast<uint16_t>(i));
+      b.Core.AppendRead(static_cast<uint8_t>(s % 4), static_cast<uint8_t>(s % 16), sensorOf[s],
+                        static_cast<uint16_t>(i));
     }
     b.Clock.Set(start + 1801.0 / toolkit::SecondsPerDay);
   };

@@ -33,8 +33,8 @@ struct FullSite {
       const int sensor = i % MaxSensors;
       const auto entry = static_cast<uint8_t>(1 + (sensor + rng() % 2) % MaxEntries);
       const char letter = RepeaterLetters[(sensor + rng() % 3) % 32];
-      Core.ApplyReading(MakeReading(0x1000 + sensor, entry, rng() % 4 == 0 ? '\0' : letter,
-                                    static_cast<uint16_t>(rng())));
+      Core.ApplyReading(
+          MakeReading(0x1000 + sensor, entry, rng() % 4 == 0 ? '\0' : letter, static_cast<uint16_t>(rng())));
     }
   }
 };

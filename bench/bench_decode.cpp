@@ -64,10 +64,8 @@ void BM_DecodeLine(benchmark::State& state) {
     i = (i + 1) % lines.size();
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["lines/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["accepted"] =
-      static_cast<double>(sink.Count) / static_cast<double>(state.iterations());
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["accepted"] = static_cast<double>(sink.Count) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DecodeLine);
 
@@ -78,13 +76,10 @@ void RunOneLine(benchmark::State& state, const std::string& line) {
   CountingSink sink;
   for (auto _ : state) benchmark::DoNotOptimize(DecodeLine(line, link, sink));
   if (sink.Count != static_cast<long>(state.iterations())) state.SkipWithError("line dropped");
-  state.counters["lines/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_DecodeLine_PacketOnly(benchmark::State& state) {
-  RunOneLine(state, "1078563412000000000000CFBB00");
-}
+void BM_DecodeLine_PacketOnly(benchmark::State& state) { RunOneLine(state, "1078563412000000000000CFBB00"); }
 BENCHMARK(BM_DecodeLine_PacketOnly);
 
 void BM_DecodeLine_WithSuffix(benchmark::State& state) {

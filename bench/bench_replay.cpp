@@ -71,8 +71,8 @@ std::string SiteCapture(int hours) {
   if (!fs::exists(file)) {
     const fs::path partial = file.string() + ".part";
     fs::remove(partial);
-    if (RunBeside("CaptureGen", {"--sensors", std::to_string(SiteSensors), "--hours", std::to_string(hours),
-                                 partial.string()})
+    if (RunBeside("CaptureGen",
+                  {"--sensors", std::to_string(SiteSensors), "--hours", std::to_string(hours), partial.string()})
             .ExitCode != 0)
       return "";
     fs::rename(partial, file);
@@ -93,8 +93,8 @@ void BM_HeadlessReplay(benchmark::State& state) {
   std::ofstream(dir / "Traffic.INI", std::ios::binary) << "[Settings]\r\nLogRateSec=60\r\n";
   ChildRun run;
   for (auto _ : state) {
-    run = RunBeside("Traffic", {"--headless", "--replay", capture, "--ini", (dir / "Traffic.INI").string(),
-                                "--log-dir", (dir / "logs").string()});
+    run = RunBeside("Traffic", {"--headless", "--replay", capture, "--ini", (dir / "Traffic.INI").string(), "--log-dir",
+                                (dir / "logs").string()});
   }
   if (run.ExitCode != 0) state.SkipWithError("Traffic --headless did not end with 0");
   const double lines = static_cast<double>(SiteSensors) * ReadingsPerHour * hours;

@@ -21,9 +21,9 @@
 using namespace traffic;
 
 namespace {
-constexpr int Entries = 4;     // entry points, each sensor heard by two of them
-constexpr int Repeaters = 16;  // repeaters, each sensor relayed by one
-constexpr double GapSec = 0.5; // 2 readings/s keeps the ring far from full
+constexpr int Entries = 4;      // entry points, each sensor heard by two of them
+constexpr int Repeaters = 16;   // repeaters, each sensor relayed by one
+constexpr double GapSec = 0.5;  // 2 readings/s keeps the ring far from full
 
 // ShowSensor's figures are kept alive even when no tree takes them.
 class TreeView : public DeviceTreeView {
@@ -39,8 +39,7 @@ Reading ReadingAt(int n) {
   const int sensor = n % MaxSensors;
   // Alternates between two entry points per sensor: after two rounds no node is added.
   const auto entry = static_cast<uint8_t>(1 + (sensor + (n / MaxSensors) % 2) % Entries);
-  return MakeReading(0x10000000 + sensor, entry, RepeaterLetters[sensor % Repeaters],
-                     static_cast<uint16_t>(n));
+  return MakeReading(0x10000000 + sensor, entry, RepeaterLetters[sensor % Repeaters], static_cast<uint16_t>(n));
 }
 
 enum TreeState { Hidden, ShownCollapsed, ShownExpanded };

@@ -58,10 +58,10 @@ double ResidentMB() {
 }
 
 // Runs the event loop for ms milliseconds, or until done holds.
-void Spin(int ms, const std::function<bool()>& done = [] { return false; }) {
+void Spin(
+    int ms, const std::function<bool()>& done = [] { return false; }) {
   QDeadlineTimer deadline(ms);
-  while (!deadline.hasExpired() && !done())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!deadline.hasExpired() && !done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 // Errors of the window's commands go to stderr: the run goes on, and they show in its output.
@@ -126,9 +126,8 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
   QTemporaryDir dir;
   QProcess sim;
   sim.setProgram(QCoreApplication::applicationDirPath() + "/ReceiverSim");
-  sim.setArguments({"--port", "0", "--sensors", QString::number(SimSensors), "--repeaters",
-                    repeaters, "--entries", entries, "--names", "--dups", "5", "--rate",
-                    QString::number(rate)});
+  sim.setArguments({"--port", "0", "--sensors", QString::number(SimSensors), "--repeaters", repeaters, "--entries",
+                    entries, "--names", "--dups", "5", "--rate", QString::number(rate)});
   sim.start();
   if (!sim.waitForReadyRead(5000)) {
     state.SkipWithError("ReceiverSim did not start (build it beside this program)");
@@ -156,8 +155,8 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
   Spin(600000, [&] {
     if (filling.elapsed() - lastReport >= 5000) {
       lastReport = filling.elapsed();
-      std::fprintf(stderr, "filling: %lld s, %u readings held, %u sensors\n",
-                   static_cast<long long>(lastReport / 1000), model->ReadCount, model->SensorCount);
+      std::fprintf(stderr, "filling: %lld s, %u readings held, %u sensors\n", static_cast<long long>(lastReport / 1000),
+                   model->ReadCount, model->SensorCount);
     }
     // Full tables: the ring, the sensors and, when relayed, every sensor's slots (the
     // tree is counted at most once a second).
@@ -226,8 +225,8 @@ void BM_WindowSensorOverflow(benchmark::State& state) {
   QTemporaryDir dir;
   QProcess sim;
   sim.setProgram(QCoreApplication::applicationDirPath() + "/ReceiverSim");
-  sim.setArguments({"--port", "0", "--sensors", QString::number(OverflowSensors), "--repeaters",
-                    "0", "--entries", "0", "--names", "--rate", "0"});
+  sim.setArguments({"--port", "0", "--sensors", QString::number(OverflowSensors), "--repeaters", "0", "--entries", "0",
+                    "--names", "--rate", "0"});
   sim.start();
   if (!sim.waitForReadyRead(5000)) {
     state.SkipWithError("ReceiverSim did not start (build it beside this program)");

@@ -74,8 +74,7 @@ void DatagramTransport::BindReceiver(QUdpSocket& receiver) {
     receiver.close();
   }
   if (receiver.bind(local, static_cast<quint16>(port_), ReceiverBindMode)) return;
-  if (receiver.error() == QAbstractSocket::AddressInUseError)
-    throw UdpError(PortInUseMessage(port_));
+  if (receiver.error() == QAbstractSocket::AddressInUseError) throw UdpError(PortInUseMessage(port_));
   throw UdpError("Cannot listen for discovery replies on UDP port " + std::to_string(port_) + ": " +
                  Str(receiver.errorString()) + ". Choose another IPPort in the settings or /P on the command line.");
 }
@@ -100,8 +99,8 @@ void DatagramTransport::BindSender(QUdpSocket& sender) {
   SetBroadcastPermission(sender, false);
 }
 
-void DatagramTransport::SendDatagram(QUdpSocket& sender, const QByteArray& data, const std::string& address,
-                                     int port, bool broadcast) {
+void DatagramTransport::SendDatagram(QUdpSocket& sender, const QByteArray& data, const std::string& address, int port,
+                                     bool broadcast) {
   const BroadcastGrant grant(sender, broadcast);
   const QHostAddress host = Ipv4Destination(address);
   // Checked here, not cast: a wrapped port would reach some other program.

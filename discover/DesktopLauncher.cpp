@@ -19,8 +19,7 @@ QString DesktopLauncher::StartProgram(const QString& program, const QStringList&
   process.setArguments(arguments);
   process.setStandardInputFile(QProcess::nullDevice());
   if (process.startDetached()) return {};
-  return process.errorString().isEmpty() ? QStringLiteral("it could not be started")
-                                         : process.errorString();
+  return process.errorString().isEmpty() ? QStringLiteral("it could not be started") : process.errorString();
 }
 
 }  // namespace discover

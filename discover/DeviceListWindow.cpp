@@ -41,8 +41,8 @@ namespace {
 constexpr int ClientWidth = 700;
 constexpr int ClientHeight = 498;
 const char* const BaseCaption = "Discover";
-const char* const FilterItems[] = {"All", "Krelo Manager", "Tessar Manager", "Applications",
-                                   "Ethernet Krelo Repeater", "Dovrane"};
+const char* const FilterItems[] = {"All",          "Krelo Manager",           "Tessar Manager",
+                                   "Applications", "Ethernet Krelo Repeater", "Dovrane"};
 // The filter offers "All" and types 1..4; the last type has no devices to show.
 constexpr int RemovedFilterItem = 5;
 // Class names of the lines this window writes to the error log.
@@ -82,7 +82,8 @@ std::string Message(std::exception_ptr error) {
 }
 
 std::string ToolExample(const char* tool) {
-  return std::string(tool) + "=" + (std::string(tool) == ToolTelnet ? "xterm -e telnet %IP% %PORT%" : "xterm -e nc %IP% %PORT%");
+  return std::string(tool) + "=" +
+         (std::string(tool) == ToolTelnet ? "xterm -e telnet %IP% %PORT%" : "xterm -e nc %IP% %PORT%");
 }
 
 }  // namespace
@@ -231,7 +232,6 @@ void DeviceListWindow::ShowAbout() {
   about.exec();
 }
 
-
 std::function<void()> DeviceListWindow::Command(void (DeviceListWindow::*command)()) {
   return [this, command] {
     try {
@@ -290,15 +290,16 @@ void DeviceListWindow::StartPass(const DiscoverySetup& setup) {
   });
   connect(pass_, &DiscoveryPass::planChanged, this, Command(&DeviceListWindow::OnPlanChanged));
   pass_->Open(setup.Port, ReceiveAddress(setup));
-  connect(pass_, &DiscoveryPass::deviceFound, this,
-          [this](const DeviceRecord& record) {
-            try {
-              AddDevice(record);
-            } catch (...) {
-              ReportError(std::current_exception());
-            }
-          },
-          Qt::QueuedConnection);
+  connect(
+      pass_, &DiscoveryPass::deviceFound, this,
+      [this](const DeviceRecord& record) {
+        try {
+          AddDevice(record);
+        } catch (...) {
+          ReportError(std::current_exception());
+        }
+      },
+      Qt::QueuedConnection);
   connect(pass_, &DiscoveryPass::errorOccurred, this, &DeviceListWindow::ReportError);
   pass_->Start(DiscoveryPass::RepeatIntervalMs);
   OnPlanChanged();
@@ -348,9 +349,10 @@ void DeviceListWindow::OnRequestFailed(std::exception_ptr error) {
     LogError(RequestErrorClass, *line);
   const uint64_t count = requestFailures_.Count();
   const std::string since = toolkit::FormatDateTime("hh:nn:ss", requestFailures_.FirstAt());
-  const std::string text = count == 1 ? "A discovery request could not be sent at " + since + ": " + requestFailures_.Last()
-                                      : std::to_string(count) + " discovery requests could not be sent since " + since +
-                                            "; the last: " + requestFailures_.Last();
+  const std::string text = count == 1
+                               ? "A discovery request could not be sent at " + since + ": " + requestFailures_.Last()
+                               : std::to_string(count) + " discovery requests could not be sent since " + since +
+                                     "; the last: " + requestFailures_.Last();
   Tell(Topic::Requests, {Latin1(text)});
 }
 
@@ -424,12 +426,12 @@ void DeviceListWindow::ShowProperties() {
 void DeviceListWindow::StartTool(const char* tool) {
   const DeviceRecord* record = SelectedRecord();
   if (!record) return;
-  const std::string hint = "Name the program to start in " + settings_.FileName() + " under [Tools], for example:\n" +
-                           ToolExample(tool);
+  const std::string hint =
+      "Name the program to start in " + settings_.FileName() + " under [Tools], for example:\n" + ToolExample(tool);
   const LaunchCommand command = ToolCommand(settings_.ReadToolCommand(tool), *record);
   if (command.Program.empty()) {
-    const std::string message = std::string("No program to start for ") + tool +
-                                ": set one in the [Tools] section of the settings file";
+    const std::string message =
+        std::string("No program to start for ") + tool + ": set one in the [Tools] section of the settings file";
     LogError(LaunchErrorClass, message);
     ShowLaunchFailure(message + ".", hint);
     return;

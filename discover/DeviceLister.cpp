@@ -40,17 +40,17 @@ std::optional<std::string> DeviceLister::Start(bool send) {
     pass_->Configure(setup_);
     connect(pass_, &DiscoveryPass::requestFailed, this, &DeviceLister::OnRequestFailed);
     pass_->Open(setup_.Port, ReceiveAddress(setup_));
-    connect(pass_, &DiscoveryPass::deviceFound, this,
-            [this](const DeviceRecord& record) {
-              try {
-                devices_.Add(record);
-              } catch (...) {
-                errorLog_.Append(std::current_exception());
-              }
-            },
-            Qt::QueuedConnection);
-    connect(pass_, &DiscoveryPass::errorOccurred, this,
-            [this](std::exception_ptr error) { errorLog_.Append(error); });
+    connect(
+        pass_, &DiscoveryPass::deviceFound, this,
+        [this](const DeviceRecord& record) {
+          try {
+            devices_.Add(record);
+          } catch (...) {
+            errorLog_.Append(std::current_exception());
+          }
+        },
+        Qt::QueuedConnection);
+    connect(pass_, &DiscoveryPass::errorOccurred, this, [this](std::exception_ptr error) { errorLog_.Append(error); });
     if (send) pass_->Start(DiscoveryPass::RepeatIntervalMs);
   } catch (const std::exception& e) {
     return Prefix + std::string(e.what());

@@ -66,7 +66,8 @@ void DeviceTable::UpdateRow(std::size_t index, const DeviceRecord& record, toolk
 void DeviceTable::ShowReply(QTreeWidgetItem* row, const DeviceRecord& record, toolkit::DateTime seen) {
   const QString from = Field(record.RemoteIpAddress, AddressWidth);
   row->setText(Col(Column::ReplyFrom), from);
-  row->setText(Col(Column::LastSeen), seen == toolkit::NeverTime ? QString() : Latin1(toolkit::FormatDateTime(TimeOfDay, seen)));
+  row->setText(Col(Column::LastSeen),
+               seen == toolkit::NeverTime ? QString() : Latin1(toolkit::FormatDateTime(TimeOfDay, seen)));
   // The commands go to the reply's sender: a device that reports another address is
   // set up for another network, the usual reason to look for it.
   QString mismatch;

@@ -30,9 +30,7 @@ const InterfaceSource& TheSystemsInterfaces() {
 }
 
 // A request (the pass's own, looped back, or another finder's) is not a reply gone wrong.
-bool IsRequest(std::span<const uint8_t> datagram) {
-  return datagram.size() >= ReplyHeaderSize && datagram[3] == 0;
-}
+bool IsRequest(std::span<const uint8_t> datagram) { return datagram.size() >= ReplyHeaderSize && datagram[3] == 0; }
 
 QByteArray RequestBytes(uint16_t seqNo) {
   const DiscoveryRequest request = MakeRequest(seqNo);

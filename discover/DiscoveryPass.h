@@ -138,7 +138,7 @@ class DiscoveryPass : public QObject {
   bool replanDue_ = true;  // at the start of the next sweep round
   bool sweeping_ = false;  // inside a round, not in the pause after it
   int waitingTicks_ = 0;
-  QElapsedTimer roundClock_;  // since the first probe of the round
+  QElapsedTimer roundClock_;          // since the first probe of the round
   std::vector<uint32_t> broadcasts_;  // directed broadcasts of the last request
   IgnoredReplies ignored_;
   uint64_t requestsSent_ = 0;

@@ -20,8 +20,9 @@ constexpr int ClientHeight = 397;
 // Widths of the twelve edits, top to bottom: long texts, addresses, ports, short values.
 constexpr int EditWidths[PropertyCount] = {121, 121, 121, 89, 89, 48, 48, 48, 48, 33, 33, 40};
 const char* const EditNames[PropertyCount] = {
-    "typeEdit",    "nameEdit",    "idEdit",           "ipAddressEdit",   "remoteIpAddressEdit", "commandPortEdit",
-    "httpPortEdit", "udpPortEdit", "remoteUdpPortEdit", "sensorCountEdit", "locationEdit",       "versionEdit"};
+    "typeEdit",        "nameEdit",     "idEdit",      "ipAddressEdit",     "remoteIpAddressEdit",
+    "commandPortEdit", "httpPortEdit", "udpPortEdit", "remoteUdpPortEdit", "sensorCountEdit",
+    "locationEdit",    "versionEdit"};
 
 QLineEdit* AddRow(QGridLayout* grid, int row, const std::string& text) {
   auto* label = new QLabel(PropertyLabels[row]);
@@ -41,8 +42,7 @@ QLineEdit* AddRow(QGridLayout* grid, int row, const std::string& text) {
 
 }  // namespace
 
-PropertiesWindow::PropertiesWindow(const DeviceRecord& record, QWidget* parent)
-    : QDialog(parent), record_(record) {
+PropertiesWindow::PropertiesWindow(const DeviceRecord& record, QWidget* parent) : QDialog(parent), record_(record) {
   setWindowTitle("Properties");
   helpview::SetHelpContext(this, "properties");
   resize(ClientWidth, ClientHeight);

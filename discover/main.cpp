@@ -17,7 +17,8 @@
 SNT_VERSION_INFO(
     "CompanyName\0Sensor Net\0"
     "FileDescription\0Sensor network device finder\0"
-    "FileVersion\0" SNT_VERSION "\0"
+    "FileVersion\0" SNT_VERSION
+    "\0"
     "InternalName\0Discover\0"
     "LegalCopyright\0Sensor Net\0"
     "OriginalFilename\0Discover\0"

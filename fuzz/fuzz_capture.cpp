@@ -79,7 +79,8 @@ const std::string& InputFile(std::string_view bytes) {
   Require(fd >= 0, "cannot create the input file");
   Require(::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()),
           "cannot write the input file");
-  if (bytes.size() < held) Require(::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0, "cannot shorten the input file");
+  if (bytes.size() < held)
+    Require(::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0, "cannot shorten the input file");
   held = bytes.size();
   return path;
 }
@@ -131,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       Require(step != CaptureReader::Step::End, "the reader ended before a line", number);
       Require(reader.LineNumber() == number, "a line was reported under another number", number);
       if (step == CaptureReader::Step::Malformed) {
-        Require(reader.Problem() != nullptr && *reader.Problem() != '\0', "a malformed line has no problem text", number);
+        Require(reader.Problem() != nullptr && *reader.Problem() != '\0', "a malformed line has no problem text",
+                number);
         continue;
       }
       CheckFields(line, reader.Record(), number);

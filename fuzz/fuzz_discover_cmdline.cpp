@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const DiscoverySetup printed = ApplyCommandLine({}, {"/p" + std::to_string(setup.Port)});
   Require(setup.Port == 0 || printed.Port == setup.Port, "a printed port parses otherwise");
-  for (const std::string& arg : args) Require(static_cast<int>(ModeFromName(arg)) < DiscoveryModeCount, "an unknown mode");
+  for (const std::string& arg : args)
+    Require(static_cast<int>(ModeFromName(arg)) < DiscoveryModeCount, "an unknown mode");
   Require(ModeFromName(toolkit::UpperAscii(ModeName(setup.Mode))) == setup.Mode, "a mode's name gives another mode");
 
   CheckListing(args);

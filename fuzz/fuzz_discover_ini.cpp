@@ -60,9 +60,10 @@ void ReadAll(const DiscoverSettings& settings, const IniView& view) {
   Require(static_cast<int>(setup.Mode) < DiscoveryModeCount, "an unknown discovery mode");
   Require(setup.Port == static_cast<uint16_t>((portGiven ? port : DefaultDiscoveryPort) & 0xFFFF),
           "the port is not IPPort modulo 65536");
-  Require((setup.Range.Start == 0 && setup.Range.End == 0) ||
-              (setup.Mode == DiscoveryMode::ScanRange && setup.Range.Start != 0 && setup.Range.Start <= setup.Range.End),
-          "a range that is not ordered or outside Scan Range");
+  Require(
+      (setup.Range.Start == 0 && setup.Range.End == 0) ||
+          (setup.Mode == DiscoveryMode::ScanRange && setup.Range.Start != 0 && setup.Range.Start <= setup.Range.End),
+      "a range that is not ordered or outside Scan Range");
 }
 
 struct Key {

@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FuzzedDataProvider input(data, size);
   const ::DuplicateRule rule{.TimeSec = input.ConsumeIntegralInRange(0, MaxDuplicateTimeSec),
-                           .CrcCheck = input.ConsumeBool()};
+                             .CrcCheck = input.ConsumeBool()};
   core.DuplicateTimeSec = rule.TimeSec;
   core.DuplicateCRCCheck = rule.CrcCheck;
   core.Points2Average = input.ConsumeIntegralInRange(0, 20);

@@ -23,7 +23,7 @@ using namespace traffic;
 
 namespace {
 
-constexpr int InitialRelayPort = 4321;  // not a default, so a kept value shows
+constexpr int InitialRelayPort = 4321;         // not a default, so a kept value shows
 constexpr std::size_t AddressTextLimit = 100;  // "-A" reads at most this much after itself
 
 void Require(bool holds, const char* what) {

@@ -52,7 +52,8 @@ Readings ReadAll(const TrafficSettings& settings, int portNo, const IniView& vie
   const StartSettings& s = r.Start;
   Require(s.DuplicateTimeSec == std::max(0, ViewInteger(view, "DuplicateTimeSec", DefaultDuplicateTimeSec)),
           "DuplicateTimeSec differs from the file");
-  Require(s.DuplicateCRCCheck == (ViewInteger(view, "DuplicateCRCCheck", 1) != 0), "DuplicateCRCCheck differs from the file");
+  Require(s.DuplicateCRCCheck == (ViewInteger(view, "DuplicateCRCCheck", 1) != 0),
+          "DuplicateCRCCheck differs from the file");
   Require(s.LogRateSec == std::clamp(ViewInteger(view, "LogRateSec", DefaultLogRateSec), 0, MaxLogRateSec),
           "LogRateSec differs from the file");
   Require(s.Points2Average == std::max(1, ViewInteger(view, "Points2Average", DefaultPoints2Average)),
@@ -69,12 +70,13 @@ Readings ReadAll(const TrafficSettings& settings, int portNo, const IniView& vie
 std::string Trimmed(const std::string& text) { return std::string(toolkit::TrimIniBlanks(text)); }
 
 // Every key of before except those of section reads the same in after.
-void RequireOthersKept(const IniView& before, const IniView& after, const std::pair<std::string, std::string>& changed) {
+void RequireOthersKept(const IniView& before, const IniView& after,
+                       const std::pair<std::string, std::string>& changed) {
   for (const auto& [key, value] : before) {
     if (key == changed) continue;
     const auto found = after.find(key);
-    Require(found != after.end() && found->second == value, "a key the change did not name changed: [" + key.first +
-                                                                 "] " + key.second);
+    Require(found != after.end() && found->second == value,
+            "a key the change did not name changed: [" + key.first + "] " + key.second);
   }
 }
 

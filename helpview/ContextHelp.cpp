@@ -26,9 +26,7 @@ QString ContextFor(const QObject* receiver) {
   return {};
 }
 
-ContextHelp::ContextHelp(QObject* parent) : QObject(parent) {
-  QCoreApplication::instance()->installEventFilter(this);
-}
+ContextHelp::ContextHelp(QObject* parent) : QObject(parent) { QCoreApplication::instance()->installEventFilter(this); }
 
 // Every key press passes here first, whichever window has the keyboard; only a plain F1
 // is taken.

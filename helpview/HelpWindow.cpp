@@ -153,7 +153,8 @@ QWidget* HelpWindow::BuildSearchTab() {
   connect(searchButton, &QPushButton::clicked, this, &HelpWindow::Search);
   connect(searchResults_, &QTreeWidget::itemClicked, this, &HelpWindow::OpenSearchHit);
   connect(searchResults_, &QTreeWidget::itemActivated, this, &HelpWindow::OpenSearchHit);
-  return Column({new QLabel("Find pages with every word:"), searchField_, searchButton, searchSummary_, searchResults_});
+  return Column(
+      {new QLabel("Find pages with every word:"), searchField_, searchButton, searchSummary_, searchResults_});
 }
 
 void HelpWindow::FillContents() {
@@ -208,7 +209,8 @@ void HelpWindow::Search() {
   if (hits.empty()) {
     searchSummary_->setText("No page holds every word of \"" + query + "\". Try fewer words or the Index.");
   } else {
-    searchSummary_->setText(hits.size() == 1 ? QString("1 page found.") : QString("%1 pages found, best first.").arg(hits.size()));
+    searchSummary_->setText(hits.size() == 1 ? QString("1 page found.")
+                                             : QString("%1 pages found, best first.").arg(hits.size()));
     searchResults_->setCurrentItem(searchResults_->topLevelItem(0));
   }
 }
@@ -236,7 +238,8 @@ void HelpWindow::MarkWords(const QStringList& words) {
   QTextCharFormat marker;
   marker.setBackground(MarkColour);
   for (const QString& word : words) {
-    for (QTextCursor found = page_->document()->find(word); !found.isNull(); found = page_->document()->find(word, found))
+    for (QTextCursor found = page_->document()->find(word); !found.isNull();
+         found = page_->document()->find(word, found))
       marks.append({found, marker});
   }
   page_->setExtraSelections(marks);
@@ -302,8 +305,7 @@ void HelpWindow::ShowContents() {
 void HelpWindow::ShowTopicSearch() {
   tabs_->setCurrentIndex(tabs_->indexOf(indexField_->parentWidget()));
   indexField_->clear();
-  if (page_->source().isEmpty() && !index_.Contents().empty())
-    ShowTarget(FromUtf8(index_.Contents().front().Target));
+  if (page_->source().isEmpty() && !index_.Contents().empty()) ShowTarget(FromUtf8(index_.Contents().front().Target));
   Present();
   indexField_->setFocus();
 }

@@ -20,8 +20,8 @@ constexpr uint8_t LinkEntry = 254;          // the first link of a live run
 constexpr const char* LinkName = "Local";
 
 struct GenOptions {
-  LineOptions Lines{.Sensors = 2000, .Repeaters = 8, .Entries = 4, .SensorNames = true, .DupPercent = 2,
-                    .GarbagePercent = 0};
+  LineOptions Lines{
+      .Sensors = 2000, .Repeaters = 8, .Entries = 4, .SensorNames = true, .DupPercent = 2, .GarbagePercent = 0};
   double Hours = 24;
   std::string File;
 };
@@ -41,14 +41,22 @@ bool Parse(int argc, char** argv, GenOptions& o) {
     }
     if (i + 1 >= argc) return false;
     const double value = std::strtod(argv[++i], nullptr);
-    if (arg == "--sensors") o.Lines.Sensors = static_cast<int>(value);
-    else if (arg == "--hours") o.Hours = value;
-    else if (arg == "--repeaters") o.Lines.Repeaters = static_cast<int>(value);
-    else if (arg == "--entries") o.Lines.Entries = static_cast<int>(value);
-    else if (arg == "--dup") o.Lines.DupPercent = static_cast<int>(value);
-    else if (arg == "--garbage") o.Lines.GarbagePercent = static_cast<int>(value);
-    else if (arg == "--seed") o.Lines.Seed = static_cast<uint32_t>(value);
-    else return false;
+    if (arg == "--sensors")
+      o.Lines.Sensors = static_cast<int>(value);
+    else if (arg == "--hours")
+      o.Hours = value;
+    else if (arg == "--repeaters")
+      o.Lines.Repeaters = static_cast<int>(value);
+    else if (arg == "--entries")
+      o.Lines.Entries = static_cast<int>(value);
+    else if (arg == "--dup")
+      o.Lines.DupPercent = static_cast<int>(value);
+    else if (arg == "--garbage")
+      o.Lines.GarbagePercent = static_cast<int>(value);
+    else if (arg == "--seed")
+      o.Lines.Seed = static_cast<uint32_t>(value);
+    else
+      return false;
   }
   return !o.File.empty() && o.Lines.Sensors > 0 && o.Hours > 0;
 }

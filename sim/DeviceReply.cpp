@@ -58,7 +58,8 @@ std::string ReplyXml(const DeviceInfo& device) {
 }
 
 std::string BuildReply(const DeviceInfo& device, const ReplyFaults& faults) {
-  std::string text = faults.Garbage ? GarbageText : ReplyXml(faults.ShellMetachar ? ShellMetacharValues(device) : device);
+  std::string text =
+      faults.Garbage ? GarbageText : ReplyXml(faults.ShellMetachar ? ShellMetacharValues(device) : device);
   std::string reply(faults.BadHeader ? BadReplyHeader : ReplyHeader);
   if (faults.Oversize) text = Padded(std::move(text), OversizeReplyBytes - reply.size());
   return reply + text;

@@ -26,7 +26,7 @@ struct DeviceInfo {
   std::string Id = "DeviceSim";
   std::string Type = "KM";  // KM, TM, APP, ER, DV, or any other text for an unknown type
   int Sensors = 8;
-  std::string Ip;           // the address the device reports, right or wrong
+  std::string Ip;  // the address the device reports, right or wrong
   int CmdPort = 10001;
   int HttpPort = 80;
   int UdpPort = 6767;

@@ -168,8 +168,9 @@ toolkit::ProgramHelp DeviceSimHelp() {
                          {"1", "An unknown option or a value out of its range."},
                          {"2", "The address and port cannot be bound."}},
           .SeeAlso = {"Discover(1)"},
-          .Footer = "For example, DeviceSim --address 127.0.0.3 --id Hall --type TM; Discover in Scan Range "
-                    "over 127.0.0.2 to 127.0.0.9 then lists it."};
+          .Footer =
+              "For example, DeviceSim --address 127.0.0.3 --id Hall --type TM; Discover in Scan Range "
+              "over 127.0.0.2 to 127.0.0.9 then lists it."};
 }
 
 bool ParseRun(const QCoreApplication& app, SimRun& run) {
@@ -182,18 +183,14 @@ bool ParseRun(const QCoreApplication& app, SimRun& run) {
       "sent to the requester's address at the discovery port.");
   parser.addHelpOption();
   QList<QCommandLineOption> options = {
-      {"address", "Address to listen on: any of 127.0.0.0/8 (0.0.0.0 only in a test namespace).", "ip",
-       DefaultAddress},
-      {"port", "Discovery port to listen on (0: any free port, printed at start).", "n",
-       QString::number(DefaultPort)},
+      {"address", "Address to listen on: any of 127.0.0.0/8 (0.0.0.0 only in a test namespace).", "ip", DefaultAddress},
+      {"port", "Discovery port to listen on (0: any free port, printed at start).", "n", QString::number(DefaultPort)},
       {"reply-port", "Port the replies go to. Default: the discovery port.", "n"},
       {"id", "Device name (ID).", "text", QString::fromStdString(defaults.Id)},
-      {"type", "Device type: KM, TM, APP, ER, DV or any other text.", "text",
-       QString::fromStdString(defaults.Type)},
+      {"type", "Device type: KM, TM, APP, ER, DV or any other text.", "text", QString::fromStdString(defaults.Type)},
       {"sensors", "Number of sensors (NoSens).", "n", QString::number(defaults.Sensors)},
       {"reported-ip",
-       "Address the device reports (IP); another than its own plays a misconfigured device. Default: its own.",
-       "text"},
+       "Address the device reports (IP); another than its own plays a misconfigured device. Default: its own.", "text"},
       {"cmd-port", "Command port (CmdP).", "n", QString::number(defaults.CmdPort)},
       {"http-port", "HTTP port (HP).", "n", QString::number(defaults.HttpPort)},
       {"udp-port", "The device's UDP port (UDPP). Default: the discovery port.", "n"},
@@ -220,14 +217,14 @@ bool ParseRun(const QCoreApplication& app, SimRun& run) {
   }
 
   sim::DeviceInfo& d = run.Device;
-  const bool ok = ReadAddress(parser, run.Address) && ReadInt(parser, "port", 0, 65535, run.Port) &&
-                  (!parser.isSet("reply-port") || ReadInt(parser, "reply-port", 1, 65535, run.ReplyPort)) &&
-                  ReadInt(parser, "sensors", IntMin, IntMax, d.Sensors) &&
-                  ReadInt(parser, "cmd-port", IntMin, IntMax, d.CmdPort) &&
-                  ReadInt(parser, "http-port", IntMin, IntMax, d.HttpPort) &&
-                  (!parser.isSet("udp-port") || ReadInt(parser, "udp-port", IntMin, IntMax, d.UdpPort)) &&
-                  ReadInt(parser, "count", 0, IntMax, run.Count) && ReadInt(parser, "delay-ms", 0, IntMax, run.DelayMs) &&
-                  ReadInt(parser, "flood", 1, 1000000, run.Flood);
+  const bool ok =
+      ReadAddress(parser, run.Address) && ReadInt(parser, "port", 0, 65535, run.Port) &&
+      (!parser.isSet("reply-port") || ReadInt(parser, "reply-port", 1, 65535, run.ReplyPort)) &&
+      ReadInt(parser, "sensors", IntMin, IntMax, d.Sensors) && ReadInt(parser, "cmd-port", IntMin, IntMax, d.CmdPort) &&
+      ReadInt(parser, "http-port", IntMin, IntMax, d.HttpPort) &&
+      (!parser.isSet("udp-port") || ReadInt(parser, "udp-port", IntMin, IntMax, d.UdpPort)) &&
+      ReadInt(parser, "count", 0, IntMax, run.Count) && ReadInt(parser, "delay-ms", 0, IntMax, run.DelayMs) &&
+      ReadInt(parser, "flood", 1, 1000000, run.Flood);
   if (!ok) return false;
   // Texts go out byte for byte as given: Latin-1, like Discover reads them.
   d.Id = parser.value("id").toLatin1().toStdString();

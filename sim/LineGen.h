@@ -12,8 +12,8 @@ namespace sim {
 
 struct LineOptions {
   int Sensors = 20;
-  int Repeaters = 0;       // 0..32 repeaters relaying part of the traffic
-  int Entries = 0;         // entry points 1..Entries named in the suffix; 0 = no suffix
+  int Repeaters = 0;  // 0..32 repeaters relaying part of the traffic
+  int Entries = 0;    // entry points 1..Entries named in the suffix; 0 = no suffix
   bool SensorNames = false;
   int DupPercent = 0;      // lines that repeat the previous packet
   int GarbagePercent = 0;  // malformed lines
@@ -27,8 +27,8 @@ constexpr int PacketSize = 14;
 using Packet = uint8_t[PacketSize];
 
 uint16_t Crc16(const uint8_t* data, int length);  // CRC-16/ARC
-void SealPacket(Packet& packet);                      // stores the check value
-std::string PacketHex(const Packet& packet);          // 28 upper-case hex digits
+void SealPacket(Packet& packet);                  // stores the check value
+std::string PacketHex(const Packet& packet);      // 28 upper-case hex digits
 
 struct SimulatedSensor {
   uint8_t TypeCode;

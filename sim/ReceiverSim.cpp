@@ -20,9 +20,9 @@ namespace sim {
 namespace {
 constexpr int DefaultPort = 1070;
 constexpr double DefaultRate = 10.0;
-constexpr double FloodRate = 1e6;        // at or above: as fast as the sinks take it
+constexpr double FloodRate = 1e6;  // at or above: as fast as the sinks take it
 constexpr int TickMs = 10;
-constexpr int FloodBatch = 2048;         // lines per turn of the event loop when flooding
+constexpr int FloodBatch = 2048;               // lines per turn of the event loop when flooding
 constexpr qint64 MaxQueuedBytes = 256 * 1024;  // a slow client holds back the flood
 constexpr int MaxLinesPerTick = 100000;
 constexpr int FlushWaitMs = 5000;
@@ -55,8 +55,9 @@ toolkit::ProgramHelp ReceiverSimHelp() {
                          {"1", "An unknown option; the port cannot be listened on or the serial device opened."},
                          {"2", "An option value out of its range."}},
           .SeeAlso = {"Traffic(1)"},
-          .Footer = "For example, ReceiverSim --port 0 --sensors 200 --rate 50 prints the port it chose; "
-                    "Traffic -I<port> then shows the simulated site."};
+          .Footer =
+              "For example, ReceiverSim --port 0 --sensors 200 --rate 50 prints the port it chose; "
+              "Traffic -I<port> then shows the simulated site."};
 }
 
 class ReceiverSim : public QObject {

@@ -40,13 +40,13 @@ std::string Differs(const std::string& owner, const char* field, T core, T recou
 }
 
 std::string StatsDiffer(const std::string& owner, const SensorStats& core, const SensorStats& recount) {
-  for (std::string d : {Differs(owner, "Count", core.Count, recount.Count),
-                        Differs(owner, "Duplicates", core.Duplicates, recount.Duplicates),
-                        Differs(owner, "MaxGap", core.MaxGap, recount.MaxGap),
-                        Differs(owner, "MinGap", core.MinGap, recount.MinGap),
-                        Differs(owner, "AverageGap", core.AverageGap, recount.AverageGap),
-                        Differs(owner, "RunningAverage", core.RunningAverage, recount.RunningAverage),
-                        Differs(owner, "LastTime", core.LastTime, recount.LastTime)})
+  for (std::string d :
+       {Differs(owner, "Count", core.Count, recount.Count),
+        Differs(owner, "Duplicates", core.Duplicates, recount.Duplicates),
+        Differs(owner, "MaxGap", core.MaxGap, recount.MaxGap), Differs(owner, "MinGap", core.MinGap, recount.MinGap),
+        Differs(owner, "AverageGap", core.AverageGap, recount.AverageGap),
+        Differs(owner, "RunningAverage", core.RunningAverage, recount.RunningAverage),
+        Differs(owner, "LastTime", core.LastTime, recount.LastTime)})
     if (!d.empty()) return d;
   return "";
 }
@@ -101,8 +101,8 @@ std::vector<std::string> Lines(const std::string& text, bool& crlf) {
 
 // The first field where two rows part, by position.
 std::string FirstField(const std::string& a, const std::string& b) {
-  static const char* const names[] = {"Time", "Serial No", "Name", "Kind", "Age", "Total Count",
-                                      "Dup Count", "Run Avg Age", "Max Gap", "Min Gap"};
+  static const char* const names[] = {"Time",        "Serial No", "Name",        "Kind",    "Age",
+                                      "Total Count", "Dup Count", "Run Avg Age", "Max Gap", "Min Gap"};
   std::size_t i = 0;
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
   int field = 0;
@@ -178,9 +178,10 @@ std::string SoakCheck::Everything(DateTime now) const {
 }
 
 std::string SoakCheck::Tables() const {
-  for (std::string d : {Held(), Differs("tables", "SensorCount", static_cast<int>(model_.SensorCount), recount_.SensorCount()),
-                        Differs("tables", "EntryCount", static_cast<int>(model_.EntryCount), recount_.EntryCount()),
-                        Differs("tables", "RepeaterCount", static_cast<int>(model_.RepeaterCount), recount_.RepeaterCount())})
+  for (std::string d :
+       {Held(), Differs("tables", "SensorCount", static_cast<int>(model_.SensorCount), recount_.SensorCount()),
+        Differs("tables", "EntryCount", static_cast<int>(model_.EntryCount), recount_.EntryCount()),
+        Differs("tables", "RepeaterCount", static_cast<int>(model_.RepeaterCount), recount_.RepeaterCount())})
     if (!d.empty()) return d;
   for (int e = 0; e < recount_.EntryCount(); ++e)
     if (std::string d = Differs("entry " + std::to_string(e), "Id", static_cast<int>(model_.Entries[e].Id),
@@ -208,14 +209,19 @@ std::string SoakCheck::Slots(int s) const {
   const std::string owner = SensorLabel(s, recount_.SensorSerial(s));
   const auto& entries = recount_.EntrySlots(s);
   const auto& repeaters = recount_.RepeaterSlots(s);
-  if (std::string d = Differs(owner, "EntryCount", static_cast<int>(rec.EntryCount), static_cast<int>(entries.size())); !d.empty()) return d;
-  if (std::string d = Differs(owner, "RepeaterCount", static_cast<int>(rec.RepeaterCount), static_cast<int>(repeaters.size())); !d.empty())
+  if (std::string d = Differs(owner, "EntryCount", static_cast<int>(rec.EntryCount), static_cast<int>(entries.size()));
+      !d.empty())
+    return d;
+  if (std::string d =
+          Differs(owner, "RepeaterCount", static_cast<int>(rec.RepeaterCount), static_cast<int>(repeaters.size()));
+      !d.empty())
     return d;
   for (std::size_t k = 0; k < entries.size(); ++k) {
     const std::string slot = owner + " entry slot " + std::to_string(k);
-    for (std::string d : {Differs(slot, "Id", static_cast<int>(rec.EntryIds[k]), static_cast<int>(static_cast<uint8_t>(entries[k].Id))),
-                          Differs(slot, "Count", rec.EntryStats[k].Count, entries[k].Count),
-                          Differs(slot, "LastTime", rec.EntryStats[k].LastTime, entries[k].LastTime)})
+    for (std::string d :
+         {Differs(slot, "Id", static_cast<int>(rec.EntryIds[k]), static_cast<int>(static_cast<uint8_t>(entries[k].Id))),
+          Differs(slot, "Count", rec.EntryStats[k].Count, entries[k].Count),
+          Differs(slot, "LastTime", rec.EntryStats[k].LastTime, entries[k].LastTime)})
       if (!d.empty()) return d;
   }
   for (std::size_t k = 0; k < repeaters.size(); ++k) {
@@ -252,8 +258,8 @@ std::string SoakCheck::ExpectedRow(int s, DateTime tick, const RowFacts& facts) 
   std::snprintf(runAvg, sizeof runAvg, "%3.1f", static_cast<double>(stats.RunningAverage));
   std::ostringstream row;
   row << LogTimeText(tick) << ',' << Quoted(serial) << ',' << Quoted(facts.Name.substr(0, NameWidth)) << ','
-      << Quoted(facts.KindName) << ',' << age << ',' << stats.Count << ',' << stats.Duplicates << ',' << runAvg << ',' << stats.MaxGap << ','
-      << (stats.MinGap == Unmeasured ? 0 : stats.MinGap);
+      << Quoted(facts.KindName) << ',' << age << ',' << stats.Count << ',' << stats.Duplicates << ',' << runAvg << ','
+      << stats.MaxGap << ',' << (stats.MinGap == Unmeasured ? 0 : stats.MinGap);
   return row.str();
 }
 
@@ -263,13 +269,14 @@ std::string SoakCheck::LogBlock(const std::string& written, DateTime tick, const
   if (!crlf) return "log block: a line does not end in CR LF";
   if (lines.empty() || lines[0] != Header) return "log block: the header line differs";
   if (lines.size() != static_cast<std::size_t>(recount_.SensorCount()) + 1)
-    return "log block: " + std::to_string(lines.size() - 1) + " rows for " + std::to_string(recount_.SensorCount()) + " sensors";
+    return "log block: " + std::to_string(lines.size() - 1) + " rows for " + std::to_string(recount_.SensorCount()) +
+           " sensors";
   for (int s = 0; s < recount_.SensorCount(); ++s) {
     const std::string expected = ExpectedRow(s, tick, facts[s]);
     const std::string& row = lines[s + 1];
     if (row != expected)
-      return "log row of " + SensorLabel(s, recount_.SensorSerial(s)) + ": " + FirstField(row, expected) + " differs: core '" +
-             row + "', recount '" + expected + "'";
+      return "log row of " + SensorLabel(s, recount_.SensorSerial(s)) + ": " + FirstField(row, expected) +
+             " differs: core '" + row + "', recount '" + expected + "'";
   }
   return "";
 }

@@ -16,7 +16,7 @@ namespace sim {
 
 // What a log row shows of a sensor besides its figures.
 struct RowFacts {
-  std::string Name;      // as the model should hold it
+  std::string Name;  // as the model should hold it
   std::string KindName;
 };
 

@@ -27,7 +27,7 @@ constexpr SoakKind SoakKinds[] = {{0x10, 0, "DualCounter"}, {0x08, 0, "2CntRange
                                   {0xFF, 0, "Unknown"}};
 constexpr int SoakKindCount = sizeof(SoakKinds) / sizeof(SoakKinds[0]);
 
-constexpr int64_t Layout0Base = 0x10000000;          // bits 24..25 stay clear: byte 4's low bits are no part of it
+constexpr int64_t Layout0Base = 0x10000000;  // bits 24..25 stay clear: byte 4's low bits are no part of it
 constexpr int64_t Layout1Base = 0x0100000000000000;
 constexpr uint64_t NegativeBase = 0xF000000000000000;  // the top bit set: a negative serial number
 
@@ -50,13 +50,18 @@ SoakPlan::SoakPlan(const SoakOptions& options)
   options_.Repeaters = std::clamp(options_.Repeaters, 1, LineGen::MaxRepeaters);
   for (int i = 0; i < options_.Sensors; ++i) {
     const SoakKind& kind = SoakKinds[i % SoakKindCount];
-    SoakSensor s{kind.Code, kind.Layout, kind.Name, 0, SensorName(i), 10000 + static_cast<int>(Pick(50000)), 0, 0, {}, 0};
-    if (kind.Layout == 0) s.SerialNumber = Layout0Base + static_cast<int64_t>(i) * 131;
-    else if (i % 3 == 0) s.SerialNumber = static_cast<int64_t>(NegativeBase + static_cast<uint64_t>(i));
-    else s.SerialNumber = Layout1Base + static_cast<int64_t>(i) * 1000003;
+    SoakSensor s{kind.Code, kind.Layout, kind.Name, 0, SensorName(i), 10000 + static_cast<int>(Pick(50000)),
+                 0,         0,           {},        0};
+    if (kind.Layout == 0)
+      s.SerialNumber = Layout0Base + static_cast<int64_t>(i) * 131;
+    else if (i % 3 == 0)
+      s.SerialNumber = static_cast<int64_t>(NegativeBase + static_cast<uint64_t>(i));
+    else
+      s.SerialNumber = Layout1Base + static_cast<int64_t>(i) * 1000003;
     s.HomeEntry = static_cast<uint8_t>(1 + Pick(options_.Entries));
     s.SecondEntry = static_cast<uint8_t>(1 + Pick(options_.Entries));
-    for (uint32_t k = 0, n = 1 + Pick(3); k < n; ++k) s.Relays.push_back(LineGen::RepeaterLetters[Pick(options_.Repeaters)]);
+    for (uint32_t k = 0, n = 1 + Pick(3); k < n; ++k)
+      s.Relays.push_back(LineGen::RepeaterLetters[Pick(options_.Repeaters)]);
     sensors_.push_back(s);
     Plan({static_cast<int64_t>(Pick(s.PeriodMs)), 0, Step::Transmit, i, 0, 0, 0, '\0', false, {}});
   }
@@ -99,7 +104,16 @@ bool SoakPlan::Next(SoakEvent& event) {
     switch (p.What) {
       case Step::Transmit:
         Transmit(p);
-        Plan({p.AtMs + PaceMs(sensors_[p.Sensor].PeriodMs, p.AtMs), 0, Step::Transmit, p.Sensor, 0, 0, 0, '\0', false, {}});
+        Plan({p.AtMs + PaceMs(sensors_[p.Sensor].PeriodMs, p.AtMs),
+              0,
+              Step::Transmit,
+              p.Sensor,
+              0,
+              0,
+              0,
+              '\0',
+              false,
+              {}});
         break;
       case Step::Babble:
         Transmit(p);
@@ -109,15 +123,9 @@ bool SoakPlan::Next(SoakEvent& event) {
           Plan(next);
         }
         break;
-      case Step::Resend:
-        PlanReceptions(p.Sensor, p.Bytes, p.AtMs);
-        break;
-      case Step::BurstStart:
-        StartBurst(p.AtMs);
-        break;
-      case Step::Reception:
-        Emit(p, event);
-        return true;
+      case Step::Resend: PlanReceptions(p.Sensor, p.Bytes, p.AtMs); break;
+      case Step::BurstStart: StartBurst(p.AtMs); break;
+      case Step::Reception: Emit(p, event); return true;
       case Step::ClearAll:
         event = {};
         event.What = SoakEvent::Kind::ClearAll;
@@ -169,11 +177,16 @@ void SoakPlan::Transmit(const Pending& p) {
 void SoakPlan::PlanReceptions(int sensor, const Packet& bytes, int64_t atMs) {
   const SoakSensor& s = sensors_[sensor];
   const uint32_t way = Pick(100);
-  if (way < 5) PlanReception(sensor, bytes, atMs, LinkEntry, '\0');     // a line without suffix
-  else if (way < 9) PlanReception(sensor, bytes, atMs, 255, '\0');      // ",,name": no entry point
-  else PlanReception(sensor, bytes, atMs, s.HomeEntry, '\0');
+  if (way < 5)
+    PlanReception(sensor, bytes, atMs, LinkEntry, '\0');  // a line without suffix
+  else if (way < 9)
+    PlanReception(sensor, bytes, atMs, 255, '\0');  // ",,name": no entry point
+  else
+    PlanReception(sensor, bytes, atMs, s.HomeEntry, '\0');
   if (Chance(300)) PlanReception(sensor, bytes, atMs + Pick(1500), s.SecondEntry, '\0');
-  if (Chance(400)) PlanReception(sensor, bytes, atMs + 200 + Pick(1800), s.HomeEntry, s.Relays[Pick(static_cast<uint32_t>(s.Relays.size()))]);
+  if (Chance(400))
+    PlanReception(sensor, bytes, atMs + 200 + Pick(1800), s.HomeEntry,
+                  s.Relays[Pick(static_cast<uint32_t>(s.Relays.size()))]);
   if (Chance(10)) {
     // A stray path: over a day a sensor meets more entry points and repeaters than it has slots.
     PlanReception(sensor, bytes, atMs + Pick(3000), static_cast<uint8_t>(1 + Pick(options_.Entries)),
@@ -193,12 +206,30 @@ void SoakPlan::StartBurst(int64_t atMs) {
   if (Chance(500)) {
     // One sensor babbling every 100..300 ms for one to four minutes: a long chain.
     const int period = 100 + static_cast<int>(Pick(200));
-    Plan({atMs, 0, Step::Babble, static_cast<int>(Pick(sensorCount)), atMs + 60000 + Pick(180000), period, 0, '\0', false, {}});
+    Plan({atMs,
+          0,
+          Step::Babble,
+          static_cast<int>(Pick(sensorCount)),
+          atMs + 60000 + Pick(180000),
+          period,
+          0,
+          '\0',
+          false,
+          {}});
     return;
   }
   // A flood: a hundred sensors every one to two seconds for a minute.
   for (int k = 0; k < 100; ++k)
-    Plan({atMs + Pick(1000), 0, Step::Babble, static_cast<int>(Pick(sensorCount)), atMs + 60000, 1000 + static_cast<int>(Pick(1000)), 0, '\0', false, {}});
+    Plan({atMs + Pick(1000),
+          0,
+          Step::Babble,
+          static_cast<int>(Pick(sensorCount)),
+          atMs + 60000,
+          1000 + static_cast<int>(Pick(1000)),
+          0,
+          '\0',
+          false,
+          {}});
 }
 
 void SoakPlan::Emit(const Pending& p, SoakEvent& event) {

@@ -47,12 +47,12 @@ struct SoakSensor {
   int Layout;
   const char* KindName;
   int64_t SerialNumber;
-  std::string Name;        // "" for a sensor that never tells a name
-  int PeriodMs;            // pace while the site is busy
-  uint8_t HomeEntry;       // entry number that hears it first
-  uint8_t SecondEntry;     // another one that hears it now and then
+  std::string Name;          // "" for a sensor that never tells a name
+  int PeriodMs;              // pace while the site is busy
+  uint8_t HomeEntry;         // entry number that hears it first
+  uint8_t SecondEntry;       // another one that hears it now and then
   std::vector<char> Relays;  // repeaters that may relay it
-  uint32_t Data = 0;       // changes with every new packet
+  uint32_t Data = 0;         // changes with every new packet
 };
 
 class SoakPlan {
@@ -76,12 +76,12 @@ class SoakPlan {
     uint64_t Order;  // keeps equal times in the order they were planned
     Step What;
     int Sensor;
-    int64_t UntilMs;   // Babble: last moment
-    int PeriodMs;      // Babble: pace
-    uint8_t Entry;     // Reception: entry number, 255 none, LinkEntry for no suffix
-    char Repeater;     // Reception
-    bool WithName;     // Reception: the line carries the sensor name
-    Packet Bytes;      // Resend, Reception
+    int64_t UntilMs;  // Babble: last moment
+    int PeriodMs;     // Babble: pace
+    uint8_t Entry;    // Reception: entry number, 255 none, LinkEntry for no suffix
+    char Repeater;    // Reception
+    bool WithName;    // Reception: the line carries the sensor name
+    Packet Bytes;     // Resend, Reception
   };
   struct Later {
     bool operator()(const Pending& a, const Pending& b) const {

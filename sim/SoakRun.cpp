@@ -43,8 +43,10 @@ class SoakView : public SilentTrafficView {
   }
   void SetExpiryPeriod(int milliseconds) override { ExpiryPeriodMs = milliseconds; }
   void AddLogLine(const std::string& msg) override {
-    if (msg.ends_with(" out of Entry space")) ++EntrySpace;
-    else if (msg.ends_with(" out of Repeat space")) ++RepeatSpace;
+    if (msg.ends_with(" out of Entry space"))
+      ++EntrySpace;
+    else if (msg.ends_with(" out of Repeat space"))
+      ++RepeatSpace;
   }
 
   traffic::SensorShow LastShow{};
@@ -70,7 +72,8 @@ SoakRun::SoakRun(const SoakOptions& options, const SoakSettings& settings)
   const std::string folder =
       settings.LogFolder.empty() ? std::filesystem::temp_directory_path().string() : settings.LogFolder;
   logFile_ = folder + "/TrafficSoak_" + std::to_string(getpid()) + ".LOG";
-  for (std::size_t i = 0; i < plan_.Sensors().size(); ++i) planSensor_[plan_.Sensors()[i].SerialNumber] = static_cast<int>(i);
+  for (std::size_t i = 0; i < plan_.Sensors().size(); ++i)
+    planSensor_[plan_.Sensors()[i].SerialNumber] = static_cast<int>(i);
   expiryPeriodMs_ = view_->ExpiryPeriodMs;
   nextExpiryMs_ = expiryPeriodMs_;
   nextLogMs_ = settings.LogRateSec * 1000LL;
@@ -94,9 +97,9 @@ bool SoakRun::Run() {
   figures_.TotalsRebuilds = core_->TotalsRebuilds();
   figures_.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   if (view_->EntrySpace != recount_.EntrySlotsMissed() || view_->RepeatSpace != recount_.RepeaterSlotsMissed())
-    Fail("slot messages: core told " + std::to_string(view_->EntrySpace) + " entry and " + std::to_string(view_->RepeatSpace) +
-         " repeater slots missing, recount " + std::to_string(recount_.EntrySlotsMissed()) + " and " +
-         std::to_string(recount_.RepeaterSlotsMissed()));
+    Fail("slot messages: core told " + std::to_string(view_->EntrySpace) + " entry and " +
+         std::to_string(view_->RepeatSpace) + " repeater slots missing, recount " +
+         std::to_string(recount_.EntrySlotsMissed()) + " and " + std::to_string(recount_.RepeaterSlotsMissed()));
   return figures_.Mismatches == 0 && figures_.MemoryFlat;
 }
 
@@ -109,7 +112,8 @@ void SoakRun::SetClock(int64_t ms) {
 // The timers that fall due before (or at) the next event, in time order; the expiry
 // tick first when both fall on the same moment.
 void SoakRun::TicksUpTo(int64_t ms) {
-  while (!Stopped() && std::min(nextExpiryMs_, nextLogMs_) <= ms && std::min(nextExpiryMs_, nextLogMs_) < plan_.EndMs()) {
+  while (!Stopped() && std::min(nextExpiryMs_, nextLogMs_) <= ms &&
+         std::min(nextExpiryMs_, nextLogMs_) < plan_.EndMs()) {
     if (nextExpiryMs_ <= nextLogMs_) {
       ExpiryTick(nextExpiryMs_);
       nextExpiryMs_ += expiryPeriodMs_;
@@ -123,12 +127,8 @@ void SoakRun::TicksUpTo(int64_t ms) {
 void SoakRun::Handle(const SoakEvent& event) {
   SetClock(event.AtMs);
   switch (event.What) {
-    case SoakEvent::Kind::Line:
-      Line(event);
-      break;
-    case SoakEvent::Kind::ClearAll:
-      ClearAll();
-      break;
+    case SoakEvent::Kind::Line: Line(event); break;
+    case SoakEvent::Kind::ClearAll: ClearAll(); break;
     case SoakEvent::Kind::SetClockBack:
       backMs_ += event.BackMs;
       ++figures_.ClockSetBacks;
@@ -147,7 +147,8 @@ void SoakRun::Line(const SoakEvent& event) {
   const traffic::LineOrigin origin{SoakPlan::LinkEntry, SoakPlan::LinkName};
   const uint64_t showsBefore = view_->Shows;
   const traffic::DecodeResult result = traffic::DecodeLine(event.Text, origin, *core_);
-  const traffic::DecodeResult expected = event.ValidCheck ? traffic::DecodeResult::Accepted : traffic::DecodeResult::CheckFailed;
+  const traffic::DecodeResult expected =
+      event.ValidCheck ? traffic::DecodeResult::Accepted : traffic::DecodeResult::CheckFailed;
   if (result != expected) {
     Fail("line '" + event.Text + "' decoded as " + std::to_string(static_cast<int>(result)));
     return;
@@ -240,12 +241,13 @@ void SoakRun::SampleMemory(int64_t ms) {
   }
   figures_.ResidentLatePeak = std::max(figures_.ResidentLatePeak, resident);
   figures_.HeapLatePeak = std::max(figures_.HeapLatePeak, heap);
-  const bool residentGrew = ResidentIsMeaningful() && figures_.ResidentLatePeak > figures_.ResidentWarmPeak + ResidentSlack;
+  const bool residentGrew =
+      ResidentIsMeaningful() && figures_.ResidentLatePeak > figures_.ResidentWarmPeak + ResidentSlack;
   const bool heapGrew = figures_.HeapLatePeak > figures_.HeapWarmPeak + HeapSlack;
   if (figures_.MemoryFlat && (residentGrew || heapGrew)) {
     figures_.MemoryFlat = false;
-    std::fprintf(stderr, "at %s: memory grew after warm-up (resident %.1f MB, heap %.1f MB in use)\n", SimTime(ms).c_str(),
-                 resident / 1048576.0, heap / 1048576.0);
+    std::fprintf(stderr, "at %s: memory grew after warm-up (resident %.1f MB, heap %.1f MB in use)\n",
+                 SimTime(ms).c_str(), resident / 1048576.0, heap / 1048576.0);
   }
 }
 

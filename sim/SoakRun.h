@@ -24,9 +24,9 @@ struct SoakSettings {
   bool DuplicateCrcCheck = true;
   int32_t Points2Average = 8;
   int LogRateSec = 60;
-  int TotalsEvery = 50;     // readings between checks of the totals shown with a reading
-  bool KeepGoing = false;   // count every mismatch instead of stopping at the first
-  std::string LogFolder;    // where the log blocks are written; "" = the system's temp folder
+  int TotalsEvery = 50;    // readings between checks of the totals shown with a reading
+  bool KeepGoing = false;  // count every mismatch instead of stopping at the first
+  std::string LogFolder;   // where the log blocks are written; "" = the system's temp folder
 };
 
 struct SoakFigures {
@@ -85,7 +85,7 @@ class SoakRun {
   int64_t nextExpiryMs_ = 0, nextLogMs_ = 0;
   int expiryPeriodMs_ = 0;
   int64_t warmUpMs_ = 0;
-  std::unordered_map<int64_t, int> planSensor_;  // serial number -> the plan's sensor
+  std::unordered_map<int64_t, int> planSensor_;     // serial number -> the plan's sensor
   std::unordered_map<int64_t, std::string> names_;  // the name each sensor should show
   SoakFigures figures_;
 };

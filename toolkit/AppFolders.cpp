@@ -32,18 +32,13 @@ std::string MadeFolder(const std::string& folder) {
 
 }  // namespace
 
-std::string AppFolders::SettingsFile(const std::string& name) const {
-  return WithTrailingSeparator(Settings) + name;
-}
+std::string AppFolders::SettingsFile(const std::string& name) const { return WithTrailingSeparator(Settings) + name; }
 
-std::string AppFolders::DataFile(const std::string& name) const {
-  return WithTrailingSeparator(Data) + name;
-}
+std::string AppFolders::DataFile(const std::string& name) const { return WithTrailingSeparator(Data) + name; }
 
 std::string AppFolders::Notice(const std::string& program) const {
   if (!Relocated) return {};
-  return program + "'s folder cannot be written: settings are kept in " + Settings +
-         ", log and error files in " + Data;
+  return program + "'s folder cannot be written: settings are kept in " + Settings + ", log and error files in " + Data;
 }
 
 std::string SystemEnv(const char* name) {
@@ -60,8 +55,7 @@ bool FolderWritable(const std::string& folder) {
   return true;
 }
 
-AppFolders ChooseAppFolders(const std::string& programDir, const std::string& program,
-                            const EnvLookup& env) {
+AppFolders ChooseAppFolders(const std::string& programDir, const std::string& program, const EnvLookup& env) {
   if (FolderWritable(programDir)) return {.Settings = programDir, .Data = programDir};
   const std::string settings = XdgBase(env, "XDG_CONFIG_HOME", ".config") + "/" + program;
   const std::string data = XdgBase(env, "XDG_DATA_HOME", ".local/share") + "/" + program;

@@ -8,8 +8,8 @@
 namespace toolkit {
 
 struct AppFolders {
-  std::string Settings;  // folder of "<Program>.INI"
-  std::string Data;      // folder of logs, captures and "<Program>.err"
+  std::string Settings;    // folder of "<Program>.INI"
+  std::string Data;        // folder of logs, captures and "<Program>.err"
   bool Relocated = false;  // true when the program's own folder could not be written
 
   // "<Settings>/<name>" and "<Data>/<name>".

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <ctime>
 
-
 namespace toolkit {
 
 namespace {
@@ -68,13 +67,13 @@ int32_t SecondsDiff(DateTime a, DateTime b) {
 // Dates before 1899-12-30 are negative; their fraction is still the time of day, as
 // its absolute value (-1.25 is 1899-12-29 06:00).
 DateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
-  const double date = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - EpochOffset);
+  const double date =
+      static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - EpochOffset);
   const double time = (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / static_cast<double>(MSecsPerDay);
   return date < 0 ? date - time : date + time;
 }
 
-void DecodeDateTime(DateTime t, int& year, int& month, int& day, int& hour, int& minute, int& second,
-                    int& msec) {
+void DecodeDateTime(DateTime t, int& year, int& month, int& day, int& hour, int& minute, int& second, int& msec) {
   // Values outside the calendar (or not numbers) decode as day 0 rather than garbage.
   if (!std::isfinite(t) || t < static_cast<double>(FirstDay) - 1 || t > static_cast<double>(LastDay) + 1) t = 0;
   const double whole = std::trunc(t);
@@ -105,8 +104,8 @@ std::string FormatDateTime(const std::string& pattern, DateTime t) {
     int value;
     int width;
   };
-  const TPart parts[] = {{"yyyy", y, 4}, {"yy", y % 100, 2}, {"mm", mo, 2},  {"dd", d, 2},
-                         {"hh", h, 2},   {"nn", mi, 2},      {"ss", s, 2},   {"zzz", ms, 3}};
+  const TPart parts[] = {{"yyyy", y, 4}, {"yy", y % 100, 2}, {"mm", mo, 2}, {"dd", d, 2},
+                         {"hh", h, 2},   {"nn", mi, 2},      {"ss", s, 2},  {"zzz", ms, 3}};
   std::string out;
   std::size_t i = 0;
   while (i < pattern.size()) {

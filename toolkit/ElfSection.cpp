@@ -20,7 +20,7 @@ constexpr unsigned ElfClass32 = 1;
 constexpr unsigned ElfClass64 = 2;
 constexpr unsigned ElfDataLsb = 1;
 constexpr unsigned ElfDataMsb = 2;
-constexpr uint32_t SectionTypeNoBits = 8;  // SHT_NOBITS: no bytes in the file
+constexpr uint32_t SectionTypeNoBits = 8;          // SHT_NOBITS: no bytes in the file
 constexpr uint32_t SectionIndexExtended = 0xffff;  // SHN_XINDEX: real index in section 0
 constexpr uint64_t MaxSectionCount = 0x10000;      // more is a damaged file here
 constexpr std::size_t MaxNameTable = 1 << 20;      // section-name table cap
@@ -151,9 +151,12 @@ class TElfReader {
   bool ReadHeader() {
     unsigned char ident[16];
     if (!src_.Read(0, sizeof ident, ident) || std::memcmp(ident, ElfMagic, 4) != 0) return false;
-    if (ident[EiClass] == ElfClass32) layout_ = &Layout32;
-    else if (ident[EiClass] == ElfClass64) layout_ = &Layout64;
-    else return false;
+    if (ident[EiClass] == ElfClass32)
+      layout_ = &Layout32;
+    else if (ident[EiClass] == ElfClass64)
+      layout_ = &Layout64;
+    else
+      return false;
     if (ident[EiData] != ElfDataLsb && ident[EiData] != ElfDataMsb) return false;
     big_ = ident[EiData] == ElfDataMsb;
 
@@ -210,8 +213,7 @@ class TElfReader {
 
 }  // namespace
 
-bool ReadElfSection(const std::string& fileName, const std::string& name, std::size_t maxSize,
-                    std::string& contents) {
+bool ReadElfSection(const std::string& fileName, const std::string& name, std::size_t maxSize, std::string& contents) {
   TFileSource src(fileName);
   return TElfReader(src).Find(name, maxSize, contents);
 }

@@ -8,10 +8,9 @@ namespace toolkit {
 
 // Contents of the section called name, at most maxSize bytes; false when the file is
 // missing, not ELF, damaged, has no such section or the section is larger.
-bool ReadElfSection(const std::string& fileName, const std::string& name, std::size_t maxSize,
-                    std::string& contents);
+bool ReadElfSection(const std::string& fileName, const std::string& name, std::size_t maxSize, std::string& contents);
 // The same on an ELF image already in memory.
-bool ReadElfSectionFromImage(const std::string& image, const std::string& name,
-                             std::size_t maxSize, std::string& contents);
+bool ReadElfSectionFromImage(const std::string& image, const std::string& name, std::size_t maxSize,
+                             std::string& contents);
 
 }  // namespace toolkit

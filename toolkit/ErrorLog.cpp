@@ -19,8 +19,7 @@ const char* const ErrorLogExt = ".err";
 
 std::string Demangle(const char* mangled) {
   int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> name(
-      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
   return status == 0 && name ? std::string(name.get()) : std::string(mangled);
 }
 
@@ -31,8 +30,7 @@ const Clock& SystemClock() {
 
 }  // namespace
 
-std::string FormatErrorLogLine(DateTime when, const std::string& className,
-                               const std::string& message) {
+std::string FormatErrorLogLine(DateTime when, const std::string& className, const std::string& message) {
   return FormatDateTime(ErrorLogDatePattern, when) + "  Error Class: " + className + "," +
          "  Error Message: " + message + "\r\n";
 }

@@ -10,8 +10,7 @@
 namespace toolkit {
 
 // "mm/dd/yy, hh:nn:ss:zzz,  Error Class: <cls>,  Error Message: <msg>" + CR LF.
-std::string FormatErrorLogLine(DateTime when, const std::string& className,
-                               const std::string& message);
+std::string FormatErrorLogLine(DateTime when, const std::string& className, const std::string& message);
 
 // Class name and message of a caught error: ClassName() of our own Error classes,
 // the demangled type name of other std::exception classes, "Unknown" otherwise.

@@ -34,8 +34,7 @@ class TextEdit {
   void ReplaceLines(std::size_t from, std::size_t to, const std::vector<std::string>& lines) {
     std::string added;
     // A last line without an end gets one before anything follows it.
-    if (!lines.empty() && from == text_.size() && !text_.empty() && text_.back() != '\n')
-      added = lineEnd_;
+    if (!lines.empty() && from == text_.size() && !text_.empty() && text_.back() != '\n') added = lineEnd_;
     for (const std::string& line : lines) {
       added += line;
       added += lineEnd_;
@@ -76,8 +75,7 @@ class TextEdit {
 
 // Removes every occurrence of the section from from on: its header and its lines up to
 // IniKeysEnd.
-void RemoveSection(std::string_view text, std::string_view section, std::size_t from,
-                   TextEdit& edit) {
+void RemoveSection(std::string_view text, std::string_view section, std::size_t from, TextEdit& edit) {
   for (auto header = FindIniSection(text, section, from); header;) {
     const std::size_t keysEnd = IniKeysEnd(text, *header);
     edit.ReplaceLines(header->Begin, keysEnd, {});
@@ -134,7 +132,8 @@ bool ReplaceFile(const std::string& fileName, const std::string& content) {
   bool ok = WriteAll(fd, content);
   if (ok && existed) {
     ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    if (ok && ::fchown(fd, old.st_uid, old.st_gid) != 0) { /* only the superuser may; fine */ }
+    if (ok && ::fchown(fd, old.st_uid, old.st_gid) != 0) { /* only the superuser may; fine */
+    }
   }
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
@@ -159,9 +158,8 @@ IniSnapshot LoadForWrite(const std::string& fileName) {
   IniSnapshot ini(fileName);
   const IniFileStatus& status = ini.Status();
   if (status.Refused())
-    throw IniFileRefusedError(
-        "Unable to write to " + fileName + ": " + status.Reason + "; the file is left as it is",
-        status);
+    throw IniFileRefusedError("Unable to write to " + fileName + ": " + status.Reason + "; the file is left as it is",
+                              status);
   return ini;
 }
 
@@ -169,28 +167,25 @@ void Save(const std::string& fileName, const IniSnapshot& ini, const TextEdit& e
   const std::string content = edit.Render(ini.ByteOrderMark());
   // The next read would refuse the file and lose every setting in it.
   if (content.size() > MaxIniFileSize)
-    throw IniFileError("Unable to write to " + fileName + ": it would hold " +
-                       std::to_string(content.size()) + " bytes, more than the " +
-                       std::to_string(MaxIniFileSize) + " a settings file may hold");
+    throw IniFileError("Unable to write to " + fileName + ": it would hold " + std::to_string(content.size()) +
+                       " bytes, more than the " + std::to_string(MaxIniFileSize) + " a settings file may hold");
   if (!ReplaceFile(fileName, content)) RaiseUnableToWrite(fileName);
 }
 
-void CheckWritable(const std::string& fileName, const std::string& section,
-                   const std::string& key, const std::string& value) {
+void CheckWritable(const std::string& fileName, const std::string& section, const std::string& key,
+                   const std::string& value) {
   // A line break, or an '=' or '[' in a key, would turn into other lines or keys; a
   // line longer than a read takes would be lost.
   const std::string k = Trim(key, Blanks);
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) || k.empty() ||
       k.find('=') != std::string::npos || k[0] == '[' || k[0] == ';' || k[0] == '#' ||
-      section.find(']') != std::string::npos ||
-      k.size() + 1 + value.size() > MaxIniLineLength || section.size() + 2 > MaxIniLineLength)
+      section.find(']') != std::string::npos || k.size() + 1 + value.size() > MaxIniLineLength ||
+      section.size() + 2 > MaxIniLineLength)
     throw IniFileError("Unable to write to " + fileName +
                        ": the section, key or value cannot be stored in an INI line");
 }
 
-std::string KeyLine(const std::string& key, const std::string& value) {
-  return Trim(key, Blanks) + "=" + value;
-}
+std::string KeyLine(const std::string& key, const std::string& value) { return Trim(key, Blanks) + "=" + value; }
 
 std::string HeaderLine(const std::string& section) { return "[" + section + "]"; }
 
@@ -198,13 +193,11 @@ std::string HeaderLine(const std::string& section) { return "[" + section + "]";
 
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
-std::string IniFile::ReadString(const std::string& section, const std::string& key,
-                                const std::string& def) const {
+std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
   return Load().ReadString(section, key, def);
 }
 
-int32_t IniFile::ReadInteger(const std::string& section, const std::string& key,
-                             int32_t def) const {
+int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t def) const {
   return Load().ReadInteger(section, key, def);
 }
 
@@ -216,12 +209,9 @@ std::vector<std::string> IniFile::ReadSectionLines(const std::string& section) c
   return Load().ReadSectionLines(section);
 }
 
-bool IniFile::SectionExists(const std::string& section) const {
-  return Load().SectionExists(section);
-}
+bool IniFile::SectionExists(const std::string& section) const { return Load().SectionExists(section); }
 
-void IniFile::WriteString(const std::string& section, const std::string& key,
-                          const std::string& value) {
+void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   CheckWritable(fileName_, section, key, value);
   const IniSnapshot ini = LoadForWrite(fileName_);
   const std::string_view text = ini.Text();
@@ -231,8 +221,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
     edit.ReplaceLines(text.size(), text.size(), {HeaderLine(section), KeyLine(key, value)});
   } else if (const auto keyLine = FindIniKey(text, *header, key)) {
     // keeps the file's spelling of the key
-    edit.ReplaceText(keyLine->Line.Begin, keyLine->Line.TextEnd,
-                     std::string(keyLine->Info.Name) + "=" + value);
+    edit.ReplaceText(keyLine->Line.Begin, keyLine->Line.TextEnd, std::string(keyLine->Info.Name) + "=" + value);
   } else {
     const std::size_t keysEnd = IniKeysEnd(text, *header);
     edit.ReplaceLines(keysEnd, keysEnd, {KeyLine(key, value)});
@@ -251,8 +240,7 @@ void IniFile::EraseSection(const std::string& section) {
   Save(fileName_, ini, edit);
 }
 
-void IniFile::ReplaceSection(const std::string& section,
-                             const std::vector<std::pair<std::string, std::string>>& keys) {
+void IniFile::ReplaceSection(const std::string& section, const std::vector<std::pair<std::string, std::string>>& keys) {
   for (const auto& [key, value] : keys) CheckWritable(fileName_, section, key, value);
   const IniSnapshot ini = LoadForWrite(fileName_);
   const std::string_view text = ini.Text();

@@ -41,8 +41,7 @@ class IniFile {
   // The file as it is now, read once; see IniSnapshot.
   [[nodiscard]] IniSnapshot Load() const { return IniSnapshot(fileName_); }
 
-  std::string ReadString(const std::string& section, const std::string& key,
-                         const std::string& def) const;
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
   int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
   bool ReadBool(const std::string& section, const std::string& key, bool def) const;
   // The section's key lines, in file order, as written ("key=value", or a bare line).
@@ -57,8 +56,7 @@ class IniFile {
   void EraseSection(const std::string& section);
   // The section's key lines replaced by keys, in order, with one write: nothing of the
   // old section is lost if that write fails. Added at the end when missing.
-  void ReplaceSection(const std::string& section,
-                      const std::vector<std::pair<std::string, std::string>>& keys);
+  void ReplaceSection(const std::string& section, const std::vector<std::pair<std::string, std::string>>& keys);
 
  private:
   std::string fileName_;

@@ -45,8 +45,7 @@ std::optional<IniFileStatus> Refusal(const struct stat& st) {
   if (size <= MaxIniFileSize) return std::nullopt;
   return IniFileStatus{.State = IniFileState::TooLarge,
                        .Size = size,
-                       .Reason = std::to_string(size) + " bytes, more than the " +
-                                 std::to_string(MaxIniFileSize) +
+                       .Reason = std::to_string(size) + " bytes, more than the " + std::to_string(MaxIniFileSize) +
                                  " a settings file may hold"};
 }
 
@@ -114,21 +113,17 @@ std::string IniSnapshot::Problem() const {
            "a settings file in its place.";
   const std::size_t skipped = status_.SkippedLongLines;
   if (skipped == 0) return "";
-  return "Unable to read " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines") +
-         " of " + fileName_ + ": longer than " + std::to_string(MaxIniLineLength) +
-         " bytes. Skipped, and left in the file as they are.";
+  return "Unable to read " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines") + " of " + fileName_ +
+         ": longer than " + std::to_string(MaxIniLineLength) + " bytes. Skipped, and left in the file as they are.";
 }
 
 std::string_view IniSnapshot::ByteOrderMark() const {
   return std::string_view(bytes_).substr(0, IniByteOrderMarkSize(bytes_));
 }
 
-std::string_view IniSnapshot::Text() const {
-  return std::string_view(bytes_).substr(IniByteOrderMarkSize(bytes_));
-}
+std::string_view IniSnapshot::Text() const { return std::string_view(bytes_).substr(IniByteOrderMarkSize(bytes_)); }
 
-std::string IniSnapshot::ReadString(std::string_view section, std::string_view key,
-                                    const std::string& def) const {
+std::string IniSnapshot::ReadString(std::string_view section, std::string_view key, const std::string& def) const {
   const std::string_view text = Text();
   const auto header = FindIniSection(text, section);
   if (!header) return def;
@@ -136,8 +131,7 @@ std::string IniSnapshot::ReadString(std::string_view section, std::string_view k
   return keyLine ? std::string(keyLine->Info.Value) : def;
 }
 
-int32_t IniSnapshot::ReadInteger(std::string_view section, std::string_view key,
-                                 int32_t def) const {
+int32_t IniSnapshot::ReadInteger(std::string_view section, std::string_view key, int32_t def) const {
   int32_t value = 0;
   if (TryStrToInt(ReadString(section, key, ""), value)) return value;
   return def;
@@ -169,8 +163,6 @@ std::vector<std::string> IniSnapshot::ReadSectionLines(std::string_view section)
   return result;
 }
 
-bool IniSnapshot::SectionExists(std::string_view section) const {
-  return FindIniSection(Text(), section).has_value();
-}
+bool IniSnapshot::SectionExists(std::string_view section) const { return FindIniSection(Text(), section).has_value(); }
 
 }  // namespace toolkit

@@ -28,9 +28,7 @@ struct IniFileStatus {
   std::string Reason;                // why a refused file was not read: "a FIFO, not a file"
 
   // A refused file reads as empty and is never written over.
-  [[nodiscard]] bool Refused() const {
-    return State != IniFileState::Ok && State != IniFileState::Missing;
-  }
+  [[nodiscard]] bool Refused() const { return State != IniFileState::Ok && State != IniFileState::Missing; }
 };
 
 class IniSnapshot {
@@ -45,10 +43,8 @@ class IniSnapshot {
   // the file was read whole or is missing.
   [[nodiscard]] std::string Problem() const;
 
-  [[nodiscard]] std::string ReadString(std::string_view section, std::string_view key,
-                                       const std::string& def) const;
-  [[nodiscard]] int32_t ReadInteger(std::string_view section, std::string_view key,
-                                    int32_t def) const;
+  [[nodiscard]] std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const;
+  [[nodiscard]] int32_t ReadInteger(std::string_view section, std::string_view key, int32_t def) const;
   [[nodiscard]] bool ReadBool(std::string_view section, std::string_view key, bool def) const;
   // The section's key lines, in file order, as written ("key=value", or a bare line).
   [[nodiscard]] std::vector<std::string> ReadSectionLines(std::string_view section) const;

@@ -45,9 +45,7 @@ IniLineInfo ClassifyIniLine(std::string_view lineText) {
   if (t[0] == '[') {
     const std::size_t close = t.find(']');
     if (close != std::string_view::npos)
-      return {.Kind = IniLineKind::Header,
-              .Name = TrimIniBlanks(t.substr(1, close - 1)),
-              .Value = {}};
+      return {.Kind = IniLineKind::Header, .Name = TrimIniBlanks(t.substr(1, close - 1)), .Value = {}};
   }
   const std::size_t eq = lineText.find('=');
   if (eq == std::string_view::npos) return {.Kind = IniLineKind::Bare, .Name = {}, .Value = {}};
@@ -64,17 +62,14 @@ std::size_t CountOverlongIniLines(std::string_view text) {
   return count;
 }
 
-std::size_t IniByteOrderMarkSize(std::string_view bytes) {
-  return bytes.starts_with(Utf8Bom) ? Utf8Bom.size() : 0;
-}
+std::size_t IniByteOrderMarkSize(std::string_view bytes) { return bytes.starts_with(Utf8Bom) ? Utf8Bom.size() : 0; }
 
 std::string_view IniLineEndStyle(std::string_view text) {
   const std::size_t lf = text.find('\n');
   return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
 }
 
-std::optional<IniLine> FindIniSection(std::string_view text, std::string_view name,
-                                      std::size_t from) {
+std::optional<IniLine> FindIniSection(std::string_view text, std::string_view name, std::size_t from) {
   // Trimmed like the names in the file, so that what a write stored is found again.
   name = TrimIniBlanks(name);
   IniLines lines(text, from);
@@ -96,15 +91,13 @@ std::size_t IniKeysEnd(std::string_view text, const IniLine& header) {
   return keysEnd;
 }
 
-std::optional<IniKeyLine> FindIniKey(std::string_view text, const IniLine& header,
-                                     std::string_view key) {
+std::optional<IniKeyLine> FindIniKey(std::string_view text, const IniLine& header, std::string_view key) {
   key = TrimIniBlanks(key);
   IniLines lines(text, header.End);
   for (IniLine line; lines.Next(line);) {
     const IniLineInfo info = ClassifyIniLine(IniLineText(text, line));
     if (info.Kind == IniLineKind::Header) break;
-    if (info.Kind == IniLineKind::Key && SameIniName(info.Name, key))
-      return IniKeyLine{.Line = line, .Info = info};
+    if (info.Kind == IniLineKind::Key && SameIniName(info.Name, key)) return IniKeyLine{.Line = line, .Info = info};
   }
   return std::nullopt;
 }

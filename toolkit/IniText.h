@@ -68,8 +68,7 @@ struct IniLineInfo {
 
 // The header line of the first section named name (trimmed of blanks, like the names in
 // the file) that starts at or after from.
-[[nodiscard]] std::optional<IniLine> FindIniSection(std::string_view text, std::string_view name,
-                                                    std::size_t from = 0);
+[[nodiscard]] std::optional<IniLine> FindIniSection(std::string_view text, std::string_view name, std::size_t from = 0);
 
 // Where the section under header stops holding keys: after its last key or bare line,
 // or header.End without any. Comments and blanks after that belong to what follows.
@@ -81,8 +80,7 @@ struct IniKeyLine {
 };
 
 // The first key line named key (trimmed of blanks) in the section under header.
-[[nodiscard]] std::optional<IniKeyLine> FindIniKey(std::string_view text, const IniLine& header,
-                                                   std::string_view key);
+[[nodiscard]] std::optional<IniKeyLine> FindIniKey(std::string_view text, const IniLine& header, std::string_view key);
 
 // The text of a line, without its end.
 [[nodiscard]] inline std::string_view IniLineText(std::string_view text, const IniLine& line) {

@@ -27,9 +27,12 @@ bool OrderedTree::Insert(void* data) {
     at = CompareDD(data, at->data) < 0 ? at->left : at->right;
   }
   node->parent = parent;
-  if (parent == nullptr) Root = node;
-  else if (CompareDD(data, parent->data) < 0) parent->left = node;
-  else parent->right = node;
+  if (parent == nullptr)
+    Root = node;
+  else if (CompareDD(data, parent->data) < 0)
+    parent->left = node;
+  else
+    parent->right = node;
   return true;
 }
 
@@ -69,9 +72,12 @@ void OrderedTree::Delete(TreeNode* node) {
   TreeNode* unlinked = (node->left == nullptr || node->right == nullptr) ? node : Successor(node);
   TreeNode* child = unlinked->left != nullptr ? unlinked->left : unlinked->right;
   if (child != nullptr) child->parent = unlinked->parent;
-  if (unlinked->parent == nullptr) Root = child;
-  else if (unlinked == unlinked->parent->left) unlinked->parent->left = child;
-  else unlinked->parent->right = child;
+  if (unlinked->parent == nullptr)
+    Root = child;
+  else if (unlinked == unlinked->parent->left)
+    unlinked->parent->left = child;
+  else
+    unlinked->parent->right = child;
   if (unlinked != node) node->data = unlinked->data;
 
   unlinked->right = FreeList;

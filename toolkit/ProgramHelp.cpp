@@ -118,8 +118,8 @@ std::string UsageText(const ProgramHelp& help) {
 }
 
 std::string ManPage(const ProgramHelp& help) {
-  std::string out = ".TH " + Upper(help.Name) + " 1 \"\" \"" + help.Name + " " + help.Version +
-                    "\" \"User Commands\"\n";
+  std::string out =
+      ".TH " + Upper(help.Name) + " 1 \"\" \"" + help.Name + " " + help.Version + "\" \"User Commands\"\n";
   out += ".nh\n";  // key and file names stay whole
   out += ".SH NAME\n" + help.Name + " \\- " + Roff(help.Summary) + "\n";
   out += ".SH SYNOPSIS\n.nf\n";
@@ -148,7 +148,8 @@ std::string ManPage(const ProgramHelp& help) {
     for (std::size_t i = 0; i < help.SeeAlso.size(); ++i) {
       const std::string& page = help.SeeAlso[i];
       const std::size_t paren = page.find('(');
-      out += ".BR " + page.substr(0, paren) + " " + page.substr(paren) + (i + 1 < help.SeeAlso.size() ? " ," : "") + "\n";
+      out +=
+          ".BR " + page.substr(0, paren) + " " + page.substr(paren) + (i + 1 < help.SeeAlso.size() ? " ," : "") + "\n";
     }
   }
   return out;

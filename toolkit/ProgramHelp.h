@@ -8,8 +8,8 @@
 namespace toolkit {
 
 struct OptionHelp {
-  std::string Name;      // "-A", "--list", "/P"
-  std::string Argument;  // "address[:port]", "N"; "" for none
+  std::string Name;       // "-A", "--list", "/P"
+  std::string Argument;   // "address[:port]", "N"; "" for none
   bool Attached = false;  // the argument follows without a blank: "-A10.0.0.9", "/P6767"
   std::string Text;       // what it does, one or more sentences
   std::string Group;      // heading of the options it is listed under; "" for the first
@@ -21,16 +21,16 @@ struct TextItem {
 };
 
 struct ProgramHelp {
-  std::string Name;      // "Traffic"
-  std::string Version;   // "1.4.0"
-  std::string Summary;   // a few words, lower case: "monitor the radio traffic of ..."
+  std::string Name;                      // "Traffic"
+  std::string Version;                   // "1.4.0"
+  std::string Summary;                   // a few words, lower case: "monitor the radio traffic of ..."
   std::vector<std::string> Synopsis;     // each a way to call it, after the name
   std::vector<std::string> Description;  // paragraphs
   std::vector<OptionHelp> Options;       // in the order they are listed
   std::vector<TextItem> Files;
   std::vector<TextItem> ExitStatus;
-  std::vector<std::string> SeeAlso;      // "Discover(1)"
-  std::string Footer;                    // last paragraph of the usage text
+  std::vector<std::string> SeeAlso;  // "Discover(1)"
+  std::string Footer;                // last paragraph of the usage text
 };
 
 // The text of --help: synopsis, description, options, files, exit status; lines of at

@@ -66,8 +66,7 @@ void TrimAtNul(std::string& s) {
 
 std::string FieldText(const char* field, std::size_t width) {
   const void* nul = std::memchr(field, '\0', width);
-  const std::size_t len =
-      nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field) : width;
+  const std::size_t len = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field) : width;
   return std::string(field, len);
 }
 

@@ -10,9 +10,9 @@
 #include "toolkit/Version.h"
 
 #define SNT_VERSION_SECTION ".sntversion"
-#define SNT_VERSION_INFO(pairs)                                               \
-  extern "C" __attribute__((section(SNT_VERSION_SECTION), used, aligned(1))) \
-  const char snt_version_info[] = "SNTVER\0" pairs
+#define SNT_VERSION_INFO(pairs)                                                                              \
+  extern "C" __attribute__((section(SNT_VERSION_SECTION), used, aligned(1))) const char snt_version_info[] = \
+      "SNTVER\0" pairs
 
 namespace toolkit {
 

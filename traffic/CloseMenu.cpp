@@ -14,8 +14,7 @@ namespace {
 constexpr const char* WaitingSuffix = ", reconnecting";
 }  // namespace
 
-CloseMenu::CloseMenu(QMenu* menu, LinkList& links, QObject* parent)
-    : QObject(parent), menu_(menu), links_(links) {
+CloseMenu::CloseMenu(QMenu* menu, LinkList& links, QObject* parent) : QObject(parent), menu_(menu), links_(links) {
   menu_->setEnabled(false);
   connect(&links_, &LinkList::listChanged, this, &CloseMenu::Follow);
 }

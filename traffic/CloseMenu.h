@@ -41,7 +41,7 @@ class CloseMenu : public QObject {
 
   QMenu* menu_;
   LinkList& links_;
-  std::vector<Item> items_;  // in the submenu's order
+  std::vector<Item> items_;              // in the submenu's order
   QAction* waitingSeparator_ = nullptr;  // before the waiting links' items, while there are some
 };
 

@@ -10,7 +10,7 @@ namespace traffic {
 
 namespace {
 const QColor SinglePathTint(0xff, 0xe2, 0xa8);  // the report's highlight too
-const char* const FixedCaptions[CoverageModel::FixedColumns] = {"Sensor", "Kind",  "Heard",
+const char* const FixedCaptions[CoverageModel::FixedColumns] = {"Sensor",     "Kind",  "Heard",
                                                                 "Last Heard", "Paths", "Only Through"};
 const char* const LastHeardPattern = "hh:nn:ss";
 
@@ -28,7 +28,8 @@ void CoverageModel::Show(std::shared_ptr<const CoverageMatrix> matrix) {
   texts_.reserve(matrix->Rows.size());
   for (const CoverageRow& row : matrix->Rows) {
     const SensorRecord& s = model_.Sensors[row.Sensor];
-    texts_.push_back({Latin1(DisplayName(s)), Latin1(KindName(s.Kind)), Latin1(SinglePathText(model_, row.OnlyThrough))});
+    texts_.push_back(
+        {Latin1(DisplayName(s)), Latin1(KindName(s.Kind)), Latin1(SinglePathText(model_, row.OnlyThrough))});
   }
   matrix_ = std::move(matrix);
   std::vector<QString> captions = PathCaptions();
@@ -39,7 +40,8 @@ void CoverageModel::Show(std::shared_ptr<const CoverageMatrix> matrix) {
     return;
   }
   if (renamed) emit headerDataChanged(Qt::Horizontal, FixedColumns, columnCount() - 1);
-  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+  if (rowCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
                      {Qt::DisplayRole, SortRole, Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
@@ -49,8 +51,7 @@ std::vector<QString> CoverageModel::PathCaptions() const {
     for (uint8_t e = 0; e < matrix_->EntryCount; ++e) captions.push_back(Latin1(EntryCaption(model_.Entries[e])));
     return captions;
   }
-  for (uint8_t r = 0; r < matrix_->RepeaterCount; ++r)
-    captions.push_back(Latin1(RepeaterCaption(model_.Repeaters[r])));
+  for (uint8_t r = 0; r < matrix_->RepeaterCount; ++r) captions.push_back(Latin1(RepeaterCaption(model_.Repeaters[r])));
   captions.push_back(QString::fromLatin1(DirectCaption));
   return captions;
 }

@@ -127,8 +127,8 @@ void CoverageWindow::ExportCsv(const std::string& path) const {
 
 void CoverageWindow::AskAndExport() {
   errors_.Guard([this] {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("coverage.csv"),
-                                                      QString::fromLatin1(CsvFilter));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"),
+                                                      QStringLiteral("coverage.csv"), QString::fromLatin1(CsvFilter));
     if (!path.isEmpty()) ExportCsv(path.toLocal8Bit().toStdString());
   });
 }

@@ -95,8 +95,7 @@ void DeviceTree::AddSensorEntryNode(uint16_t sensor, uint8_t entry) {
 void DeviceTree::AddSensorRepeaterNode(uint16_t sensor, uint8_t repeater) {
   QTreeWidgetItem* part = SensorPart(sensor, RepeatPart);
   if (!part || repeater >= MaxRepeaters) return;
-  AddFourChildren(AddChild(part, RepeaterCaption(model_.Repeaters[repeater])),
-                  InitialStatsCaptions());
+  AddFourChildren(AddChild(part, RepeaterCaption(model_.Repeaters[repeater])), InitialStatsCaptions());
 }
 
 // ---- showing ----

@@ -35,8 +35,8 @@ class DeviceTreeBatch : public QObject {
   struct PendingSensor {
     bool Dirty = false;
     bool StatsDirty = false;
-    uint8_t EntrySlotsDirty = 0;       // bit per entry slot
-    uint16_t RepeaterSlotsDirty = 0;   // bit per repeater slot
+    uint8_t EntrySlotsDirty = 0;      // bit per entry slot
+    uint16_t RepeaterSlotsDirty = 0;  // bit per repeater slot
     SensorStats Stats{};
     std::array<PathStats, EntrySlots> EntryStats{};
     std::array<PathStats, RepeaterSlots> RepeaterStats{};

@@ -10,8 +10,8 @@ namespace traffic {
 
 void SetUpFixedDialog(QDialog* dialog, const char* title, int helpContext) {
   dialog->setWindowTitle(title);
-  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint);
   helpview::SetHelpContext(dialog, helpContext);
 }
 

@@ -49,8 +49,7 @@ void EntryChoiceDialog::Fill(const std::vector<std::string>& names, const std::s
   entries_->clear();
   entries_->addItem(AllEntries);
   for (const std::string& name : names) entries_->addItem(Latin1(name));
-  const int found =
-      filter.empty() ? -1 : entries_->findText(Latin1(filter), Qt::MatchFixedString);
+  const int found = filter.empty() ? -1 : entries_->findText(Latin1(filter), Qt::MatchFixedString);
   entries_->setCurrentIndex(found > 0 ? found : 0);
 }
 
@@ -59,8 +58,8 @@ std::string EntryChoiceDialog::SelectedFilter() const {
   return FromLatin1(entries_->currentText());
 }
 
-std::optional<std::string> EntryChoiceDialog::Choose(const std::vector<std::string>& names,
-                                                     const std::string& filter, QWidget* parent) {
+std::optional<std::string> EntryChoiceDialog::Choose(const std::vector<std::string>& names, const std::string& filter,
+                                                     QWidget* parent) {
   EntryChoiceDialog dialog(parent);
   dialog.Fill(names, filter);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -24,8 +24,8 @@ class EntryChoiceDialog : public QDialog {
 
   // Lets the user pick one entry name: the filter (empty for all) when confirmed with
   // OK, nullopt when cancelled (Cancel, Escape or the frame).
-  static std::optional<std::string> Choose(const std::vector<std::string>& names,
-                                           const std::string& filter, QWidget* parent = nullptr);
+  static std::optional<std::string> Choose(const std::vector<std::string>& names, const std::string& filter,
+                                           QWidget* parent = nullptr);
 
  private:
   QComboBox* entries_;

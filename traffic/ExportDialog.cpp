@@ -38,8 +38,7 @@ void SetupExportDialog(QFileDialog& dialog) {
 ExportDialog::ExportDialog(const TrafficModel& model, ErrorReporter& errors, QWidget* parent)
     : QDialog(parent), model_(model), errors_(errors) {
   setWindowTitle("Export");
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   helpview::SetHelpContext(this, HelpContext);
   setFixedSize(ClientWidth, ClientHeight);
 

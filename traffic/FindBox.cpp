@@ -8,8 +8,9 @@ FindBox::FindBox(QWidget* parent) : QLineEdit(parent) {
   setObjectName("findBox");
   setPlaceholderText(QStringLiteral("Find (serial number, name or kind)  Ctrl+F"));
   setClearButtonEnabled(true);
-  setToolTip(QStringLiteral("Shows only the sensors whose serial number, name or kind contains every word "
-                            "typed.\nThe statistics go on for all sensors. Esc shows all again."));
+  setToolTip(
+      QStringLiteral("Shows only the sensors whose serial number, name or kind contains every word "
+                     "typed.\nThe statistics go on for all sensors. Esc shows all again."));
   connect(this, &QLineEdit::textChanged, this, &FindBox::findRequested);
 }
 

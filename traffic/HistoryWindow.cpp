@@ -63,11 +63,9 @@ QLineEdit* HeaderEdit(bool windowColour, const char* name) {
 }
 }  // namespace
 
-HistoryWindow::HistoryWindow(const toolkit::Clock* clock, QWidget* parent)
-    : QDialog(parent), clock_(clock) {
+HistoryWindow::HistoryWindow(const toolkit::Clock* clock, QWidget* parent) : QDialog(parent), clock_(clock) {
   setWindowTitle("Sensor History");
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   helpview::SetHelpContext(this, HelpContext);
   resize(FormWidth, FormHeight);
   auto* layout = new QVBoxLayout(this);
@@ -153,8 +151,7 @@ void HistoryWindow::BuildChart() {
   chart_->legend()->setFont(legendFont);
   chart_->addAxis(x, Qt::AlignBottom);
   chart_->addAxis(y, Qt::AlignLeft);
-  for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(gapSeries_),
-                             static_cast<QAbstractSeries*>(dupSeries_)}) {
+  for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(gapSeries_), static_cast<QAbstractSeries*>(dupSeries_)}) {
     s->attachAxis(x);
     s->attachAxis(y);
   }
@@ -164,8 +161,8 @@ void HistoryWindow::BuildChart() {
   plot_->setMinimumHeight(PlotMinHeight);
 }
 
-void HistoryWindow::ShowHistory(const TrafficModel& model, const SensorRecord* sensor,
-                                toolkit::DateTime now, const DuplicatePredicate& isDuplicate) {
+void HistoryWindow::ShowHistory(const TrafficModel& model, const SensorRecord* sensor, toolkit::DateTime now,
+                                const DuplicatePredicate& isDuplicate) {
   if (!sensor) return;
   model_ = &model;
   followedSerial_ = sensor->SerialNumber;
@@ -207,8 +204,7 @@ void HistoryWindow::Fill(const SensorRecord& sensor, toolkit::DateTime now) {
   ClearRows();
   QList<QTreeWidgetItem*> items;
   for (const HistoryRow& r : HistoryRows(*model_, sensor, now))
-    items << new QTreeWidgetItem(QStringList{Latin1(r.At), Latin1(r.Gap), Latin1(r.Repeater),
-                                             Latin1(r.Entry)});
+    items << new QTreeWidgetItem(QStringList{Latin1(r.At), Latin1(r.Gap), Latin1(r.Repeater), Latin1(r.Entry)});
   receptions_->addTopLevelItems(items);
   receptions_->verticalScrollBar()->setValue(scrolled);
   ShowPlot(sensor);

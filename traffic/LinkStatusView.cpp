@@ -11,8 +11,7 @@
 
 namespace traffic {
 
-LinkStatusView::LinkStatusView(const LinkList& links, QStatusBar& bar, const toolkit::Clock& clock,
-                               QObject* parent)
+LinkStatusView::LinkStatusView(const LinkList& links, QStatusBar& bar, const toolkit::Clock& clock, QObject* parent)
     : QObject(parent), links_(links), bar_(bar), clock_(clock) {
   timer_.setInterval(RefreshMs);
   connect(&timer_, &QTimer::timeout, this, &LinkStatusView::Refresh);

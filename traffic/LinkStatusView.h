@@ -29,8 +29,7 @@ class LinkStatusView : public QObject {
   static constexpr std::size_t MaxFields = 4;
   static constexpr std::size_t MaxTipLines = 30;
 
-  LinkStatusView(const LinkList& links, QStatusBar& bar, const toolkit::Clock& clock,
-                 QObject* parent = nullptr);
+  LinkStatusView(const LinkList& links, QStatusBar& bar, const toolkit::Clock& clock, QObject* parent = nullptr);
 
   void Refresh();
 
@@ -42,7 +41,7 @@ class LinkStatusView : public QObject {
   QStatusBar& bar_;
   const toolkit::Clock& clock_;
   QTimer timer_;
-  QTimer soon_;  // a refresh after a change of status
+  QTimer soon_;                  // a refresh after a change of status
   std::vector<QLabel*> fields_;  // owned by the status bar, named "linkStatus"
   QLabel* more_ = nullptr;       // "linkStatusMore", while there are more links than fields
 };

@@ -55,10 +55,10 @@ class LogPane : public QPlainTextEdit {
 
   const toolkit::Clock& clock_;
   RepeatFolder folder_;
-  std::string foldMessage_;   // the message being repeated, while it is
+  std::string foldMessage_;  // the message being repeated, while it is
   uint64_t foldCount_ = 0;
   bool topLineStale_ = false;  // the top line shows an older count than foldCount_
-  QStringList pending_;  // newest last
+  QStringList pending_;        // newest last
   int lineCount_ = 0;
   QTimer flushTimer_;
   QTimer foldTimer_;

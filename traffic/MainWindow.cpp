@@ -181,8 +181,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
       settings_(std::make_unique<TrafficSettings>(setup.ProgramPath, files_.Settings)) {
   setWindowTitle(linksCaption_);
   resize(WindowWidth, WindowHeight);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 
   BuildWidgets();
   BuildMenus();
@@ -215,9 +214,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
 // The links go first: none of them may report to a window that is going away.
 MainWindow::~MainWindow() { delete links_; }
 
-void MainWindow::SetDialogs(WindowDialogs* dialogs) {
-  dialogs_ = dialogs ? dialogs : ownDialogs_.get();
-}
+void MainWindow::SetDialogs(WindowDialogs* dialogs) { dialogs_ = dialogs ? dialogs : ownDialogs_.get(); }
 
 // ---- building ----
 
@@ -442,19 +439,16 @@ void MainWindow::BuildTimers() {
 void MainWindow::Wire() {
   connect(sensorList_->header(), &QHeaderView::sectionClicked, this, &MainWindow::SortByColumn);
   connect(sensorList_, &QTreeView::doubleClicked, this, &MainWindow::ShowHistory);
-  connect(sensorList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &MainWindow::SelectSensorNode);
-  connect(sensorList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    sensorListMenu_->popup(sensorList_->viewport()->mapToGlobal(at));
-  });
+  connect(sensorList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::SelectSensorNode);
+  connect(sensorList_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { sensorListMenu_->popup(sensorList_->viewport()->mapToGlobal(at)); });
   connect(logPane_, &LogPane::printRequested, this, &MainWindow::PrintLog);
   connect(&listPane_->Find(), &FindBox::findRequested, this,
           [this](const QString& text) { sortProxy_->Find(FromLatin1(text)); });
   connect(presenter_, &TrafficPresenter::silentCountChanged, this, &MainWindow::ShowSilentCount);
 
   connect(presenter_, &TrafficPresenter::expiryPeriodChanged, this, &MainWindow::SetExpiryPeriod);
-  connect(presenter_, &TrafficPresenter::byEntryEnabled, byEntryAction_,
-          [this] { byEntryAction_->setEnabled(true); });
+  connect(presenter_, &TrafficPresenter::byEntryEnabled, byEntryAction_, [this] { byEntryAction_->setEnabled(true); });
   connect(expiryTimer_, &QTimer::timeout, this, &MainWindow::OnExpiryTick);
   connect(logTimer_, &QTimer::timeout, this, &MainWindow::OnLogTick);
 
@@ -463,10 +457,8 @@ void MainWindow::Wire() {
           [this](const std::string& line, const LineOrigin& origin, const ReceiverLink* link) {
             if (!player_) links_->CountLine(*link, OnLine(line, origin));
           });
-  connect(links_, &LinkList::message, this,
-          [this](const std::string& text) { presenter_->AddLogLine(text); });
-  connect(closeLinks_, &CloseMenu::message, this,
-          [this](const std::string& text) { presenter_->AddLogLine(text); });
+  connect(links_, &LinkList::message, this, [this](const std::string& text) { presenter_->AddLogLine(text); });
+  connect(closeLinks_, &CloseMenu::message, this, [this](const std::string& text) { presenter_->AddLogLine(text); });
   connect(links_, &LinkList::problem, this, &MainWindow::ShowProblem);
   connect(links_, &LinkList::linkError, this, &MainWindow::ReportLinkError);
   connect(links_, &LinkList::linkListed, this, &MainWindow::OnLinkListed);
@@ -595,12 +587,10 @@ void MainWindow::OpenSerialLink() {
   errors_.Guard([this] {
     const std::optional<SerialChoice> choice = dialogs_->AskSerialPort();
     if (!choice) return;
-    const std::string device =
-        choice->Device.empty() ? SerialDevice(*settings_, choice->Port) : choice->Device;
+    const std::string device = choice->Device.empty() ? SerialDevice(*settings_, choice->Port) : choice->Device;
     links_->OpenSerial(choice->Port, device);
     // Remembered only once the device opened.
-    if (!choice->Device.empty())
-      WriteSetting([&] { settings_->WriteSerialDevice(choice->Port, choice->Device); });
+    if (!choice->Device.empty()) WriteSetting([&] { settings_->WriteSerialDevice(choice->Port, choice->Device); });
   });
 }
 
@@ -656,9 +646,7 @@ void MainWindow::OnLinkClosed(const QString& description) {
 }
 
 // "Traffic" with the open links' descriptions, then the entry filter when one is set.
-void MainWindow::ShowTitle() {
-  setWindowTitle(linksCaption_ + Latin1(EntryFilterTitle(core_->EntryFilter)));
-}
+void MainWindow::ShowTitle() { setWindowTitle(linksCaption_ + Latin1(EntryFilterTitle(core_->EntryFilter))); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   links_->CloseAll();
@@ -705,8 +693,7 @@ void MainWindow::StopRecording() {
   recorder->deleteLater();
   recorder->disconnect(this);
   links_->disconnect(recorder);
-  presenter_->AddLogLine("Recording stopped: " + std::to_string(recorder->Count()) + " lines in " +
-                         recorder->Path());
+  presenter_->AddLogLine("Recording stopped: " + std::to_string(recorder->Count()) + " lines in " + recorder->Path());
   recorder->Close();  // what it throws is reported by the command that stopped it
 }
 
@@ -879,7 +866,8 @@ void MainWindow::CopySelectedRows() {
     if (shown.empty()) return;
     std::sort(shown.begin(), shown.end());  // top to bottom, as the list shows them
     std::vector<SensorRow> rows;
-    for (int row : shown) rows.push_back(listModel_->ShownRow(sortProxy_->mapToSource(sortProxy_->index(row, 0)).row()));
+    for (int row : shown)
+      rows.push_back(listModel_->ShownRow(sortProxy_->mapToSource(sortProxy_->index(row, 0)).row()));
     QGuiApplication::clipboard()->setText(Latin1(SensorRowsCsv(rows)));
   });
 }
@@ -991,8 +979,8 @@ std::vector<std::string> MainWindow::LinkDescriptions() const {
 }
 
 bool MainWindow::ConfirmEntryFilter(const std::string& filter) {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("By Entry"),
-                  Latin1(EntryFilterQuestion(filter, model_)), QMessageBox::NoButton, this);
+  QMessageBox box(QMessageBox::Question, QStringLiteral("By Entry"), Latin1(EntryFilterQuestion(filter, model_)),
+                  QMessageBox::NoButton, this);
   box.setObjectName("confirmEntryFilter");
   QPushButton* clear = box.addButton(QStringLiteral("Clear and Filter"), QMessageBox::AcceptRole);
   box.addButton(QMessageBox::Cancel);
@@ -1028,8 +1016,7 @@ WindowLayout MainWindow::CurrentLayout() const {
 // open on no screen (one unplugged since) stays centred.
 void MainWindow::RestoreLayout(const WindowLayout& layout) {
   if (layout.Geometry) {
-    const QRect saved(layout.Geometry->Left, layout.Geometry->Top, layout.Geometry->Width,
-                      layout.Geometry->Height);
+    const QRect saved(layout.Geometry->Left, layout.Geometry->Top, layout.Geometry->Width, layout.Geometry->Height);
     if (QGuiApplication::screenAt(saved.center())) setGeometry(saved);
   }
   if (layout.Maximized) setWindowState(windowState() | Qt::WindowMaximized);

@@ -62,11 +62,11 @@ class WindowDialogs;
 // Where the window finds its files, its clock, its model, its command line and where
 // it reports the errors of its commands.
 struct MainWindowSetup {
-  std::string ProgramPath;               // settings and log files derive from it
-  TrafficModel* Model = nullptr;         // the program's one model; lives longer than the window
+  std::string ProgramPath;                // settings and log files derive from it
+  TrafficModel* Model = nullptr;          // the program's one model; lives longer than the window
   const toolkit::Clock* Clock = nullptr;  // "now" for the core, the log pane and the log file
-  std::vector<std::string> Arguments;    // the command line without the program name
-  ErrorReporter* Errors = nullptr;       // the application's error reporter
+  std::vector<std::string> Arguments;     // the command line without the program name
+  ErrorReporter* Errors = nullptr;        // the application's error reporter
   // Where the settings and log files go (toolkit::ChooseAppFolders); empty folders:
   // beside the program.
   toolkit::AppFolders Folders;
@@ -191,7 +191,7 @@ class MainWindow : public QMainWindow {
   bool paneOpenedOnError_ = false;
   bool logProblemShown_ = false;
   bool settingsProblemShown_ = false;
-  bool settingsRefused_ = false;  // the file was not read at start: never written
+  bool settingsRefused_ = false;                      // the file was not read at start: never written
   QString linksCaption_ = QStringLiteral("Traffic");  // the title without the entry filter
   std::unique_ptr<TrafficSettings> settings_;
   std::unique_ptr<DeviceTree> deviceTree_;
@@ -236,7 +236,7 @@ class MainWindow : public QMainWindow {
   WalkTestWindow* walkTest_ = nullptr;  // made when first asked for
   RatesWindow* rates_ = nullptr;        // made when first asked for
   ExportDialog* export_ = nullptr;
-  CoverageWindow* coverage_ = nullptr;  // made when first asked for
+  CoverageWindow* coverage_ = nullptr;    // made when first asked for
   helpview::HelpWindow* help_ = nullptr;  // made when first asked for
 };
 

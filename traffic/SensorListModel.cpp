@@ -13,12 +13,11 @@ namespace {
 
 constexpr int MarkIconSize = 16;
 
-const std::array<const char*, SensorColumnCount> ColumnCaptions = {
-    "Sensor", "Kind", "Count", "Duplicates", "Run Avg", "Age"};
+const std::array<const char*, SensorColumnCount> ColumnCaptions = {"Sensor",     "Kind",    "Count",
+                                                                   "Duplicates", "Run Avg", "Age"};
 
 const std::array<Qt::Alignment, SensorColumnCount> ColumnAlignment = {
-    Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter,
-    Qt::AlignHCenter, Qt::AlignRight, Qt::AlignHCenter};
+    Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignHCenter};
 
 }  // namespace
 
@@ -48,8 +47,8 @@ QIcon SilentIcon() {
   const QColor ink(0xB0, 0x30, 0x00);
   painter.setPen(Qt::NoPen);
   painter.setBrush(ink);
-  painter.drawPolygon(QPolygonF({QPointF(2, 6), QPointF(5, 6), QPointF(9, 2.5), QPointF(9, 13.5),
-                                 QPointF(5, 10), QPointF(2, 10)}));
+  painter.drawPolygon(
+      QPolygonF({QPointF(2, 6), QPointF(5, 6), QPointF(9, 2.5), QPointF(9, 13.5), QPointF(5, 10), QPointF(2, 10)}));
   painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
   painter.drawLine(QPointF(10.5, 5.5), QPointF(14.5, 10.5));
   painter.drawLine(QPointF(14.5, 5.5), QPointF(10.5, 10.5));
@@ -76,13 +75,10 @@ int SensorListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
-int SensorListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : SensorColumnCount;
-}
+int SensorListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : SensorColumnCount; }
 
 QVariant SensorListModel::data(const QModelIndex& index, int role) const {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-    return {};
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
   const SensorRow& row = shown_[index.row()];
   switch (role) {
     case Qt::DisplayRole: return Latin1(row.Texts[index.column()]);
@@ -90,27 +86,23 @@ QVariant SensorListModel::data(const QModelIndex& index, int role) const {
       if (index.column() == ColumnIndex(SensorColumn::Age)) return silent_[index.row()] ? silentIcon_ : QVariant();
       if (index.column() != ColumnIndex(SensorColumn::Sensor)) return {};
       return row.Mark ? markIcon_ : noMarkIcon_;
-    case Qt::BackgroundRole:
-      return silent_[index.row()] ? QVariant(SilentRowColor()) : QVariant();
+    case Qt::BackgroundRole: return silent_[index.row()] ? QVariant(SilentRowColor()) : QVariant();
     case Qt::ToolTipRole:
       if (index.column() == ColumnIndex(SensorColumn::Age) && silent_[index.row()])
         return QString::fromLatin1(SilentToolTip);
       if (index.column() != ColumnIndex(SensorColumn::Sensor) || !row.Mark) return {};
       return QString::fromLatin1(MarkToolTip);
-    case Qt::TextAlignmentRole:
-      return QVariant::fromValue(ColumnAlignment[index.column()] | Qt::AlignVCenter);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(ColumnAlignment[index.column()] | Qt::AlignVCenter);
     case SensorRole: return row.Sensor;
     default: return {};
   }
 }
 
-QVariant SensorListModel::headerData(int section, Qt::Orientation orientation,
-                                      int role) const {
+QVariant SensorListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= SensorColumnCount) return {};
   if (role == Qt::DisplayRole) return shownCaptions_[section];
   if (role == Qt::ToolTipRole) return QString::fromLatin1(ColumnToolTip(*ColumnAt(section)));
-  if (role == Qt::TextAlignmentRole)
-    return QVariant::fromValue(ColumnAlignment[section] | Qt::AlignVCenter);
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(ColumnAlignment[section] | Qt::AlignVCenter);
   return {};
 }
 
@@ -213,8 +205,7 @@ void SensorListModel::FlushRowByRow() {
   for (int r : dirty_) {
     isDirty_[r] = false;
     shown_[r] = latest_[r];
-    emit dataChanged(index(r, 0), index(r, SensorColumnCount - 1),
-                     {Qt::DisplayRole, Qt::DecorationRole});
+    emit dataChanged(index(r, 0), index(r, SensorColumnCount - 1), {Qt::DisplayRole, Qt::DecorationRole});
   }
 }
 
@@ -242,8 +233,8 @@ void SensorListModel::FlushAgedInPlace() {
     last = std::max(last, r);
   }
   orderStale_ = true;
-  emit dataChanged(index(first, ColumnIndex(SensorColumn::RunningAverage)),
-                   index(last, ColumnIndex(SensorColumn::Age)), {Qt::DisplayRole});
+  emit dataChanged(index(first, ColumnIndex(SensorColumn::RunningAverage)), index(last, ColumnIndex(SensorColumn::Age)),
+                   {Qt::DisplayRole});
 }
 
 }  // namespace traffic

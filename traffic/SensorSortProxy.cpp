@@ -61,8 +61,7 @@ uint32_t SensorSortProxy::CountInView() const {
 }
 
 bool SensorSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-  return CompareSensorRows(source_->ShownRow(left.row()), source_->ShownRow(right.row()),
-                           state_) < 0;
+  return CompareSensorRows(source_->ShownRow(left.row()), source_->ShownRow(right.row()), state_) < 0;
 }
 
 bool SensorSortProxy::filterAcceptsRow(int sourceRow, const QModelIndex& /*sourceParent*/) const {

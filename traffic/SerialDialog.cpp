@@ -43,8 +43,7 @@ QList<SerialDeviceInfo> DetectSerialDevices() {
   return devices;
 }
 
-SerialDialog::SerialDialog(const TrafficSettings* settings, QWidget* parent)
-    : QDialog(parent), settings_(settings) {
+SerialDialog::SerialDialog(const TrafficSettings* settings, QWidget* parent) : QDialog(parent), settings_(settings) {
   SetUpFixedDialog(this, "Serial", HelpContext);
 
   auto* portLabel = new QLabel("Port", this);
@@ -91,9 +90,7 @@ void SerialDialog::RefreshDevices() {
   device_->setEditText(typed.isEmpty() ? QString::fromLocal8Bit(DeviceOf(port_->value()).c_str()) : typed);
 }
 
-void SerialDialog::ShowDeviceOf(int port) {
-  device_->setEditText(QString::fromLocal8Bit(DeviceOf(port).c_str()));
-}
+void SerialDialog::ShowDeviceOf(int port) { device_->setEditText(QString::fromLocal8Bit(DeviceOf(port).c_str())); }
 
 SerialChoice SerialDialog::Choice() const {
   SerialChoice choice;

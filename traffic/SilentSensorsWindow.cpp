@@ -75,7 +75,8 @@ SilentSensorsWindow::SilentSensorsWindow(const SilenceDetector& silence, const T
   // Longest overdue first until the user clicks another header.
   list_->sortByColumn(static_cast<int>(SilentSensorsModel::Column::Overdue), Qt::DescendingOrder);
   const char* samples[] = {SerialSample, NameSample, LastHeardSample, GapSample};
-  for (int c = 0; c < static_cast<int>(std::size(samples)); ++c) list_->setColumnWidth(c, ColumnWidth(*list_, samples[c]));
+  for (int c = 0; c < static_cast<int>(std::size(samples)); ++c)
+    list_->setColumnWidth(c, ColumnWidth(*list_, samples[c]));
   connect(list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
     emit sensorChosen(static_cast<uint16_t>(index.data(SilentSensorsModel::SensorRole).toUInt()));
   });

@@ -48,9 +48,7 @@ TcpDialog::TcpDialog(QWidget* parent) : QDialog(parent) {
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-TcpChoice TcpDialog::Choice() const {
-  return {FromLatin1(address_->text().trimmed()), FromLatin1(port_->text())};
-}
+TcpChoice TcpDialog::Choice() const { return {FromLatin1(address_->text().trimmed()), FromLatin1(port_->text())}; }
 
 std::optional<TcpChoice> TcpDialog::Ask() {
   if (exec() != QDialog::Accepted) return std::nullopt;

@@ -40,10 +40,9 @@ void TrafficApplication::ReportError(std::exception_ptr error) {
 
 bool TrafficApplication::LogError(std::exception_ptr error) { return errorLog_.Append(error); }
 
-QString ErrorBoxText(const QString& className, const QString& message, const QString& errorLogFile,
-                     bool written) {
-  const QString where = written ? QStringLiteral(") The error was written to ")
-                                : QStringLiteral(") The error could not be written to ");
+QString ErrorBoxText(const QString& className, const QString& message, const QString& errorLogFile, bool written) {
+  const QString where =
+      written ? QStringLiteral(") The error was written to ") : QStringLiteral(") The error could not be written to ");
   return message + QStringLiteral("\n\n(") + className + where + errorLogFile + QStringLiteral(".");
 }
 

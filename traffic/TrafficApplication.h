@@ -15,8 +15,7 @@ namespace traffic {
 
 // The error box's text: the message, the class name and whether the error is in the
 // error log file.
-QString ErrorBoxText(const QString& className, const QString& message, const QString& errorLogFile,
-                     bool written);
+QString ErrorBoxText(const QString& className, const QString& message, const QString& errorLogFile, bool written);
 
 class TrafficApplication : public QApplication, public ErrorReporter {
   Q_OBJECT

@@ -8,9 +8,13 @@
 
 namespace traffic {
 
-TrafficPresenter::TrafficPresenter(const TrafficModel& model, SensorListModel& list,
-                                   DeviceTree& tree, LogPane& log, QObject* parent)
-    : QObject(parent), model_(model), list_(list), tree_(tree), treeBatch_(new DeviceTreeBatch(tree, model, this)),
+TrafficPresenter::TrafficPresenter(const TrafficModel& model, SensorListModel& list, DeviceTree& tree, LogPane& log,
+                                   QObject* parent)
+    : QObject(parent),
+      model_(model),
+      list_(list),
+      tree_(tree),
+      treeBatch_(new DeviceTreeBatch(tree, model, this)),
       log_(log) {}
 
 void TrafficPresenter::AddLogLine(const std::string& msg) { log_.AddMessage(msg); }
@@ -33,9 +37,7 @@ void TrafficPresenter::AddSensorRow(uint16_t sensor) {
   list_.SetCaption(SensorColumn::Sensor, SensorColumnCaption(model_.SensorCount));
 }
 
-void TrafficPresenter::AddSensorEntryNode(uint16_t sensor, uint8_t entry) {
-  tree_.AddSensorEntryNode(sensor, entry);
-}
+void TrafficPresenter::AddSensorEntryNode(uint16_t sensor, uint8_t entry) { tree_.AddSensorEntryNode(sensor, entry); }
 
 void TrafficPresenter::AddSensorRepeaterNode(uint16_t sensor, uint8_t repeater) {
   tree_.AddSensorRepeaterNode(sensor, repeater);

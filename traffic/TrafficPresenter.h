@@ -20,8 +20,8 @@ class SensorListModel;
 class TrafficPresenter : public QObject, public TrafficView {
   Q_OBJECT
  public:
-  TrafficPresenter(const TrafficModel& model, SensorListModel& list, DeviceTree& tree,
-                   LogPane& log, QObject* parent = nullptr);
+  TrafficPresenter(const TrafficModel& model, SensorListModel& list, DeviceTree& tree, LogPane& log,
+                   QObject* parent = nullptr);
 
   void AddLogLine(const std::string& msg) override;
   void AddEntryNode(uint8_t entry) override;

@@ -194,8 +194,8 @@ void WalkTestWindow::SaveAs() {
 }
 
 std::optional<std::string> WalkTestWindow::AskFile(const QString& title) {
-  const QString path = QFileDialog::getSaveFileName(this, title, QString::fromLatin1(DefaultFileName),
-                                                    QString::fromLatin1(FileFilter));
+  const QString path =
+      QFileDialog::getSaveFileName(this, title, QString::fromLatin1(DefaultFileName), QString::fromLatin1(FileFilter));
   if (path.isEmpty()) return std::nullopt;
   return path.toLocal8Bit().toStdString();
 }
@@ -235,7 +235,8 @@ void WalkTestWindow::EndFlash() {
 }
 
 void WalkTestWindow::ShowCounts() {
-  for (const WalkPathCount& path : walk_.Counts(clock_.Now())) FigureOf(path)->setText(QString::number(path.LastMinute));
+  for (const WalkPathCount& path : walk_.Counts(clock_.Now()))
+    FigureOf(path)->setText(QString::number(path.LastMinute));
 }
 
 // The large figure of a path, made when the path is first heard.

@@ -42,8 +42,9 @@ int RunHeadless(int& argc, char** argv, const traffic::CommandLine& options) {
   setup.Errors = &app;
   traffic::HeadlessRun run(setup);
   QObject::connect(&stops, &traffic::StopSignals::stopRequested, &run, [&run] { run.Stop(traffic::ExitDone); });
-  QObject::connect(&run, &traffic::HeadlessRun::finished, &app, [](int code) { QCoreApplication::exit(code); },
-                   Qt::QueuedConnection);
+  QObject::connect(
+      &run, &traffic::HeadlessRun::finished, &app, [](int code) { QCoreApplication::exit(code); },
+      Qt::QueuedConnection);
   if (const int code = run.Start(); code != traffic::ExitDone) return code;
   return app.exec();
 }

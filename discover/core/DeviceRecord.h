@@ -28,14 +28,14 @@ struct DeviceRecord {
   char IpAddress[AddressWidth] = {};        // as the device reports it ("IP")
   char RemoteIpAddress[AddressWidth] = {};  // the reply's sender
   int32_t RemoteUdpPort = 0;
-  char Name[NameWidth] = {};                // "ID"
-  int32_t SensorCount = 0;                  // "NoSens"
-  int32_t CommandPort = 0;                  // "CmdP"
-  int32_t HttpPort = 0;                     // "HP"
-  int32_t UdpPort = 0;                      // "UDPP"
-  char MacAddress[MacAddressWidth] = {};    // "Mac": the serial number the list merges by
-  char Location = ' ';                      // "Loc"
-  char Version[VersionWidth] = {' '};       // "Ver"
+  char Name[NameWidth] = {};              // "ID"
+  int32_t SensorCount = 0;                // "NoSens"
+  int32_t CommandPort = 0;                // "CmdP"
+  int32_t HttpPort = 0;                   // "HP"
+  int32_t UdpPort = 0;                    // "UDPP"
+  char MacAddress[MacAddressWidth] = {};  // "Mac": the serial number the list merges by
+  char Location = ' ';                    // "Loc"
+  char Version[VersionWidth] = {' '};     // "Ver"
 };
 
 }  // namespace discover

@@ -16,14 +16,13 @@ int TypeIndex(DeviceType type) {
 }
 
 const char* const ListingColumns[PropertyCount] = {
-    "Type",     "Name",          "Serial No",         "IP Address", "Remote IP Address",
-    "Command Port", "Http Port", "UDP Port",          "Remote UDP Port", "Number of Sensors",
-    "Repeater", "Version"};
+    "Type",      "Name",     "Serial No",       "IP Address",        "Remote IP Address", "Command Port",
+    "Http Port", "UDP Port", "Remote UDP Port", "Number of Sensors", "Repeater",          "Version"};
 
 // Keys of the JSON lines, in the order of the CSV columns; which of them are numbers.
-const char* const JsonKeys[PropertyCount] = {"type",        "name",       "serialNo",      "ipAddress",
-                                             "remoteIpAddress", "commandPort", "httpPort", "udpPort",
-                                             "remoteUdpPort", "sensorCount", "repeater",  "version"};
+const char* const JsonKeys[PropertyCount] = {"type",        "name",     "serialNo", "ipAddress",     "remoteIpAddress",
+                                             "commandPort", "httpPort", "udpPort",  "remoteUdpPort", "sensorCount",
+                                             "repeater",    "version"};
 constexpr bool JsonNumbers[PropertyCount] = {false, false, false, false, false, true,
                                              true,  true,  true,  true,  false, false};
 
@@ -83,7 +82,7 @@ const char* TypeAbbreviation(DeviceType type) { return TypeAbbreviations[TypeInd
 const char* TypeName(DeviceType type) { return TypeNames[TypeIndex(type)]; }
 
 const char* const PropertyLabels[PropertyCount] = {
-    "Type:",         "Name:",      "Id:",       "IP Address:",     "Remote IP Address:",
+    "Type:",         "Name:",      "Id:",       "IP Address:",      "Remote IP Address:",
     "Command Port:", "Http Port:", "UDP Port:", "Remote UDP Port:", "Number of Sensors:",
     "Repeater:",     "Version:"};
 
@@ -98,17 +97,10 @@ std::array<std::string, PropertyCount> PropertyTexts(const DeviceRecord& record)
   std::string sensorCount = std::to_string(record.SensorCount);
   // Applications, repeaters and Dovranes show some of these differently.
   switch (record.Type) {
-    case DeviceType::Application:
-      commandPort = httpPort = sensorCount = Blank;
-      break;
-    case DeviceType::EthernetKreloRepeater:
-      httpPort = sensorCount = NotApplicable;
-      break;
-    case DeviceType::Dovrane:
-      sensorCount = NotApplicable;
-      break;
-    default:
-      break;
+    case DeviceType::Application: commandPort = httpPort = sensorCount = Blank; break;
+    case DeviceType::EthernetKreloRepeater: httpPort = sensorCount = NotApplicable; break;
+    case DeviceType::Dovrane: sensorCount = NotApplicable; break;
+    default: break;
   }
   return {TypeName(record.Type),
           toolkit::FieldText(record.Name, NameWidth),

@@ -121,11 +121,8 @@ DiscoverySetup ResolveSetup(const DiscoverSettings& settings, const std::vector<
       setup.Notes.insert(setup.Notes.end(), list.Problems.begin(), list.Problems.end());
       break;
     }
-    case DiscoveryMode::ScanSubnet:
-      setup.SubnetLimit = settings.ReadScanSubnetLimit();
-      break;
-    default:
-      break;
+    case DiscoveryMode::ScanSubnet: setup.SubnetLimit = settings.ReadScanSubnetLimit(); break;
+    default: break;
   }
   return setup;
 }

@@ -50,9 +50,7 @@ uint32_t DiscoverSettings::ReadStartIpRange() const {
   return TextToIpv4(ReadString(SettingsSection, "StartIPRange", "0"));
 }
 
-uint32_t DiscoverSettings::ReadEndIpRange() const {
-  return TextToIpv4(ReadString(SettingsSection, "EndIPRange", "0"));
-}
+uint32_t DiscoverSettings::ReadEndIpRange() const { return TextToIpv4(ReadString(SettingsSection, "EndIPRange", "0")); }
 
 uint32_t DiscoverSettings::ReadScanSubnetLimit() const {
   const int32_t limit = ini_ ? ini_->ReadInteger(SettingsSection, "ScanSubnetLimit", DefaultSubnetLimit)

@@ -36,14 +36,17 @@ toolkit::ProgramHelp DiscoverProgramHelp() {
                  "Beside the program while its folder can be written, else in ~/.config/Discover."},
                 {"Discover.err",
                  "Errors the program met, one line each; beside the program, else in ~/.local/share/Discover."}},
-      .ExitStatus = {{"0", "The window was closed, or another Discover was brought to the front; --list printed "
-                           "its list (empty when nothing answered); --help or --version."},
+      .ExitStatus = {{"0",
+                      "The window was closed, or another Discover was brought to the front; --list printed "
+                      "its list (empty when nothing answered); --help or --version."},
                      {"1", "An unknown option, or one without its value or with a bad one."},
-                     {"2", "--list: discovery cannot run (the port is in use, a setting is wrong) or no request "
-                           "could be sent."}},
+                     {"2",
+                      "--list: discovery cannot run (the port is in use, a setting is wrong) or no request "
+                      "could be sent."}},
       .SeeAlso = {"Traffic(1)", "DeviceSim(1)"},
-      .Footer = "The window's Help button and F1 show the full help: the discovery modes and what each sends, "
-                "the settings, launching tools and troubleshooting.",
+      .Footer =
+          "The window's Help button and F1 show the full help: the discovery modes and what each sends, "
+          "the settings, launching tools and troubleshooting.",
   };
   for (const OptionEntry& option : DiscoverOptions) {
     if (option.Help[0] == '\0') continue;
@@ -66,10 +69,10 @@ std::optional<toolkit::EarlyExit> AnswerBeforeStart(const ListingOptions& option
     return toolkit::EarlyExit{.Code = 0, .Out = std::string(Program) + " " + SNT_VERSION + "\n", .Err = {}};
   if (options.ManPage) return toolkit::EarlyExit{.Code = 0, .Out = ManPage(DiscoverProgramHelp()), .Err = {}};
   if (options.Error.empty()) return std::nullopt;
-  return toolkit::EarlyExit{.Code = ExitBadOption,
-                            .Out = {},
-                            .Err = std::string(Program) + ": " + options.Error + "\nTry '" + Program +
-                                   " --help' for the options.\n"};
+  return toolkit::EarlyExit{
+      .Code = ExitBadOption,
+      .Out = {},
+      .Err = std::string(Program) + ": " + options.Error + "\nTry '" + Program + " --help' for the options.\n"};
 }
 
 }  // namespace discover

@@ -66,14 +66,11 @@ std::string NothingToSweep(DiscoveryMode mode, const std::string& fileName) {
     case DiscoveryMode::ScanSubnet:
       return "Scan Subnet has no subnet to sweep: no network interface with an IPv4 address is up. Connect the "
              "cable to the device network, or use Scan Range.";
-    default:
-      return "";
+    default: return "";
   }
 }
 
-std::string IgnoredText(const IgnoredReplies& ignored) {
-  return "Ignored replies: " + std::to_string(ignored.Total());
-}
+std::string IgnoredText(const IgnoredReplies& ignored) { return "Ignored replies: " + std::to_string(ignored.Total()); }
 
 std::string IgnoredDetail(const IgnoredReplies& ignored, const std::string& ignoredAddress) {
   return "from " + ignoredAddress + ": " + std::to_string(ignored.FromIgnoredAddress) +

@@ -10,8 +10,7 @@ namespace discover {
 
 namespace {
 
-const char* const ModeNames[DiscoveryModeCount] = {"Broadcast", "Multicast", "Scan Subnet", "Scan Range",
-                                                   "Scan List"};
+const char* const ModeNames[DiscoveryModeCount] = {"Broadcast", "Multicast", "Scan Subnet", "Scan Range", "Scan List"};
 
 constexpr uint8_t Magic0 = 0xC3;
 constexpr uint8_t Magic1 = 0x3C;

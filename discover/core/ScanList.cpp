@@ -61,8 +61,9 @@ ScanList ReadScanList(const std::vector<std::string>& lines) {
     if (const std::optional<SweepRange> range = EntryRange(entry.Value)) {
       list.Ranges.push_back(*range);
     } else {
-      list.Problems.push_back(Skipped(entry.Line, "give an IPv4 address such as 10.0.0.5 or a range such as "
-                                                  "10.0.0.5-10.0.0.20"));
+      list.Problems.push_back(Skipped(entry.Line,
+                                      "give an IPv4 address such as 10.0.0.5 or a range such as "
+                                      "10.0.0.5-10.0.0.20"));
     }
   }
   return list;

@@ -53,8 +53,9 @@ SubnetSweep PlanSubnetSweep(const std::vector<LocalInterface>& interfaces, uint3
     plan.Ranges.push_back(range);
     if (endMark - start == broadcast - network - 1) continue;
     plan.Capped.push_back(i.Name + ": " + RangeText(range) + " swept, " + std::to_string(limit) + " of the " +
-                          std::to_string(broadcast - network - 1) + " addresses of " + Ipv4ToText(static_cast<uint32_t>(network)) +
-                          "/" + std::to_string(i.PrefixLength) + " (ScanSubnetLimit in the settings)");
+                          std::to_string(broadcast - network - 1) + " addresses of " +
+                          Ipv4ToText(static_cast<uint32_t>(network)) + "/" + std::to_string(i.PrefixLength) +
+                          " (ScanSubnetLimit in the settings)");
   }
   return plan;
 }

@@ -14,8 +14,8 @@ namespace discover {
 struct LocalInterface {
   std::string Name;  // "eth0"
   uint32_t Address = 0;
-  int PrefixLength = 0;       // 24 for 255.255.255.0
-  bool CanBroadcast = true;   // false for point-to-point links such as a VPN tunnel
+  int PrefixLength = 0;      // 24 for 255.255.255.0
+  bool CanBroadcast = true;  // false for point-to-point links such as a VPN tunnel
 };
 
 // Addresses swept per subnet unless the settings say otherwise: a /22 takes about 10 s.

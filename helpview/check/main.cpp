@@ -39,8 +39,7 @@ std::vector<std::string> CheckFolder(const fs::path& folder, std::size_t& pages)
   if (!files.contains(helpview::ContextsFile)) problems.push_back(std::string(helpview::ContextsFile) + ": missing");
   if (resourceLists.empty()) problems.push_back(".: no .qrc file compiles the pages in");
   for (const fs::path& qrc : resourceLists) {
-    const std::vector<std::string> listed =
-        helpview::CheckResourceList(qrc.filename().string(), ReadFile(qrc), names);
+    const std::vector<std::string> listed = helpview::CheckResourceList(qrc.filename().string(), ReadFile(qrc), names);
     problems.insert(problems.end(), listed.begin(), listed.end());
   }
   for (std::string& problem : problems) problem = folder.string() + "/" + problem;

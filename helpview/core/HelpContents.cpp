@@ -85,7 +85,8 @@ HelpTable<ContextEntry> ReadContexts(std::string_view text) {
     if (!keys.insert(key).second) table.Problems.push_back(where + "context " + std::string(key) + " twice");
     if (SplitTarget(fields[1]).Anchor != std::string(ContextAnchorPrefix) + std::string(key))
       table.Problems.push_back(where + "anchor of context " + std::string(key) + " must be ctx-" + std::string(key));
-    table.Entries.push_back({.Key = std::string(key), .Target = std::string(fields[1]), .What = std::string(fields[2])});
+    table.Entries.push_back(
+        {.Key = std::string(key), .Target = std::string(fields[1]), .What = std::string(fields[2])});
   }
   return table;
 }

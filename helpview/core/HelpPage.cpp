@@ -12,8 +12,8 @@ namespace {
 
 // What Qt's text browser shows as meant; anything else it drops or shows oddly.
 constexpr std::array<std::string_view, 32> HelpTags = {
-    "html", "head", "title", "meta", "body", "h1", "h2", "h3", "h4", "p",  "ul",     "ol",  "li",  "table", "tr",  "th",
-    "td",   "code", "pre",   "b",    "i",    "a",  "br", "hr", "dl", "dt", "dd",     "tt",  "em",  "strong", "sub", "sup"};
+    "html", "head", "title", "meta", "body", "h1", "h2", "h3", "h4", "p",  "ul", "ol", "li", "table",  "tr",  "th",
+    "td",   "code", "pre",   "b",    "i",    "a",  "br", "hr", "dl", "dt", "dd", "tt", "em", "strong", "sub", "sup"};
 // Tags inside a run of text: a word goes on across them.
 constexpr std::array<std::string_view, 9> InlineTags = {"a", "b", "i", "code", "tt", "em", "strong", "sub", "sup"};
 // Tags whose name or id a link may point at.
@@ -35,8 +35,7 @@ bool IsOneOf(std::string_view text, const std::array<std::string_view, N>& list)
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-         c == ':';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':';
 }
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -335,7 +334,8 @@ class PageReader {
       Problem(at, "</" + tag + "> closes nothing");
       return;
     }
-    if (open != open_.rbegin()) Problem(at, "</" + tag + "> closes <" + open_.back() + ">" + EmptyTagHint(open_.back()));
+    if (open != open_.rbegin())
+      Problem(at, "</" + tag + "> closes <" + open_.back() + ">" + EmptyTagHint(open_.back()));
     open_.erase(std::prev(open.base()), open_.end());
     if (!IsOneOf(tag, InlineTags)) breakPending_ = true;
     if (IsOneOf(tag, HeadingTags) && !InHeading()) {
@@ -359,9 +359,9 @@ class PageReader {
   HelpPage page_;
   std::vector<std::string> open_;  // the elements open at pos_, outermost first
   bool breakPending_ = false;
-  std::string heading_;                      // text of the heading open now
+  std::string heading_;                       // text of the heading open now
   std::vector<std::size_t> headingSections_;  // sections whose anchor stands in it
-  std::string lastHeading_;                  // text of the last heading closed
+  std::string lastHeading_;                   // text of the last heading closed
 };
 
 }  // namespace

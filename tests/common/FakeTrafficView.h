@@ -22,7 +22,7 @@ class FakeTrafficView : public traffic::TrafficView {
   std::vector<std::string> Calls;  // "AddEntryNode 0", "ShowSensor 3 255 0", ...
   std::vector<traffic::SensorShow> Shows;
   std::map<uint16_t, traffic::SensorShow> LastShow;
-  std::vector<AgeCall> Ages;      // of the latest ageing pass
+  std::vector<AgeCall> Ages;                     // of the latest ageing pass
   std::vector<traffic::SilenceChange> Silences;  // every change, oldest first
   uint32_t CountCaption = 0;
   int ExpiryPeriod = 1000;
@@ -33,9 +33,7 @@ class FakeTrafficView : public traffic::TrafficView {
 
   void AddLogLine(const std::string& msg) override { Log.push_back(msg); }
   void AddEntryNode(uint8_t entry) override { Record("AddEntryNode " + std::to_string(entry)); }
-  void AddRepeaterNode(uint8_t repeater) override {
-    Record("AddRepeaterNode " + std::to_string(repeater));
-  }
+  void AddRepeaterNode(uint8_t repeater) override { Record("AddRepeaterNode " + std::to_string(repeater)); }
   void AddSensorRow(uint16_t sensor) override { Record("AddSensorRow " + std::to_string(sensor)); }
   void AddSensorEntryNode(uint16_t sensor, uint8_t entry) override {
     Record("AddSensorEntryNode " + std::to_string(sensor) + " " + std::to_string(entry));
@@ -48,8 +46,8 @@ class FakeTrafficView : public traffic::TrafficView {
     LastShow[show.Sensor] = show;
     if (!RecordCalls) return;
     Shows.push_back(show);
-    Record("ShowSensor " + std::to_string(show.Sensor) + " " + std::to_string(show.Repeater) +
-           " " + std::to_string(show.Entry));
+    Record("ShowSensor " + std::to_string(show.Sensor) + " " + std::to_string(show.Repeater) + " " +
+           std::to_string(show.Entry));
   }
   void SetCountCaption(uint32_t readCount) override { CountCaption = readCount; }
   void SetExpiryPeriod(int milliseconds) override { ExpiryPeriod = milliseconds; }

@@ -7,9 +7,8 @@
 
 #include "traffic/core/Decoder.h"
 
-inline traffic::Reading MakeReading(int64_t serNo, uint8_t entry = 255, char letter = '\0',
-                            uint16_t crc = 0x1234, std::string_view entryName = {},
-                            std::string_view sensorName = {}) {
+inline traffic::Reading MakeReading(int64_t serNo, uint8_t entry = 255, char letter = '\0', uint16_t crc = 0x1234,
+                                    std::string_view entryName = {}, std::string_view sensorName = {}) {
   traffic::Reading r;
   r.Letter = letter;
   r.Kind = 2;

@@ -78,7 +78,8 @@ inline std::string ModelFault(const traffic::TrafficModel& m, const DuplicateRul
   for (int32_t i : held) {
     const ReadRecord& x = m.Reads[i];
     if (x.Sensor >= m.SensorCount) return "reception " + std::to_string(i) + " of no sensor";
-    if (x.Entry != traffic::NoEntry && x.Entry >= m.EntryCount) return "reception " + std::to_string(i) + " of no entry point";
+    if (x.Entry != traffic::NoEntry && x.Entry >= m.EntryCount)
+      return "reception " + std::to_string(i) + " of no entry point";
     if (x.Repeater != traffic::NoRepeater && x.Repeater >= m.RepeaterCount)
       return "reception " + std::to_string(i) + " of no repeater";
     bySensor[x.Sensor].push_back(i);
@@ -110,7 +111,8 @@ inline std::string ModelFault(const traffic::TrafficModel& m, const DuplicateRul
     int32_t duplicates = 0;
     for (std::size_t k = 1; k < bySensor[s].size(); ++k)
       duplicates += IsDuplicate(m.Reads[bySensor[s][k - 1]], m.Reads[bySensor[s][k]], rule);
-    if (rec.Stats.Count != static_cast<int32_t>(bySensor[s].size())) return owner + ": count differs from its receptions";
+    if (rec.Stats.Count != static_cast<int32_t>(bySensor[s].size()))
+      return owner + ": count differs from its receptions";
     if (rec.Stats.Duplicates != duplicates) return owner + ": duplicates differ from its receptions";
     if (std::string fault = StatsFault(owner, rec.Stats); !fault.empty()) return fault;
     for (int k = 0; k < rec.EntryCount; ++k)

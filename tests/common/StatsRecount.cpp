@@ -9,7 +9,7 @@ using traffic::SensorStats;
 
 namespace {
 constexpr int GapsAveraged = 8;
-constexpr int32_t GapLimit = 65535;  // a longer gap counts as this
+constexpr int32_t GapLimit = 65535;    // a longer gap counts as this
 constexpr int32_t Unmeasured = 65535;  // MinGap before a gap exists
 constexpr int32_t SecondsLimit = 2147483647;
 constexpr int64_t Last5Ms = 300 * 1000;  // limits of the entry/repeater counts, inclusive

@@ -130,7 +130,7 @@ class StatsRecount {
   RecountRules rules_;
   std::deque<Reception> ring_;  // oldest first
   uint64_t nextSeq_ = 0;
-  mutable std::vector<SensorState> sensors_;  // mutable for the figures kept between changes
+  mutable std::vector<SensorState> sensors_;      // mutable for the figures kept between changes
   std::unordered_map<int64_t, int> sensorIndex_;  // serial number -> index
   std::vector<NodeState> entries_, repeaters_;
   uint64_t stored_ = 0, entrySlotsMissed_ = 0, repeaterSlotsMissed_ = 0;

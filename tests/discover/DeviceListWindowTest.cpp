@@ -186,8 +186,7 @@ TEST_F(DeviceListWindowTest, LayoutTextsAndCaption) {
   EXPECT_EQ(w.windowTitle(), "Discover - Scan Range");
   QStringList filter;
   for (int i = 0; i < Filter()->count(); ++i) filter << Filter()->itemText(i);
-  EXPECT_EQ(filter, (QStringList{"All", "Krelo Manager", "Tessar Manager", "Applications",
-                                 "Ethernet Krelo Repeater"}));
+  EXPECT_EQ(filter, (QStringList{"All", "Krelo Manager", "Tessar Manager", "Applications", "Ethernet Krelo Repeater"}));
   EXPECT_EQ(Filter()->currentText(), "All");
   EXPECT_TRUE(Filter()->isEditable());
   QStringList columns;
@@ -388,8 +387,9 @@ TEST_F(DeviceListWindowTest, LaunchFailuresAreShownAndLogged) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // the boxes do not block discovery
   const QStringList log = LogLines();
   ASSERT_EQ(log.size(), 2);
-  EXPECT_TRUE(log[0].endsWith("Error Class: ELaunchError,  Error Message: Unable to start x-terminal-emulator: "
-                              "No such file or directory"))
+  EXPECT_TRUE(
+      log[0].endsWith("Error Class: ELaunchError,  Error Message: Unable to start x-terminal-emulator: "
+                      "No such file or directory"))
       << log[0].toStdString();
   EXPECT_TRUE(log[1].endsWith("Error Message: Unable to open http://10.0.0.5:8080: No such file or directory"));
 }
@@ -415,15 +415,15 @@ TEST_F(DeviceListWindowTest, PropertiesOfTheSelectedRow) {
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<PropertiesWindow*>(QApplication::activeModalWidget());
     if (!dialog) return;
-    for (const char* name : {"typeEdit", "nameEdit", "idEdit", "ipAddressEdit", "remoteIpAddressEdit",
-                             "commandPortEdit", "httpPortEdit", "udpPortEdit", "remoteUdpPortEdit", "sensorCountEdit",
-                             "locationEdit", "versionEdit"})
+    for (const char* name :
+         {"typeEdit", "nameEdit", "idEdit", "ipAddressEdit", "remoteIpAddressEdit", "commandPortEdit", "httpPortEdit",
+          "udpPortEdit", "remoteUdpPortEdit", "sensorCountEdit", "locationEdit", "versionEdit"})
       seen << dialog->findChild<QLineEdit*>(name)->text();
     QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
   });
   Trigger("propertiesAction");
-  EXPECT_EQ(seen, (QStringList{"Ethernet Krelo Repeater", "Repeater 4", "M4", "192.168.1.9", "10.0.0.5",
-                               "10001", "na", "6768", "0", "na", " ", " "}));
+  EXPECT_EQ(seen, (QStringList{"Ethernet Krelo Repeater", "Repeater 4", "M4", "192.168.1.9", "10.0.0.5", "10001", "na",
+                               "6768", "0", "na", " ", " "}));
 }
 
 TEST_F(DeviceListWindowTest, RecordsFromThePassMakeRows) {
@@ -471,27 +471,32 @@ TEST_F(DeviceListWindowTest, PortThatCannotBeBoundIsLoggedAndTheWindowOpens) {
 TEST_F(DeviceListWindowTest, RepeatedRequestFailuresAreFolded) {
   DeviceListWindow& w = Open();
   const auto fail = [&](const std::string& to) {
-    emit w.Pass()->requestFailed(std::make_exception_ptr(UdpError("Cannot send a discovery request to " + to + ": x.")));
+    emit w.Pass()->requestFailed(
+        std::make_exception_ptr(UdpError("Cannot send a discovery request to " + to + ": x.")));
   };
   for (int i = 0; i < 500; ++i) {
     fail("127.0.0." + std::to_string(i % 250));
     Clock.AdvanceSeconds(0.01);
   }
-  EXPECT_EQ(Problems(), "500 discovery requests could not be sent since 13:05:09; the last: Cannot send a discovery "
-                        "request to 127.0.0.249: x.");
+  EXPECT_EQ(Problems(),
+            "500 discovery requests could not be sent since 13:05:09; the last: Cannot send a discovery "
+            "request to 127.0.0.249: x.");
   Clock.AdvanceSeconds(60);
   ASSERT_TRUE(QTest::qWaitFor([&] { return LogLines().size() == 2; }));  // the status timer writes the count
   const QStringList log = LogLines();
-  EXPECT_TRUE(log[0].endsWith("Error Class: EUDPError,  Error Message: Cannot send a discovery request to 127.0.0.0: x."))
+  EXPECT_TRUE(
+      log[0].endsWith("Error Class: EUDPError,  Error Message: Cannot send a discovery request to 127.0.0.0: x."))
       << log[0].toStdString();
-  EXPECT_TRUE(log[1].endsWith("Error Message: Cannot send a discovery request to 127.0.0.249: x. (499 failures like it "
-                              "since 13:05:09)"))
+  EXPECT_TRUE(
+      log[1].endsWith("Error Message: Cannot send a discovery request to 127.0.0.249: x. (499 failures like it "
+                      "since 13:05:09)"))
       << log[1].toStdString();
   fail("127.0.0.7");  // counted, written when Refresh starts the count again
   QTest::mouseClick(RefreshButton(), Qt::LeftButton);
   EXPECT_EQ(Problems(), "");
   ASSERT_EQ(LogLines().size(), 3);
-  EXPECT_TRUE(LogLines()[2].endsWith("to 127.0.0.7: x. (1 failure like it since 13:06:14)")) << LogLines()[2].toStdString();
+  EXPECT_TRUE(LogLines()[2].endsWith("to 127.0.0.7: x. (1 failure like it since 13:06:14)"))
+      << LogLines()[2].toStdString();
   fail("127.0.0.9");
   EXPECT_TRUE(Problems().startsWith("A discovery request could not be sent at 13:06:14: ")) << Problems().toStdString();
   EXPECT_EQ(LogLines().size(), 4);
@@ -506,7 +511,8 @@ TEST_F(DeviceListWindowTest, StatusTellsWhatDiscoveryDoes) {
   DeviceListWindow& w = Open();
   const QString port = QString::number(Port);
   EXPECT_TRUE(QTest::qWaitFor([&] {
-    return Activity() == "Scan Range 127.0.0.200 - 127.0.0.201 on UDP port " + port + ": 2 addresses swept, pausing 5 s";
+    return Activity() ==
+           "Scan Range 127.0.0.200 - 127.0.0.201 on UDP port " + port + ": 2 addresses swept, pausing 5 s";
   })) << Activity().toStdString();
   QTest::mouseClick(RefreshButton(), Qt::LeftButton);
   EXPECT_TRUE(Activity().endsWith(": 0 of 2")) << Activity().toStdString();
@@ -528,8 +534,8 @@ TEST_F(DeviceListWindowTest, SelectedRowReadsClearly) {
   Select(0);
   List()->setFocus();
   QCoreApplication::processEvents();
-  const QRect cell = List()->visualItemRect(List()->topLevelItem(0)).intersected(
-      List()->visualRect(List()->model()->index(0, 1)));
+  const QRect cell =
+      List()->visualItemRect(List()->topLevelItem(0)).intersected(List()->visualRect(List()->model()->index(0, 1)));
   const QImage image = List()->viewport()->grab(cell).toImage();
   // The commonest colour is the background, the one furthest from it the text.
   std::map<QRgb, int> counts;
@@ -539,8 +545,7 @@ TEST_F(DeviceListWindowTest, SelectedRowReadsClearly) {
   for (const auto& [rgb, n] : counts)
     if (n > counts[background]) background = rgb;
   int contrast = 0;
-  for (const auto& [rgb, n] : counts)
-    contrast = std::max(contrast, std::abs(qGray(rgb) - qGray(background)));
+  for (const auto& [rgb, n] : counts) contrast = std::max(contrast, std::abs(qGray(rgb) - qGray(background)));
   EXPECT_NE(QColor(background), List()->palette().color(QPalette::Base)) << "the selection is not drawn";
   EXPECT_GE(contrast, 100) << "text on the selected row cannot be read";
 }
@@ -557,8 +562,9 @@ TEST_F(DeviceListWindowTest, ReplyFromAndLastSeen) {
   EXPECT_EQ(roof->text(4), "127.0.0.6");
   EXPECT_EQ(roof->text(5), "13:05:09");
   EXPECT_FALSE(roof->icon(4).isNull());
-  EXPECT_EQ(roof->toolTip(4), "The device reports 10.0.0.99, but its reply came from 127.0.0.6. The commands go to "
-                              "127.0.0.6.");
+  EXPECT_EQ(roof->toolTip(4),
+            "The device reports 10.0.0.99, but its reply came from 127.0.0.6. The commands go to "
+            "127.0.0.6.");
   EXPECT_TRUE(hall->icon(4).isNull());
   EXPECT_EQ(hall->toolTip(4), "");
   // The device answers again, now from where it says it is.
@@ -660,8 +666,8 @@ TEST_F(DeviceListWindowTest, EveryHelpContextHasItsPlaceInThePages) {
   PropertiesWindow properties(Device(1, "M1", "Pump house"));
   AboutDialog about;
   QObjectList objects{Window.get(), &properties, &about};
-  for (QObject* top : {static_cast<QObject*>(Window.get()), static_cast<QObject*>(&properties),
-                       static_cast<QObject*>(&about)})
+  for (QObject* top :
+       {static_cast<QObject*>(Window.get()), static_cast<QObject*>(&properties), static_cast<QObject*>(&about)})
     objects << top->findChildren<QObject*>();
   std::set<std::string> carried;
   for (const QObject* object : objects) {
@@ -673,7 +679,8 @@ TEST_F(DeviceListWindowTest, EveryHelpContextHasItsPlaceInThePages) {
                         << " is not in contexts.txt";
     EXPECT_TRUE(index.TargetExists(*target)) << *target;
   }
-  for (const helpview::ContextEntry& context : index.Contexts()) EXPECT_TRUE(carried.contains(context.Key)) << context.Key;
+  for (const helpview::ContextEntry& context : index.Contexts())
+    EXPECT_TRUE(carried.contains(context.Key)) << context.Key;
 }
 
 TEST_F(DeviceListWindowTest, F1OpensThePlaceOfWhatHasTheKeyboard) {

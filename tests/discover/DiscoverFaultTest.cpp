@@ -164,7 +164,7 @@ TEST_F(DiscoverFaults, HostileRepliesAreListedAsTextAndTheListingEndsOnTime) {
   struct Case {
     const char* name;
     std::function<std::vector<std::shared_ptr<void>>()> devices;
-    std::vector<QByteArray> listed;  // parts of the rows, one device each
+    std::vector<QByteArray> listed;        // parts of the rows, one device each
     std::vector<QByteArray> mayDrop = {};  // rows a full receive buffer may lose
   } cases[] = {
       {"shell syntax",

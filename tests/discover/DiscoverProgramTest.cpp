@@ -21,7 +21,8 @@ using namespace discover;
 namespace {
 
 constexpr int StartMs = 10000;
-constexpr char LoopbackRange[] = "[Settings]\nDiscoverMode=Scan Range\nStartIPRange=127.0.0.250\nEndIPRange=127.0.0.252\n";
+constexpr char LoopbackRange[] =
+    "[Settings]\nDiscoverMode=Scan Range\nStartIPRange=127.0.0.250\nEndIPRange=127.0.0.252\n";
 
 // A copy of Discover in a folder of its own, so that its settings and error files and
 // its single-copy marker belong to this test.
@@ -55,7 +56,9 @@ class DiscoverCopy : public ::testing::Test {
   }
 
   QString Marker() const { return QDir(Temp.path()).filePath(SingleInstanceName("Discover")); }
-  bool WaitForMarker() { return QTest::qWaitFor([&] { return QFile::exists(Marker()); }, StartMs); }
+  bool WaitForMarker() {
+    return QTest::qWaitFor([&] { return QFile::exists(Marker()); }, StartMs);
+  }
   // The window takes the port a moment after the marker; the kernel's socket table tells
   // when, without binding a socket that could take it first.
   bool WaitForPortHeld() const {
@@ -247,8 +250,9 @@ TEST_F(DiscoverCopy, ListingSaysWhatIsWrongWithTheSettings) {
 // A sweep that cannot send (IPPort=65536 is port 0) ends a listing with 2 and the
 // reason, and writes the failure to the log once with a count, not once per probe.
 TEST_F(DiscoverCopy, ListingThatCouldSendNothing) {
-  WriteSettings("[Settings]\nDiscoverMode=Scan Range\nStartIPRange=127.0.0.200\nEndIPRange=127.0.0.240\n"
-                "IPPort=65536\n");
+  WriteSettings(
+      "[Settings]\nDiscoverMode=Scan Range\nStartIPRange=127.0.0.200\nEndIPRange=127.0.0.240\n"
+      "IPPort=65536\n");
   auto p = std::make_unique<QProcess>();
   p->start(Exe, {"--list", "--seconds", "1"});
   ASSERT_TRUE(p->waitForFinished(StartMs));
@@ -265,8 +269,9 @@ TEST_F(DiscoverCopy, ListingThatCouldSendNothing) {
   // The first failure, then at the end of the run the count of the others.
   const QStringList lines = ErrorLog().split("\r\n", Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 2) << ErrorLog().toStdString();
-  EXPECT_TRUE(lines[0].endsWith("Error Class: EUDPError,  Error Message: Cannot send a discovery request to "
-                                "127.0.0.200:0: ports run from 1 to 65535. Check IPPort in the settings."));
+  EXPECT_TRUE(
+      lines[0].endsWith("Error Class: EUDPError,  Error Message: Cannot send a discovery request to "
+                        "127.0.0.200:0: ports run from 1 to 65535. Check IPPort in the settings."));
   EXPECT_TRUE(QRegularExpression("Error Message: Cannot send a discovery request to 127\\.0\\.0\\.2\\d\\d:0: ports run "
                                  "from 1 to 65535\\. Check IPPort in the settings\\. \\(\\d+ failures like it since ")
                   .match(lines[1])

@@ -170,7 +170,8 @@ TEST_F(DiscoveryPassTest, ForeignDatagramsDropped) {
 std::vector<std::string> DebugLines;
 
 void CaptureDebug(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtDebugMsg && QByteArray(context.category) == "discover.pass") DebugLines.push_back(message.toStdString());
+  if (type == QtDebugMsg && QByteArray(context.category) == "discover.pass")
+    DebugLines.push_back(message.toStdString());
 }
 
 // The debug lines appear only when QT_LOGGING_RULES (here the same rules set in code)
@@ -242,7 +243,8 @@ TEST(DiscoveryPassRepeat, ScanListBroadcastsWithoutAListAndSweepsOne) {
   }
   device.Requests.clear();
   DiscoveryPass pass(DiscoveryMode::ScanList);
-  pass.SetScanList({InclusiveRange(Addr("127.0.0.8"), Addr("127.0.0.8")), InclusiveRange(Addr("127.0.0.2"), Addr("127.0.0.2")),
+  pass.SetScanList({InclusiveRange(Addr("127.0.0.8"), Addr("127.0.0.8")),
+                    InclusiveRange(Addr("127.0.0.2"), Addr("127.0.0.2")),
                     InclusiveRange(Addr("127.0.0.7"), Addr("127.0.0.8"))});
   EXPECT_TRUE(pass.Sweeps());
   ASSERT_NO_THROW(pass.Open(port, LoopbackAddress));

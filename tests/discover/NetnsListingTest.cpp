@@ -186,12 +186,10 @@ TEST(ListingInNamespace, ScanRangeListsExactlyTheDevicesInTheRange) {
   struct Device {
     const char *address, *mac, *name, *type;
   } devices[] = {
-      {"127.0.0.11", "00-11", "Hall", "KM"},
-      {"127.0.0.12", "00-12", "Tank, north", "TM"},
-      {"127.0.0.13", "00-11", "Hall again", "KM"},   // same Mac: merged with .11
-      {"127.0.0.15", "00-15", "Relay", "ER"},
-      {"127.0.0.9", "00-09", "Outside", "KM"},       // below the range
-      {"127.0.0.20", "00-20", "End mark", "KM"},     // the end mark is not probed
+      {"127.0.0.11", "00-11", "Hall", "KM"},       {"127.0.0.12", "00-12", "Tank, north", "TM"},
+      {"127.0.0.13", "00-11", "Hall again", "KM"},  // same Mac: merged with .11
+      {"127.0.0.15", "00-15", "Relay", "ER"},      {"127.0.0.9", "00-09", "Outside", "KM"},  // below the range
+      {"127.0.0.20", "00-20", "End mark", "KM"},  // the end mark is not probed
   };
   std::vector<std::unique_ptr<DeviceResponder>> responders;
   for (const Device& d : devices) {
@@ -210,8 +208,9 @@ TEST(ListingInNamespace, ScanRangeListsExactlyTheDevicesInTheRange) {
 
   const QList<QByteArray> lines = discover.readAllStandardOutput().split('\n');
   ASSERT_GE(lines.size(), 1);
-  EXPECT_EQ(lines[0], "Type,Name,Serial No,IP Address,Remote IP Address,Command Port,Http Port,UDP Port,"
-                      "Remote UDP Port,Number of Sensors,Repeater,Version");
+  EXPECT_EQ(lines[0],
+            "Type,Name,Serial No,IP Address,Remote IP Address,Command Port,Http Port,UDP Port,"
+            "Remote UDP Port,Number of Sensors,Repeater,Version");
   const std::set<QByteArray> listed(lines.begin() + 1, lines.end() - 1);
   EXPECT_EQ(lines.last(), "");
   const QByteArray from = QByteArray::number(port);

@@ -37,9 +37,9 @@ DeviceRecord Device(uint8_t type) {
 // The twelve edits, top to bottom (also the tab order).
 std::vector<QLineEdit*> Edits(const QWidget& w) {
   std::vector<QLineEdit*> edits;
-  for (const char* name : {"typeEdit", "nameEdit", "idEdit", "ipAddressEdit", "remoteIpAddressEdit",
-                           "commandPortEdit", "httpPortEdit", "udpPortEdit", "remoteUdpPortEdit", "sensorCountEdit",
-                           "locationEdit", "versionEdit"})
+  for (const char* name :
+       {"typeEdit", "nameEdit", "idEdit", "ipAddressEdit", "remoteIpAddressEdit", "commandPortEdit", "httpPortEdit",
+        "udpPortEdit", "remoteUdpPortEdit", "sensorCountEdit", "locationEdit", "versionEdit"})
     edits.push_back(w.findChild<QLineEdit*>(name));
   return edits;
 }
@@ -62,9 +62,9 @@ TEST(Properties, RowsLabelsAndEdits) {
   EXPECT_EQ(w.size(), QSize(288, 397));
   EXPECT_EQ(okButton->text(), "OK");
   const int widths[] = {121, 121, 121, 89, 89, 48, 48, 48, 48, 33, 33, 40};
-  const char* labels[] = {"Type:",         "Name:",      "Id:",       "IP Address:",
-                          "Remote IP Address:", "Command Port:", "Http Port:", "UDP Port:",
-                          "Remote UDP Port:", "Number of Sensors:", "Repeater:", "Version:"};
+  const char* labels[] = {"Type:",         "Name:",      "Id:",       "IP Address:",      "Remote IP Address:",
+                          "Command Port:", "Http Port:", "UDP Port:", "Remote UDP Port:", "Number of Sensors:",
+                          "Repeater:",     "Version:"};
   const auto edits = Edits(w);
   for (int row = 0; row < PropertyCount; ++row) {
     QLineEdit* e = edits[row];
@@ -91,8 +91,9 @@ TEST(Properties, RowsLabelsAndEdits) {
 }
 
 TEST(Properties, FillPerType) {
-  EXPECT_EQ(Texts(PropertiesWindow(Device(1))), (QStringList{"Krelo Manager", "Boiler room", "00-A1-B2", "192.168.1.20", "10.0.0.7",
-                                   "10001", "80", "-2", "6767", "0", "C", "2.6.10"}));
+  EXPECT_EQ(Texts(PropertiesWindow(Device(1))),
+            (QStringList{"Krelo Manager", "Boiler room", "00-A1-B2", "192.168.1.20", "10.0.0.7", "10001", "80", "-2",
+                         "6767", "0", "C", "2.6.10"}));
   EXPECT_EQ(Texts(PropertiesWindow(Device(3))).mid(5), (QStringList{" ", " ", "-2", "6767", " ", "C", "2.6.10"}));
   const PropertiesWindow w(Device(5));
   EXPECT_EQ(Texts(w)[0], "Dovrane");

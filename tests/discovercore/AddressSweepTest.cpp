@@ -31,9 +31,8 @@ uint32_t A(const char* text) { return TextToIpv4(text); }
 TEST(AddressSweep, CountAndLastProbeMatchTheWalk) {
   // Starts and end marks around host numbers 0, 1, 254 and 255 and the top of the space.
   const uint64_t top = 0x100000000ull;
-  const uint64_t marks[] = {0x0A000000, 0x0A000001, 0x0A000002, 0x0A0000FE, 0x0A0000FF, 0x0A000100,
-                            0x0A000101, 0x0A000102, 0x0A000300, 0xFFFFFEFF, 0xFFFFFF00, 0xFFFFFFFE,
-                            0xFFFFFFFF, top};
+  const uint64_t marks[] = {0x0A000000, 0x0A000001, 0x0A000002, 0x0A0000FE, 0x0A0000FF, 0x0A000100, 0x0A000101,
+                            0x0A000102, 0x0A000300, 0xFFFFFEFF, 0xFFFFFF00, 0xFFFFFFFE, 0xFFFFFFFF, top};
   for (uint64_t start : marks) {
     if (start >= top) continue;
     for (uint64_t end : marks) {

@@ -21,7 +21,7 @@ TEST(DeviceList, MergesByMacAndFilters) {
   EXPECT_EQ(added.Result, AddResult::Merged);
   EXPECT_EQ(added.Index, 1u);
   EXPECT_EQ(toolkit::FieldText(list.At(1).RemoteIpAddress, AddressWidth), "10.0.0.77");  // the newer record wins
-  EXPECT_EQ(list.Add(Device(1, "b"), 0).Result, AddResult::Added);        // Mac compared with case
+  EXPECT_EQ(list.Add(Device(1, "b"), 0).Result, AddResult::Added);                       // Mac compared with case
   EXPECT_EQ(list.Count(), 3u);
   // Two devices without a Mac are taken for one.
   EXPECT_EQ(list.Add(Device(1, ""), 0).Result, AddResult::Added);

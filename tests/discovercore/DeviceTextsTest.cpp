@@ -66,8 +66,10 @@ TEST(DeviceTexts, CsvQuotesAndNeutralisesNetworkText) {
   EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
   EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
   EXPECT_EQ(CsvField("x\x1b[2Jy\r\n\x7f"), "x?[2Jy???");
-  EXPECT_EQ(CsvField("\x9b" "1m"), "?1m");           // C1 escape
-  EXPECT_EQ(CsvField("Caf\xe9"), "Caf\xc3\xa9");       // Latin-1 -> UTF-8
+  EXPECT_EQ(CsvField("\x9b"
+                     "1m"),
+            "?1m");                               // C1 escape
+  EXPECT_EQ(CsvField("Caf\xe9"), "Caf\xc3\xa9");  // Latin-1 -> UTF-8
   EXPECT_EQ(ListingHeader(),
             "Type,Name,Serial No,IP Address,Remote IP Address,Command Port,Http Port,UDP Port,"
             "Remote UDP Port,Number of Sensors,Repeater,Version\n");
@@ -95,7 +97,7 @@ TEST(DeviceTexts, JsonHasTheCsvFieldsWithNumbersAndNulls) {
 }
 
 TEST(DeviceTexts, ReplySourceDiffers) {
-  EXPECT_TRUE(ReplySourceDiffers(Device(1, "A", "10.0.0.5")));       // reports 192.168.1.9
+  EXPECT_TRUE(ReplySourceDiffers(Device(1, "A", "10.0.0.5")));  // reports 192.168.1.9
   EXPECT_FALSE(ReplySourceDiffers(Device(1, "A", "192.168.1.9")));
   DeviceRecord silent = Device(1, "A");
   toolkit::SetField(silent.IpAddress, AddressWidth, "");

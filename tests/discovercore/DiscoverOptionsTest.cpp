@@ -48,8 +48,7 @@ TEST(DiscoverOptions, ReceiveAddressFollowsWhereRequestsGo) {
       {{.Mode = DiscoveryMode::ScanRange}, "0.0.0.0"},
       {{.Mode = DiscoveryMode::ScanList, .ScanList = {InclusiveRange(lo2, lo9), InclusiveRange(lo9, lo9)}},
        "127.0.0.1"},
-      {{.Mode = DiscoveryMode::ScanList, .ScanList = {InclusiveRange(lo2, lo9), InclusiveRange(lan, lan)}},
-       "0.0.0.0"},
+      {{.Mode = DiscoveryMode::ScanList, .ScanList = {InclusiveRange(lo2, lo9), InclusiveRange(lan, lan)}}, "0.0.0.0"},
       {{.Mode = DiscoveryMode::ScanList}, "0.0.0.0"},  // an empty list broadcasts
       {{.Mode = DiscoveryMode::Broadcast}, "0.0.0.0"},
       {{.Mode = DiscoveryMode::ScanSubnet}, "0.0.0.0"},
@@ -64,19 +63,19 @@ TEST(DiscoverOptions, CommandLineTable) {
       {{}, Broadcast, 6767},
       {{"/p6768"}, Broadcast, 6768},
       {{"/P6768"}, Broadcast, 6768},
-      {{"/p0", "/S"}, ScanSubnet, 6767},        // port 0 ignored, reading goes on
-      {{"/P7000", "/M"}, Broadcast, 7000},                          // reading stops at the port
+      {{"/p0", "/S"}, ScanSubnet, 6767},    // port 0 ignored, reading goes on
+      {{"/P7000", "/M"}, Broadcast, 7000},  // reading stops at the port
       {{"/M", "/P7000", "/S"}, Multicast, 7000},
       {{"/s"}, ScanSubnet, 6767},
       {{"/m"}, Multicast, 6767},
-      {{"/S", "/M"}, Multicast, 6767},          // the last mode option wins
-      {{"/SX", "-S", "S"}, Broadcast, 6767},                        // only the exact options count
-      {{"/Pabc", "/S"}, ScanSubnet, 6767},      // not a number gives 0
-      {{"/P65536", "/S"}, ScanSubnet, 6767},    // low 16 bits are 0
-      {{"/P70000"}, Broadcast, 4464},                               // cut to 16 bits
+      {{"/S", "/M"}, Multicast, 6767},        // the last mode option wins
+      {{"/SX", "-S", "S"}, Broadcast, 6767},  // only the exact options count
+      {{"/Pabc", "/S"}, ScanSubnet, 6767},    // not a number gives 0
+      {{"/P65536", "/S"}, ScanSubnet, 6767},  // low 16 bits are 0
+      {{"/P70000"}, Broadcast, 4464},         // cut to 16 bits
       {{"/P-1"}, Broadcast, 65535},
-      {{"x/p8000y"}, Broadcast, 6767},                              // trailing text: not a number
-      {{"x/p8000"}, Broadcast, 8000},                               // "/P" anywhere in the argument
+      {{"x/p8000y"}, Broadcast, 6767},  // trailing text: not a number
+      {{"x/p8000"}, Broadcast, 8000},   // "/P" anywhere in the argument
       {{"--list", "--seconds", "3", "/S"}, ScanSubnet, 6767},
   };
   for (const ArgsCase& c : cases) {
@@ -119,9 +118,10 @@ TEST(ListingOptions, ListAndSeconds) {
 }
 
 TEST(ListingOptions, BadSecondsSayWhatToGive) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--list", "--seconds"}, {"--list", "--seconds", "x"},
-        {"--list", "--seconds=-1"}, {"--list", "--seconds", "86401"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--list", "--seconds"},
+                                               {"--list", "--seconds", "x"},
+                                               {"--list", "--seconds=-1"},
+                                               {"--list", "--seconds", "86401"}}) {
     const ListingOptions o = ParseListingOptions(args);
     EXPECT_NE(o.Error.find("--seconds"), std::string::npos) << args.back();
   }
@@ -132,8 +132,8 @@ TEST(ListingOptions, BadSecondsSayWhatToGive) {
 }
 
 TEST(ListingOptions, SpellingsAreIgnoredByTheWindowRules) {
-  const DiscoverySetup setup = ApplyCommandLine({.Mode = DiscoveryMode::ScanRange, .Port = 6767},
-                                                {"--list", "--seconds", "9", "--seconds=9"});
+  const DiscoverySetup setup =
+      ApplyCommandLine({.Mode = DiscoveryMode::ScanRange, .Port = 6767}, {"--list", "--seconds", "9", "--seconds=9"});
   EXPECT_EQ(setup.Mode, DiscoveryMode::ScanRange);
   EXPECT_EQ(setup.Port, 6767);
 }
@@ -159,10 +159,14 @@ TEST(AnswerBeforeStart, HelpVersionAndBadOptions) {
       {{"/M", "--List"}, 1, "", "Discover: Unknown option --List.\nTry 'Discover --help' for the options.\n"},
       {{"--list", "--json=1"}, 1, "", "Discover: --json takes no value.\nTry 'Discover --help' for the options.\n"},
       // A bad value ends the window's run too, not only a listing.
-      {{"--seconds", "soon"}, 1, "",
+      {{"--seconds", "soon"},
+       1,
+       "",
        "Discover: Bad value \"soon\" for --seconds: give a whole number of seconds from 0 to 86400.\n"
        "Try 'Discover --help' for the options.\n"},
-      {{"--list", "--seconds"}, 1, "",
+      {{"--list", "--seconds"},
+       1,
+       "",
        "Discover: --seconds needs a number of seconds, for example --seconds 10.\n"
        "Try 'Discover --help' for the options.\n"},
   };

@@ -19,9 +19,8 @@ namespace {
 class DiscoverSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("discoverini_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("discoverini_" + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     file_ = (dir_ / "Discover.INI").string();
   }
@@ -55,8 +54,9 @@ TEST_F(DiscoverSettingsTest, MissingFileGivesDefaults) {
 }
 
 TEST_F(DiscoverSettingsTest, ValuesAndBadValues) {
-  Write("[settings]\r\ndiscovermode=scan range\r\nIPPort=abc\r\nStartIPRange=192.168.1.1\r\n"
-        "EndIPRange=192.168.1.x\r\n[Tools]\r\nTelnet=my-telnet %IP%\r\nHyperTerminal=  \r\n");
+  Write(
+      "[settings]\r\ndiscovermode=scan range\r\nIPPort=abc\r\nStartIPRange=192.168.1.1\r\n"
+      "EndIPRange=192.168.1.x\r\n[Tools]\r\nTelnet=my-telnet %IP%\r\nHyperTerminal=  \r\n");
   DiscoverSettings& ini = Open();
   EXPECT_EQ(ini.ReadDiscoverMode(), "scan range");
   EXPECT_EQ(ini.ReadIpPort(), 6767);
@@ -104,17 +104,29 @@ TEST_F(DiscoverSettingsTest, SetupFromSettingsAndCommandLine) {
     uint32_t start, end;
   } cases[] = {
       {"", {}, DiscoveryMode::Broadcast, 6767, 0, 0},
-      {"DiscoverMode=scan range\nStartIPRange=10.1\nEndIPRange=10.0.0.9\n", {}, DiscoveryMode::ScanRange, 6767,
-       0x0A000001, 0x0A000009},
-      {"DiscoverMode=Scan-Range\nStartIPRange=10.1\nEndIPRange=10.0.0.9\n", {"/S"}, DiscoveryMode::ScanSubnet, 6767,
-       0, 0},
+      {"DiscoverMode=scan range\nStartIPRange=10.1\nEndIPRange=10.0.0.9\n",
+       {},
+       DiscoveryMode::ScanRange,
+       6767,
+       0x0A000001,
+       0x0A000009},
+      {"DiscoverMode=Scan-Range\nStartIPRange=10.1\nEndIPRange=10.0.0.9\n",
+       {"/S"},
+       DiscoveryMode::ScanSubnet,
+       6767,
+       0,
+       0},
       {"DiscoverMode=Scan Range\nStartIPRange=10.0.0.9\nEndIPRange=10.1\n", {}, DiscoveryMode::ScanRange, 6767, 0, 0},
       {"DiscoverMode=Scan Range\nStartIPRange=10.0.0.1\n", {}, DiscoveryMode::ScanRange, 6767, 0, 0},
       {"IPPort=70000\n", {}, DiscoveryMode::Broadcast, 4464, 0, 0},
       {"IPPort=65536\n", {}, DiscoveryMode::Broadcast, 0, 0, 0},
       {"IPPort=7001\nDiscoverMode=Multicast\n", {"/p7002"}, DiscoveryMode::Multicast, 7002, 0, 0},
-      {"DiscoverMode=Scan Range\nStartIPRange=10.0.0.1\nEndIPRange=10.0.0.5\n", {"/S"}, DiscoveryMode::ScanSubnet,
-       6767, 0, 0},
+      {"DiscoverMode=Scan Range\nStartIPRange=10.0.0.1\nEndIPRange=10.0.0.5\n",
+       {"/S"},
+       DiscoveryMode::ScanSubnet,
+       6767,
+       0,
+       0},
   };
   for (const Case& c : cases) {
     Write("[Settings]\n" + c.settings);
@@ -135,7 +147,7 @@ TEST_F(DiscoverSettingsTest, ModeNameThatNamesNoModeIsAnError) {
   EXPECT_EQ(s.Error, "DiscoverMode=Scan-Range in " + file_ +
                          " is not a discovery mode: give Broadcast, Multicast, Scan Subnet, Scan Range or Scan List. "
                          "Nothing is sent until it is set right.");
-  EXPECT_TRUE(ResolveSetup(ini, {"/M"}).Error.empty());  // the command line chooses the mode
+  EXPECT_TRUE(ResolveSetup(ini, {"/M"}).Error.empty());             // the command line chooses the mode
   EXPECT_FALSE(ResolveSetup(ini, {"/P7000", "/M"}).Error.empty());  // "/M" after the port is not read
   for (const char* blank : {"", "DiscoverMode=\n", "DiscoverMode=  \n"}) {
     Write(std::string("[Settings]\n") + blank);
@@ -148,8 +160,9 @@ TEST_F(DiscoverSettingsTest, ModeNameThatNamesNoModeIsAnError) {
 }
 
 TEST_F(DiscoverSettingsTest, ScanListSubnetLimitAndTools) {
-  Write("[Settings]\nDiscoverMode=Scan List\nScanSubnetLimit=64\n[Scan List]\n2=10.0.0.9\n1=10.0.0.1-10.0.0.3\n"
-        "3=nowhere\n[Tools]\nBrowser=firefox %URL%\n");
+  Write(
+      "[Settings]\nDiscoverMode=Scan List\nScanSubnetLimit=64\n[Scan List]\n2=10.0.0.9\n1=10.0.0.1-10.0.0.3\n"
+      "3=nowhere\n[Tools]\nBrowser=firefox %URL%\n");
   DiscoverSettings& ini = Open();
   EXPECT_EQ(ini.ReadScanSubnetLimit(), 64u);
   EXPECT_EQ(ini.ReadToolCommand(ToolBrowser), "firefox %URL%");

@@ -33,7 +33,8 @@ TEST(DiscoveryActivity, EachModeSaysWhereItsRequestsGo) {
                           .Current = A("127.0.0.4")};
   EXPECT_EQ(DescribeActivity(sweep), "Scan Range 127.0.0.2 - 127.0.0.6 on UDP port 6767: 3 of 5, at 127.0.0.4");
   sweep.Sweeping = false;
-  EXPECT_EQ(DescribeActivity(sweep), "Scan Range 127.0.0.2 - 127.0.0.6 on UDP port 6767: 5 addresses swept, pausing 5 s");
+  EXPECT_EQ(DescribeActivity(sweep),
+            "Scan Range 127.0.0.2 - 127.0.0.6 on UDP port 6767: 5 addresses swept, pausing 5 s");
   sweep.Mode = DiscoveryMode::ScanList;
   sweep.Ranges = {InclusiveRange(A("10.0.0.5"), A("10.0.0.5")), InclusiveRange(A("10.0.0.7"), A("10.0.0.9")),
                   InclusiveRange(A("10.0.1.1"), A("10.0.1.1")), InclusiveRange(A("10.0.2.1"), A("10.0.2.1"))};

@@ -89,8 +89,9 @@ TEST_F(DiscoveryRecord, EmptyDiscGivesInitialValuesAndSender) {
 }
 
 TEST_F(DiscoveryRecord, EveryChildFillsItsField) {
-  ASSERT_TRUE(Parse("<ID>Hall</ID><Type>ER</Type><NoSens>12</NoSens><IP>10.0.0.5</IP><CmdP>10001</CmdP>"
-                    "<HP>80</HP><UDPP>6768</UDPP><Mac>00-11-22</Mac><Loc>R</Loc><Ver>2.1</Ver><Other>x</Other>"));
+  ASSERT_TRUE(
+      Parse("<ID>Hall</ID><Type>ER</Type><NoSens>12</NoSens><IP>10.0.0.5</IP><CmdP>10001</CmdP>"
+            "<HP>80</HP><UDPP>6768</UDPP><Mac>00-11-22</Mac><Loc>R</Loc><Ver>2.1</Ver><Other>x</Other>"));
   EXPECT_EQ(toolkit::FieldText(Rec.Name, NameWidth), "Hall");
   EXPECT_EQ(Rec.Type, DeviceType::EthernetKreloRepeater);
   EXPECT_EQ(Rec.SensorCount, 12);
@@ -116,7 +117,7 @@ TEST_F(DiscoveryRecord, TypeCodes) {
     const char* Text;
     int Code;
   } const cases[] = {{"KM", 1}, {"km", 0}, {"TM", 2}, {"Tm", 0}, {"APP", 3}, {"app", 3}, {"aPp", 3},
-                     {"ER", 4}, {"er", 4}, {"DV", 5}, {"dv", 5}, {"XX", 0}, {"", 0},   {" KM", 0}};
+                     {"ER", 4}, {"er", 4}, {"DV", 5}, {"dv", 5}, {"XX", 0},  {"", 0},    {" KM", 0}};
   for (const auto& c : cases) {
     ASSERT_TRUE(Parse(std::string("<Type>") + c.Text + "</Type>"));
     EXPECT_EQ(static_cast<int>(Rec.Type), c.Code) << c.Text;
@@ -136,9 +137,17 @@ TEST_F(DiscoveryRecord, Integers) {
   struct {
     const char* Text;
     int32_t Value;
-  } const cases[] = {{"12", 12},          {"  12", 12},         {"-5", -5},   {"+7", 7},
-                     {"12 ", 0},          {"", 0},              {"abc", 0},   {"1x", 0},
-                     {"2147483647", 2147483647}, {"2147483648", 0}, {"-2147483648", INT32_MIN}};
+  } const cases[] = {{"12", 12},
+                     {"  12", 12},
+                     {"-5", -5},
+                     {"+7", 7},
+                     {"12 ", 0},
+                     {"", 0},
+                     {"abc", 0},
+                     {"1x", 0},
+                     {"2147483647", 2147483647},
+                     {"2147483648", 0},
+                     {"-2147483648", INT32_MIN}};
   for (const auto& c : cases) {
     ASSERT_TRUE(Parse(std::string("<NoSens>") + c.Text + "</NoSens>"));
     EXPECT_EQ(Rec.SensorCount, c.Value) << "'" << c.Text << "'";
@@ -182,16 +191,16 @@ TEST(IPv4, TextToNumber) {
     uint32_t Value;
   } const cases[] = {
       {"192.168.1.1", 0xC0A80101},
-      {"10.1", 0x0A000001},        // last part fills the remaining bytes
+      {"10.1", 0x0A000001},  // last part fills the remaining bytes
       {"10.1.2", 0x0A010002},
-      {"1.300", 0x0100012C},       // 300 fits the three bytes it fills
-      {"1.2.3.300", 0x0102032C},   // cut to its one byte: 44
+      {"1.300", 0x0100012C},      // 300 fits the three bytes it fills
+      {"1.2.3.300", 0x0102032C},  // cut to its one byte: 44
       {"300.1.1.1", 0x2C010101},
       {"3232235777", 0xC0A80101},  // one part fills all four bytes
       {"0xC0.0XA8.0x1.0x01", 0xC0A80101},
       {"0xC0A80101", 0xC0A80101},
-      {"012.0.0.1", 0x0A000001},   // octal
-      {"08.0.0.1", 0x08000001},    // not octal: decimal
+      {"012.0.0.1", 0x0A000001},  // octal
+      {"08.0.0.1", 0x08000001},   // not octal: decimal
       {"0", 0},
       {"192.168.1.x", 0},
       {"", 0},

@@ -7,7 +7,8 @@
 #include "discover/core/DeviceRecord.h"
 #include "toolkit/Text.h"
 
-inline discover::DeviceRecord Device(uint8_t type, const std::string& mac, const std::string& remoteAddress = "10.0.0.5") {
+inline discover::DeviceRecord Device(uint8_t type, const std::string& mac,
+                                     const std::string& remoteAddress = "10.0.0.5") {
   discover::DeviceRecord record;
   record.Type = static_cast<discover::DeviceType>(type);
   toolkit::SetField(record.MacAddress, discover::MacAddressWidth, mac);

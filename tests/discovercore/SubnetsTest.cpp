@@ -31,10 +31,13 @@ std::vector<std::string> Texts(const std::vector<SweepRange>& ranges) {
 
 TEST(Subnets, DirectedBroadcastOncePerSubnet) {
   const std::vector<LocalInterface> interfaces = {
-      If("eth0", "192.168.1.20", 24), If("wlan0", "10.0.5.9", 16),
-      If("eth1", "192.168.1.21", 24),   // same subnet as eth0
-      If("tun0", "10.8.0.2", 32),       // point to point: no broadcast
-      If("ptp", "10.9.0.1", 31), If("odd", "172.16.0.1", 0), If("eth2", "172.16.8.1", 30),
+      If("eth0", "192.168.1.20", 24),
+      If("wlan0", "10.0.5.9", 16),
+      If("eth1", "192.168.1.21", 24),  // same subnet as eth0
+      If("tun0", "10.8.0.2", 32),      // point to point: no broadcast
+      If("ptp", "10.9.0.1", 31),
+      If("odd", "172.16.0.1", 0),
+      If("eth2", "172.16.8.1", 30),
       {.Name = "tun1", .Address = TextToIpv4("10.10.0.6"), .PrefixLength = 24, .CanBroadcast = false}};
   EXPECT_EQ(Texts(DirectedBroadcasts(interfaces)),
             (std::vector<std::string>{"192.168.1.255", "10.0.255.255", "172.16.8.3"}));

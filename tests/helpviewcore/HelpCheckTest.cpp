@@ -6,7 +6,8 @@ using namespace helpview;
 
 namespace {
 
-std::string Page(const std::string& body, const std::string& head = "<title>T</title><meta name=\"keywords\" content=\"k\"/>") {
+std::string Page(const std::string& body,
+                 const std::string& head = "<title>T</title><meta name=\"keywords\" content=\"k\"/>") {
   return "<html><head>" + head + "</head><body>" + body + "</body></html>";
 }
 
@@ -29,7 +30,8 @@ TEST(HelpCheck, EachBrokenRuleIsNamed) {
     std::string text;
     const char* problem;
   } cases[] = {
-      {"list.html", Page("<p><a href=\"index.html#gone\">x</a></p>"), "list.html: 'index.html#gone': no anchor 'gone' on index.html"},
+      {"list.html", Page("<p><a href=\"index.html#gone\">x</a></p>"),
+       "list.html: 'index.html#gone': no anchor 'gone' on index.html"},
       {"list.html", Page("<p><a href=\"#gone\">x</a></p>"), "list.html: 'list.html#gone': no anchor"},
       {"list.html", Page("<p><a href=\"missing.html\">x</a></p>"), "list.html: 'missing.html': no page missing.html"},
       {"list.html", Page("<p><a href=\"https://example.com\">x</a></p>"), "must not link outside the help"},
@@ -54,8 +56,8 @@ TEST(HelpCheck, EachBrokenRuleIsNamed) {
 }
 
 TEST(HelpCheck, TheResourceFileListsExactlyThePagesAndTables) {
-  const std::vector<std::string> folder = {"index.html", "list.html", "contents.txt", "contexts.txt", "Help.qrc",
-                                           "notes.md"};
+  const std::vector<std::string> folder = {"index.html",   "list.html", "contents.txt",
+                                           "contexts.txt", "Help.qrc",  "notes.md"};
   const char* const good =
       "<RCC><qresource prefix=\"/help/x\"><file>contents.txt</file><file>contexts.txt</file>"
       "<file>index.html</file><file>list.html</file></qresource></RCC>";

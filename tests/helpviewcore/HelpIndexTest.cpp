@@ -11,8 +11,8 @@ using namespace helpview;
 namespace {
 
 std::string PageHtml(const std::string& title, const std::string& keywords, const std::string& body) {
-  return "<html><head><title>" + title + "</title><meta name=\"keywords\" content=\"" + keywords +
-         "\"/></head><body>" + body + "</body></html>";
+  return "<html><head><title>" + title + "</title><meta name=\"keywords\" content=\"" + keywords + "\"/></head><body>" +
+         body + "</body></html>";
 }
 
 HelpIndex SmallBook() {
@@ -42,12 +42,12 @@ TEST(HelpSearch, FindsPagesByWordsOfTheirText) {
     const char* query;
     std::vector<std::string> targets;
   } cases[] = {
-      {"readings", {"gaps.html"}},                          // a word of the body only
-      {"LOG", {"serial.html#group"}},                       // any case; the section it stands in
-      {"dialou", {"serial.html#group"}},                    // the start of a word
-      {"port", {"firewall.html", "serial.html"}},           // more hits first
-      {"port firewall", {"firewall.html"}},                 // every word must be there
-      {"udp-port 6767", {"firewall.html"}},                 // punctuation separates words
+      {"readings", {"gaps.html"}},                 // a word of the body only
+      {"LOG", {"serial.html#group"}},              // any case; the section it stands in
+      {"dialou", {"serial.html#group"}},           // the start of a word
+      {"port", {"firewall.html", "serial.html"}},  // more hits first
+      {"port firewall", {"firewall.html"}},        // every word must be there
+      {"udp-port 6767", {"firewall.html"}},        // punctuation separates words
       {"sensor row", {"gaps.html#ctx-7"}},
       {"nowhere", {}},
       {"  ", {}},
@@ -115,10 +115,8 @@ TEST(HelpSearch, ThePagesAnswerATechniciansWords) {
     const char* query;
     const char* page;  // the best hit's page
   } cases[] = {
-      {traffic, "dialout", "troubleshooting.html"},
-      {traffic, "running average", "statistics.html"},
-      {traffic, "Points2Average", "settings.html"},
-      {discover, "firewall", "troubleshooting.html"},
+      {traffic, "dialout", "troubleshooting.html"},          {traffic, "running average", "statistics.html"},
+      {traffic, "Points2Average", "settings.html"},          {discover, "firewall", "troubleshooting.html"},
       {discover, "multicast group", "discovery-modes.html"},
   };
   for (const auto& c : cases) {

@@ -94,10 +94,10 @@ TEST(HelpTables, ContentsAndContextsLines) {
       ReadContexts("7\tlist.html#ctx-7\tSensor list\n7\tx.html#ctx-7\tagain\nrefresh\tl.html#refresh\tR\n8\t\tx\n");
   ASSERT_EQ(contexts.Entries.size(), 3u);
   EXPECT_EQ(contexts.Entries[0].What, "Sensor list");
-  EXPECT_EQ(contexts.Problems, (std::vector<std::string>{
-                                   "contexts.txt:2: context 7 twice",
-                                   "contexts.txt:3: anchor of context refresh must be ctx-refresh",
-                                   "contexts.txt:4: want 'context<TAB>page.html#ctx-context<TAB>what it is'"}));
+  EXPECT_EQ(contexts.Problems,
+            (std::vector<std::string>{"contexts.txt:2: context 7 twice",
+                                      "contexts.txt:3: anchor of context refresh must be ctx-refresh",
+                                      "contexts.txt:4: want 'context<TAB>page.html#ctx-context<TAB>what it is'"}));
 }
 
 }  // namespace

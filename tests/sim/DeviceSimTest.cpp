@@ -104,7 +104,7 @@ TEST(DeviceReply, ReadsOnlyWellFormedRequests) {
   using sim::ReadRequest;
   EXPECT_EQ(ReadRequest(std::string("\xC3\x3C\x00\x00\x01\x02", 6)), 0x0102);  // high byte first
   EXPECT_EQ(ReadRequest(std::string("\xC3\x3C\x00\x00\xFF\xFF", 6)), 0xFFFF);
-  for (const std::string& notRequest : {std::string("\xC3\x3C\x00\x00\x01", 5),         // short
+  for (const std::string& notRequest : {std::string("\xC3\x3C\x00\x00\x01", 5),          // short
                                         std::string("\xC3\x3C\x00\x00\x01\x02\x03", 7),  // long
                                         std::string("\xC3\x3C\x00\x01\x01\x02", 6),      // a reply
                                         std::string("\xC3\x00\x00\x00\x01\x02", 6)})     // half a header
@@ -115,9 +115,12 @@ TEST(DeviceReply, ReadsOnlyWellFormedRequests) {
 // address at the reply port; datagrams that are no request get no answer.
 TEST(DeviceSim, AnswersEachRequestWithItsDeviceRecordAndNothingElse) {
   Requester requester;
-  Sim sim({"--port", "0", "--reply-port", QString::number(requester.Port()), "--id", "Boiler room", "--type", "TM",
-           "--sensors", "12", "--reported-ip", "10.0.0.99", "--cmd-port", "10002", "--http-port", "8080",
-           "--udp-port", "6768", "--mac", "00-50-C2-00-00-01", "--loc", "B", "--version", "2.7.1"});
+  Sim sim({"--port",     "0",           "--reply-port",  QString::number(requester.Port()),
+           "--id",       "Boiler room", "--type",        "TM",
+           "--sensors",  "12",          "--reported-ip", "10.0.0.99",
+           "--cmd-port", "10002",       "--http-port",   "8080",
+           "--udp-port", "6768",        "--mac",         "00-50-C2-00-00-01",
+           "--loc",      "B",           "--version",     "2.7.1"});
   ASSERT_NE(sim.Port(), 0) << sim.Banner().toStdString();
 
   requester.Send("hello", sim.Port());
@@ -163,7 +166,9 @@ struct FaultCase {
 
 TEST(DeviceSim, FaultOptionsSpoilTheReplyAsAsked) {
   const FaultCase cases[] = {
-      {"bad-header", {"--bad-header"}, 1,
+      {"bad-header",
+       {"--bad-header"},
+       1,
        [](const QByteArray& d) {
          // Fails the acceptance rule: byte 3 says reply, but none of bytes 0..2 is right.
          ASSERT_GE(d.size(), 4);
@@ -173,13 +178,17 @@ TEST(DeviceSim, FaultOptionsSpoilTheReplyAsAsked) {
          EXPECT_EQ(d[3], '\x01');
          EXPECT_EQ(DiscValues(d)["ID"], "DeviceSim");
        }},
-      {"garbage", {"--garbage"}, 1,
+      {"garbage",
+       {"--garbage"},
+       1,
        [](const QByteArray& d) {
          EXPECT_TRUE(HasReplyHeader(d));
          EXPECT_GT(d.size(), 4);
          EXPECT_FALSE(d.mid(4).contains('<'));  // not one tag
        }},
-      {"oversize", {"--oversize"}, 1,
+      {"oversize",
+       {"--oversize"},
+       1,
        [](const QByteArray& d) {
          EXPECT_TRUE(HasReplyHeader(d));
          EXPECT_EQ(d.size(), 8192);  // the most Discover reads in one datagram
@@ -187,7 +196,9 @@ TEST(DeviceSim, FaultOptionsSpoilTheReplyAsAsked) {
          // The device's values come before the padding, past any 2 KB cut.
          EXPECT_LT(d.indexOf("<Ver>2.6</Ver>"), 2048);
        }},
-      {"shell-metachar", {"--shell-metachar"}, 1,
+      {"shell-metachar",
+       {"--shell-metachar"},
+       1,
        [](const QByteArray& d) {
          EXPECT_TRUE(HasReplyHeader(d));
          const QMap<QString, QString> v = DiscValues(d);

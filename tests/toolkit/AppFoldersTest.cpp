@@ -47,14 +47,14 @@ TEST(AppFolders, XdgFoldersWhenTheProgramsFolderCannotBeWritten) {
       std::map<std::string, std::string> env;
       std::string settings, data;
     } const cases[] = {
-        {{{"HOME", dir.Sub("home")}},
-         dir.Sub("home/.config/Traffic"), dir.Sub("home/.local/share/Traffic")},
-        {{{"HOME", dir.Sub("home")}, {"XDG_CONFIG_HOME", dir.Sub("cfg")},
-          {"XDG_DATA_HOME", dir.Sub("data")}},
-         dir.Sub("cfg/Traffic"), dir.Sub("data/Traffic")},
+        {{{"HOME", dir.Sub("home")}}, dir.Sub("home/.config/Traffic"), dir.Sub("home/.local/share/Traffic")},
+        {{{"HOME", dir.Sub("home")}, {"XDG_CONFIG_HOME", dir.Sub("cfg")}, {"XDG_DATA_HOME", dir.Sub("data")}},
+         dir.Sub("cfg/Traffic"),
+         dir.Sub("data/Traffic")},
         // A relative XDG value is not a base folder and is ignored.
         {{{"HOME", dir.Sub("home")}, {"XDG_CONFIG_HOME", "rel"}},
-         dir.Sub("home/.config/Traffic"), dir.Sub("home/.local/share/Traffic")},
+         dir.Sub("home/.config/Traffic"),
+         dir.Sub("home/.local/share/Traffic")},
     };
     for (const auto& c : cases) {
       const AppFolders folders = ChooseAppFolders(programDir, "Traffic", Env(c.env));
@@ -62,9 +62,8 @@ TEST(AppFolders, XdgFoldersWhenTheProgramsFolderCannotBeWritten) {
       EXPECT_EQ(folders.Settings, c.settings);
       EXPECT_EQ(folders.Data, c.data);
       EXPECT_TRUE(fs::is_directory(c.settings) && fs::is_directory(c.data)) << "made";
-      EXPECT_EQ(folders.Notice("Traffic"),
-                "Traffic's folder cannot be written: settings are kept in " + c.settings +
-                    ", log and error files in " + c.data);
+      EXPECT_EQ(folders.Notice("Traffic"), "Traffic's folder cannot be written: settings are kept in " + c.settings +
+                                               ", log and error files in " + c.data);
     }
   }
 }

@@ -66,15 +66,11 @@ TEST(DateTime, EncodeDecodeKnownValues) {
     TStamp stamp;
     DateTime value;
   } const cases[] = {
-      {{1899, 12, 30, 0, 0, 0, 0}, 0.0},
-      {{1899, 12, 30, 12, 0, 0, 0}, 0.5},
-      {{1900, 1, 1, 0, 0, 0, 0}, 2.0},
-      {{2000, 1, 1, 6, 0, 0, 0}, 36526.25},
-      {{2023, 3, 15, 0, 0, 0, 0}, 45000.0},
-      {{2024, 2, 29, 18, 0, 0, 0}, 45351.75},
+      {{1899, 12, 30, 0, 0, 0, 0}, 0.0},       {{1899, 12, 30, 12, 0, 0, 0}, 0.5},
+      {{1900, 1, 1, 0, 0, 0, 0}, 2.0},         {{2000, 1, 1, 6, 0, 0, 0}, 36526.25},
+      {{2023, 3, 15, 0, 0, 0, 0}, 45000.0},    {{2024, 2, 29, 18, 0, 0, 0}, 45351.75},
       {{1899, 12, 29, 6, 0, 0, 0}, -1.25},  // before the origin: fraction is still the time of day
-      {{1872, 8, 13, 0, 0, 0, 0}, NeverTime},
-      {{1, 1, 1, 0, 0, 0, 0}, -693593.0},
+      {{1872, 8, 13, 0, 0, 0, 0}, NeverTime},  {{1, 1, 1, 0, 0, 0, 0}, -693593.0},
       {{9999, 12, 31, 0, 0, 0, 0}, 2958465.0},
   };
   for (const auto& c : cases) {
@@ -132,8 +128,8 @@ TEST(LocalNow, FollowsTheLocalWallClock) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const DateTime expected = EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                            local.tm_hour, local.tm_min, local.tm_sec);
+  const DateTime expected =
+      EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   EXPECT_LE(std::abs(SecondsDiff(expected, LocalNow())), 2);
   LocalClock clock;
   EXPECT_LE(std::abs(SecondsDiff(expected, clock.Now())), 2);

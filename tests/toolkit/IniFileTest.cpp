@@ -35,18 +35,14 @@ class IniFileTest : public ::testing::Test {
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(dir_);
   }
-  void Put(const std::string& content) {
-    std::ofstream(path_, std::ios::binary) << content;
-  }
+  void Put(const std::string& content) { std::ofstream(path_, std::ios::binary) << content; }
   std::string Get() const {
     std::ifstream in(path_, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  std::size_t EntriesInDir() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
-  }
+  std::size_t EntriesInDir() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})); }
   std::string dir_, path_;
 };
 
@@ -115,10 +111,9 @@ TEST_F(IniFileTest, FilesAboveTheSizeLimitAreRefusedUnreadAndNeverWrittenOver) {
     IniFile(path_).WriteString("IP Addresses", "1", "a|1");
     FAIL() << "the write must be refused";
   } catch (const IniFileRefusedError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Unable to write to " + path_ + ": " + size +
-                  " bytes, more than the 1048576 a settings file may hold; the file is left as "
-                  "it is");
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_ + ": " + size +
+                                         " bytes, more than the 1048576 a settings file may hold; the file is left as "
+                                         "it is");
     EXPECT_STREQ(e.ClassName(), "EIniFileException");
     EXPECT_EQ(e.Status().State, IniFileState::TooLarge);
   }
@@ -172,15 +167,13 @@ TEST_F(IniFileTest, FifoDeviceDirectoryOrBadPathInTheFilesPlaceAreRefusedWithout
   const Case cases[] = {
       {"FIFO without a writer", path_, [](const std::string& p) { mkfifo(p.c_str(), 0600); },
        IniFileState::NotRegularFile, "a FIFO, not a file", isFifo},
-      {"directory", path_, [](const std::string& p) { fs::create_directory(p); },
-       IniFileState::NotRegularFile, "a directory, not a file",
-       [](const std::string& p) { return fs::is_directory(p) && fs::is_empty(p); }},
+      {"directory", path_, [](const std::string& p) { fs::create_directory(p); }, IniFileState::NotRegularFile,
+       "a directory, not a file", [](const std::string& p) { return fs::is_directory(p) && fs::is_empty(p); }},
       {"link to a device", path_, [](const std::string& p) { fs::create_symlink("/dev/null", p); },
        IniFileState::NotRegularFile, "a device, not a file",
        [](const std::string& p) { return fs::read_symlink(p) == "/dev/null"; }},
-      {"file where a folder should be", plain + "/Traffic.INI", [](const std::string&) {},
-       IniFileState::Unreadable, "Not a directory",
-       [&plain](const std::string&) { return fs::file_size(plain) == 25; }},
+      {"file where a folder should be", plain + "/Traffic.INI", [](const std::string&) {}, IniFileState::Unreadable,
+       "Not a directory", [&plain](const std::string&) { return fs::file_size(plain) == 25; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,11 +183,9 @@ TEST_F(IniFileTest, FifoDeviceDirectoryOrBadPathInTheFilesPlaceAreRefusedWithout
     ASSERT_TRUE(a.has_value()) << "blocked";
     EXPECT_EQ(a->status.State, c.state);
     EXPECT_EQ(a->status.Reason, c.reason);
-    EXPECT_EQ(a->problem.rfind("Unable to read " + c.path + ": " + c.reason + ". ", 0), 0u)
-        << a->problem;
+    EXPECT_EQ(a->problem.rfind("Unable to read " + c.path + ": " + c.reason + ". ", 0), 0u) << a->problem;
     EXPECT_EQ(a->read, "def");
-    EXPECT_EQ(a->writeError,
-              "Unable to write to " + c.path + ": " + c.reason + "; the file is left as it is");
+    EXPECT_EQ(a->writeError, "Unable to write to " + c.path + ": " + c.reason + "; the file is left as it is");
     EXPECT_TRUE(c.unchanged(c.path));
   }
 }
@@ -206,8 +197,7 @@ TEST_F(IniFileTest, OverlongLinesAreSkippedCountedAndKept) {
   const std::string overKey = "C=" + std::string(MaxIniLineLength - 1, 'c');
   const std::string overHeader = "[Hidden" + std::string(MaxIniLineLength, ' ') + "]";
   const auto file = [&](const std::string& d) {
-    return "[S]\r\nA=1\r\n" + atLimit + "\r\n" + overKey + "\r\n" + overHeader + "\r\nD=" + d +
-           "\r\n";
+    return "[S]\r\nA=1\r\n" + atLimit + "\r\n" + overKey + "\r\n" + overHeader + "\r\nD=" + d + "\r\n";
   };
   Put(file("4"));
   IniFile ini(path_);
@@ -287,9 +277,9 @@ TEST_F(IniFileTest, IntegersAndBooleansFallBackToTheDefault) {
     bool boolean;     // read with default true
   };
   const Case cases[] = {
-      {"60", 60, true},      {"0", 0, false},         {"2", 2, true},
-      {"-5", -5, true},      {"yes", 7, true},        {"", 7, true},
-      {"12abc", 7, true},    {"99999999999", 7, true}, {"2147483647", 2147483647, true},
+      {"60", 60, true},   {"0", 0, false},          {"2", 2, true},
+      {"-5", -5, true},   {"yes", 7, true},         {"", 7, true},
+      {"12abc", 7, true}, {"99999999999", 7, true}, {"2147483647", 2147483647, true},
   };
   IniFile ini(path_);
   for (const auto& c : cases) {
@@ -398,8 +388,7 @@ TEST_F(IniFileTest, EraseAndReplaceSectionKeepTheNeighbours) {
 
   Put(before);
   ini.ReplaceSection("IP Addresses", {{"0", "b|2"}, {"1", "z|9"}});
-  EXPECT_EQ(Get(),
-            "[IP Addresses]\n0=b|2\n1=z|9\n\n; serial devices\n[Serial Ports]\n1=/dev/ttyUSB0\n");
+  EXPECT_EQ(Get(), "[IP Addresses]\n0=b|2\n1=z|9\n\n; serial devices\n[Serial Ports]\n1=/dev/ttyUSB0\n");
 
   ini.ReplaceSection("Other", {{"k", "v"}});
   EXPECT_EQ(ini.ReadString("Other", "K", ""), "v");

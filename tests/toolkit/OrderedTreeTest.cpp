@@ -46,7 +46,8 @@ struct TIntTree {
   std::vector<int> InOrder() const {
     std::vector<int> out;
     if (tree.Root == nullptr) return out;
-    for (TreeNode* n = OrderedTree::Minimum(tree.Root); n != nullptr; n = OrderedTree::Successor(n)) out.push_back(Value(n));
+    for (TreeNode* n = OrderedTree::Minimum(tree.Root); n != nullptr; n = OrderedTree::Successor(n))
+      out.push_back(Value(n));
     return out;
   }
   int FreeChainLength() const {

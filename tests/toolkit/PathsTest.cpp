@@ -33,7 +33,7 @@ TEST(Paths, ReplaceExtension) {
       {"/opt/snt/Traffic", ".INI", "/opt/snt/Traffic.INI"},
       {"/opt/snt/Traffic.exe", ".INI", "/opt/snt/Traffic.INI"},
       {"/opt/snt.d/Discover", ".err", "/opt/snt.d/Discover.err"},  // dot in a folder name
-      {"archive.tar.gz", ".err", "archive.tar.err"},                 // last dot only
+      {"archive.tar.gz", ".err", "archive.tar.err"},               // last dot only
       {"Traffic", "", "Traffic"},
       {"Traffic.LOG", "", "Traffic"},
       {"", ".INI", ".INI"},

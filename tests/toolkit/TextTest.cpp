@@ -85,9 +85,15 @@ TEST(Ascii, UpperAndCompare) {
     const char* b;
     int sign;
   } const cases[] = {
-      {"Settings", "SETTINGS", 0}, {"", "", 0},       {"a", "B", -1},         {"B", "a", 1},
-      {"ab", "abc", -1},           {"abc", "AB", 1},  {"\xE9", "\xC9", 1},    // only a..z fold
-      {"[", "a", 1},               {"\x7f", "\x80", -1},                      // bytes unsigned
+      {"Settings", "SETTINGS", 0},
+      {"", "", 0},
+      {"a", "B", -1},
+      {"B", "a", 1},
+      {"ab", "abc", -1},
+      {"abc", "AB", 1},
+      {"\xE9", "\xC9", 1},  // only a..z fold
+      {"[", "a", 1},
+      {"\x7f", "\x80", -1},  // bytes unsigned
   };
   for (const auto& c : cases) EXPECT_EQ(sign(CompareTextAscii(c.a, c.b)), c.sign) << c.a << " vs " << c.b;
 }

@@ -18,7 +18,8 @@ TEST_P(TokenSplit, FieldsAndCount) {
   const TSplitCase& c = GetParam();
   Tokenizer t(c.text, c.separator);
   ASSERT_EQ(t.Count(), static_cast<int>(c.fields.size()));
-  for (int i = 1; i <= t.Count(); ++i) EXPECT_EQ(t.Token(i), c.fields[static_cast<std::size_t>(i - 1)]) << "field " << i;
+  for (int i = 1; i <= t.Count(); ++i)
+    EXPECT_EQ(t.Token(i), c.fields[static_cast<std::size_t>(i - 1)]) << "field " << i;
   // Outside 1..Count there is nothing, never an error.
   EXPECT_EQ(t.Token(0), "");
   EXPECT_EQ(t.Token(-1), "");
@@ -29,18 +30,21 @@ TEST_P(TokenSplit, FieldsAndCount) {
   EXPECT_EQ(list, c.fields);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TokenSplit,
-    testing::Values(TSplitCase{"", ',', {}}, TSplitCase{"abc", ',', {"abc"}}, TSplitCase{",", ',', {"", ""}},
-                    TSplitCase{"a,,b", ',', {"a", "", "b"}}, TSplitCase{"a,b,", ',', {"a", "b", ""}},
-                    TSplitCase{",a", ',', {"", "a"}}, TSplitCase{" a , b ", ',', {" a ", " b "}},
-                    TSplitCase{"x,x", ',', {"x", "x"}},
-                    TSplitCase{"\"a,b\",c", ',', {"\"a", "b\"", "c"}},
-                    TSplitCase{"a=1 b=2", ' ', {"a=1", "b=2"}}, TSplitCase{"a  b", ' ', {"a", "", "b"}},
-                    // The separator is a byte: no case folding, high bytes work.
-                    TSplitCase{"aAa", 'a', {"", "A", ""}},
-                    TSplitCase{"1\xE9" "2", '\xE9', {"1", "2"}},
-                    TSplitCase{"AA4F,3,Hall,Tank", ',', {"AA4F", "3", "Hall", "Tank"}}));
+INSTANTIATE_TEST_SUITE_P(Texts, TokenSplit,
+                         testing::Values(TSplitCase{"", ',', {}}, TSplitCase{"abc", ',', {"abc"}},
+                                         TSplitCase{",", ',', {"", ""}}, TSplitCase{"a,,b", ',', {"a", "", "b"}},
+                                         TSplitCase{"a,b,", ',', {"a", "b", ""}}, TSplitCase{",a", ',', {"", "a"}},
+                                         TSplitCase{" a , b ", ',', {" a ", " b "}}, TSplitCase{"x,x", ',', {"x", "x"}},
+                                         TSplitCase{"\"a,b\",c", ',', {"\"a", "b\"", "c"}},
+                                         TSplitCase{"a=1 b=2", ' ', {"a=1", "b=2"}},
+                                         TSplitCase{"a  b", ' ', {"a", "", "b"}},
+                                         // The separator is a byte: no case folding, high bytes work.
+                                         TSplitCase{"aAa", 'a', {"", "A", ""}},
+                                         TSplitCase{"1\xE9"
+                                                    "2",
+                                                    '\xE9',
+                                                    {"1", "2"}},
+                                         TSplitCase{"AA4F,3,Hall,Tank", ',', {"AA4F", "3", "Hall", "Tank"}}));
 
 TEST(Tokenize, BadSeparatorLengthRaisesAndKeepsTarget) {
   for (const std::string& sep : {std::string(), std::string(",,"), std::string("ab")}) {

@@ -12,11 +12,13 @@
 
 using namespace toolkit;
 
-SNT_VERSION_INFO("CompanyName\0Sensor Net\0"
-                 "FileVersion\0" "1.4.0\0"
-                 "Comments\0\0"
-                 "ProductName\0Toolkit Test\0"
-                 "Author\0A. Tester\0");
+SNT_VERSION_INFO(
+    "CompanyName\0Sensor Net\0"
+    "FileVersion\0"
+    "1.4.0\0"
+    "Comments\0\0"
+    "ProductName\0Toolkit Test\0"
+    "Author\0A. Tester\0");
 
 namespace {
 
@@ -27,9 +29,7 @@ std::string ReadAll(const std::string& path) {
 
 std::string TempPath(const char* name) { return testing::TempDir() + name; }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 TEST(GetVersionItem, ReadsThisProgramsStrings) {
   EXPECT_EQ(GetVersionItem(7), "Toolkit Test");
@@ -45,7 +45,9 @@ TEST(GetVersionItem, NothingFromOtherFilesOrItems) {
   const std::string text = TempPath("not_elf.txt");
   WriteFile(text, "just some text, not a program\n");
   const std::string elfHeaderOnly = TempPath("short.elf");
-  WriteFile(elfHeaderOnly, "\x7f" "ELF\x02\x01\x01");
+  WriteFile(elfHeaderOnly,
+            "\x7f"
+            "ELF\x02\x01\x01");
   const std::string cases[] = {text, elfHeaderOnly, TempPath("missing.file"), "/", "/proc/self/status"};
   for (const std::string& f : cases) EXPECT_EQ(GetVersionItem(7, f), "") << f;
   for (int item : {-1, VersionItemCount, 1000}) EXPECT_EQ(GetVersionItem(item), "") << item;
@@ -67,15 +69,17 @@ std::string BuildElf(bool is64, bool bigEndian, const std::string& sectionName, 
       img[at + i] = static_cast<char>((v >> shift) & 0xff);
     }
   };
-  img.replace(0, 4, "\x7f" "ELF");
+  img.replace(0, 4,
+              "\x7f"
+              "ELF");
   img[4] = is64 ? 2 : 1;
   img[5] = bigEndian ? 2 : 1;
   img[6] = 1;
   const std::size_t w = is64 ? 8 : 4;
-  put(is64 ? 40 : 32, shAt, w);           // section header table
-  put(is64 ? 58 : 46, shEntSize, 2);      // entry size
-  put(is64 ? 60 : 48, 3, 2);              // three sections
-  put(is64 ? 62 : 50, 1, 2);              // names in section 1
+  put(is64 ? 40 : 32, shAt, w);       // section header table
+  put(is64 ? 58 : 46, shEntSize, 2);  // entry size
+  put(is64 ? 60 : 48, 3, 2);          // three sections
+  put(is64 ? 62 : 50, 1, 2);          // names in section 1
   img.replace(namesAt, names.size(), names);
   img.replace(dataAt, data.size(), data);
   auto section = [&](int index, uint32_t name, uint32_t type, uint64_t offset, uint64_t size) {
@@ -114,11 +118,11 @@ TEST(ReadElfSection, DamagedSectionContentsYieldNothingOrOnlyWhatIsThere) {
     std::string payload;
     const char* author;
   } const cases[] = {
-      {std::string("SNTVER\0Author\0Me", 16), ""},          // value without its NUL
-      {std::string("SNTVER\0Author", 13), ""},              // key without value
-      {std::string("SNTVER\0\0Author\0Me\0", 18), ""},      // empty key ends the run
+      {std::string("SNTVER\0Author\0Me", 16), ""},            // value without its NUL
+      {std::string("SNTVER\0Author", 13), ""},                // key without value
+      {std::string("SNTVER\0\0Author\0Me\0", 18), ""},        // empty key ends the run
       {std::string("junk\0SNTVER\0Author\0Me\0", 22), "Me"},  // marker after other bytes
-      {std::string("Author\0Me\0", 10), ""},                // no marker
+      {std::string("Author\0Me\0", 10), ""},                  // no marker
       {std::string(), ""},
   };
   const std::string path = TempPath("payload.elf");
@@ -168,13 +172,17 @@ TEST(ReadElfSection, SurvivesTruncationAndCorruption) {
 }
 
 TEST(VersionTable, KeysAndCaptions) {
-  const std::pair<const char*, const char*> expected[VersionItemCount] = {
-      {"CompanyName", "Company Name"},       {"FileDescription", "Description"},
-      {"FileVersion", "File Version"},       {"InternalName", "Internal Name"},
-      {"LegalCopyright", "Copyright"},       {"LegalTradeMarks", "TradeMarks"},
-      {"OriginalFilename", "Original File Name"}, {"ProductName", "Product Name"},
-      {"ProductVersion", "Product Version"}, {"Comments", "Comments"},
-      {"Author", "Author"}};
+  const std::pair<const char*, const char*> expected[VersionItemCount] = {{"CompanyName", "Company Name"},
+                                                                          {"FileDescription", "Description"},
+                                                                          {"FileVersion", "File Version"},
+                                                                          {"InternalName", "Internal Name"},
+                                                                          {"LegalCopyright", "Copyright"},
+                                                                          {"LegalTradeMarks", "TradeMarks"},
+                                                                          {"OriginalFilename", "Original File Name"},
+                                                                          {"ProductName", "Product Name"},
+                                                                          {"ProductVersion", "Product Version"},
+                                                                          {"Comments", "Comments"},
+                                                                          {"Author", "Author"}};
   for (int i = 0; i < VersionItemCount; ++i) {
     EXPECT_STREQ(VersionItems[i].Key, expected[i].first) << i;
     EXPECT_STREQ(VersionItems[i].Caption, expected[i].second) << i;

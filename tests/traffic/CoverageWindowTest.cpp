@@ -76,11 +76,12 @@ TEST_F(CoverageWindowTest, ShowsBothSidesAndTintsSinglePathSensors) {
   ASSERT_TRUE(window.isVisible());
 
   QTableView& entries = Matrix(window, "entryMatrix");
-  EXPECT_EQ(Headers(entries), QStringList({"Sensor", "Kind", "Heard", "Last Heard", "Paths", "Only Through", "Hall",
-                                           "Roof"}));
+  EXPECT_EQ(Headers(entries),
+            QStringList({"Sensor", "Kind", "Heard", "Last Heard", "Paths", "Only Through", "Hall", "Roof"}));
   const QString kind = QString::fromLatin1(KindName(frm->Core().Model().Sensors[0].Kind));
-  EXPECT_EQ(Rows(entries), QStringList({"Pump|" + kind + "|1|" + At(20) + "|1|Repeater a, Entry Hall|1 (" + At(20) + ")|",
-                                        "Tank|" + kind + "|2|" + At() + "|2||1 (" + At(20) + ")|1 (" + At() + ")"}));
+  EXPECT_EQ(Rows(entries),
+            QStringList({"Pump|" + kind + "|1|" + At(20) + "|1|Repeater a, Entry Hall|1 (" + At(20) + ")|",
+                         "Tank|" + kind + "|2|" + At() + "|2||1 (" + At(20) + ")|1 (" + At() + ")"}));
   QTableView& repeaters = Matrix(window, "repeaterMatrix");
   EXPECT_EQ(Headers(repeaters).mid(CoverageModel::FixedColumns), QStringList({"a", "Direct"}));
   EXPECT_EQ(entries.model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xff, 0xe2, 0xa8));
@@ -112,7 +113,8 @@ TEST_F(CoverageWindowTest, FollowsTheTrafficWhileShown) {
   window.Refresh();  // what the timer does
   QTableView& entries = Matrix(window, "entryMatrix");
   EXPECT_EQ(Headers(entries).mid(CoverageModel::FixedColumns), QStringList({"Hall", "Roof", "Gate"}));
-  EXPECT_EQ(Rows(entries)[0], "Pump|" + entries.model()->index(0, 1).data().toString() + "|1|" + At() + "|1|Repeater b, Entry Gate|||1 (" + At() + ")");
+  EXPECT_EQ(Rows(entries)[0], "Pump|" + entries.model()->index(0, 1).data().toString() + "|1|" + At() +
+                                  "|1|Repeater b, Entry Gate|||1 (" + At() + ")");
   EXPECT_EQ(Rows(entries)[1].section('|', 2, 2), "1");  // its first reception is 610 s old
 
   window.close();
@@ -127,7 +129,8 @@ TEST_F(CoverageWindowTest, ExportsTheMatrixShown) {
   window.ExportCsv(path);
   QFile file(QString::fromStdString(path));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll().toStdString(), CoverageCsv(frm->Core().Model(), ComputeCoverage(frm->Core().Model(), clock.Now())));
+  EXPECT_EQ(file.readAll().toStdString(),
+            CoverageCsv(frm->Core().Model(), ComputeCoverage(frm->Core().Model(), clock.Now())));
   EXPECT_THROW(window.ExportCsv(Folder() + "missing/coverage.csv"), toolkit::Error);
 }
 
@@ -148,8 +151,8 @@ TEST_F(CoverageWindowTest, ReportWritesHtmlAndPdf) {
   EXPECT_GT(pdf.size(), 1000);
   EXPECT_TRUE(pdf.read(5) == "%PDF-");
   FlushDisplay();
-  EXPECT_TRUE(LogLines().first().endsWith(QString::fromStdString("Report written: " + Folder() + "site.pdf, " +
-                                                                  Folder() + "site.html")));
+  EXPECT_TRUE(LogLines().first().endsWith(
+      QString::fromStdString("Report written: " + Folder() + "site.pdf, " + Folder() + "site.html")));
 
   // A folder that is not there: the error names the file and what to do.
   dialogs.ReportFile = [this] { return Folder() + "missing/site"; };

@@ -43,8 +43,7 @@ class DeviceTreeTest : public ::testing::Test {
     core.DuplicateTimeSec = 5;
   }
 
-  void Hear(int64_t serNo, uint8_t entry, const char* entryName, char letter, uint16_t crc,
-            const char* name = "") {
+  void Hear(int64_t serNo, uint8_t entry, const char* entryName, char letter, uint16_t crc, const char* name = "") {
     Reading r = MakeReading(serNo, entry, letter, crc, entryName, name);
     r.Kind = 10;
     core.ApplyReading(r);
@@ -171,7 +170,7 @@ TEST_F(DeviceTreeTest, ExpiryLeavesTotalsAndClearAllLeavesTheRoots) {
 }
 
 TEST_F(DeviceTreeTest, SensorCaptionKeepsTheTextItWasAddedWith) {
-  Hear(0x100, 3, "Hall", 'a', 1);       // unnamed at first
+  Hear(0x100, 3, "Hall", 'a', 1);  // unnamed at first
   clock.AdvanceSeconds(20);
   Hear(0x100, 3, "Hall", 'a', 2, "Tank");
   EXPECT_EQ(devTree.SensorNode(0)->text(0), "0000000000000100");

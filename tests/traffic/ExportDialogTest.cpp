@@ -60,9 +60,8 @@ class ExportDialogTest : public ::testing::Test {
   ~ExportDialogTest() override { std::filesystem::remove(Path().toStdString()); }
 
   static QString Path() {
-    return QString::fromStdString((std::filesystem::temp_directory_path() /
-                                   ("fmexport_" + std::to_string(::getpid()) + ".csv"))
-                                      .string());
+    return QString::fromStdString(
+        (std::filesystem::temp_directory_path() / ("fmexport_" + std::to_string(::getpid()) + ".csv")).string());
   }
 
   static std::string Read(const QString& path) {
@@ -72,9 +71,7 @@ class ExportDialogTest : public ::testing::Test {
     return text.str();
   }
 
-  void Tick(int row, bool on) {
-    Fields().topLevelItem(row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-  }
+  void Tick(int row, bool on) { Fields().topLevelItem(row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked); }
 
   QTreeWidget& Fields() const { return *form.findChild<QTreeWidget*>("fields"); }
   QPushButton& Button(const char* name) const { return *form.findChild<QPushButton*>(name); }
@@ -103,7 +100,8 @@ TEST_F(ExportDialogTest, NothingTickedWarnsAndAsksForNoFile) {
   for (int i = 0; i < ExportFieldCount; ++i) Tick(i, false);
   form.show();
   QTest::mouseClick(&Button("saveButton"), Qt::LeftButton);
-  EXPECT_EQ(form.Warnings, std::vector<QString>{"Selection Error|You must select at least one of the fields to export"});
+  EXPECT_EQ(form.Warnings,
+            std::vector<QString>{"Selection Error|You must select at least one of the fields to export"});
   EXPECT_EQ(form.Asked, 0);
   EXPECT_TRUE(form.isVisible());
   EXPECT_FALSE(std::filesystem::exists(Path().toStdString()));
@@ -137,7 +135,8 @@ TEST_F(ExportDialogTest, CancelledDialogWritesNothingAndStaysOpen) {
 }
 
 TEST_F(ExportDialogTest, SavesTickedFieldsAndClosesWithOk) {
-  for (int i = 0; i < ExportFieldCount; ++i) Tick(i, i == FieldIndex(ExportField::Name) || i == FieldIndex(ExportField::TotalCount));
+  for (int i = 0; i < ExportFieldCount; ++i)
+    Tick(i, i == FieldIndex(ExportField::Name) || i == FieldIndex(ExportField::TotalCount));
   form.Answer = Path();
   form.show();
   QTest::mouseClick(&Button("saveButton"), Qt::LeftButton);
@@ -154,8 +153,7 @@ TEST_F(ExportDialogTest, UnwritableFileIsReportedAndLeavesTheWindowOpen) {
   form.show();
   QTest::mouseClick(&Button("saveButton"), Qt::LeftButton);
   ASSERT_EQ(errors.Reported.size(), 1);
-  EXPECT_TRUE(errors.Reported[0].startsWith(
-      "Exception: Unable to create export file /nonexistent-folder/out.csv: "))
+  EXPECT_TRUE(errors.Reported[0].startsWith("Exception: Unable to create export file /nonexistent-folder/out.csv: "))
       << errors.Reported[0].toStdString();
   EXPECT_TRUE(form.isVisible());
   EXPECT_NE(form.result(), QDialog::Accepted);

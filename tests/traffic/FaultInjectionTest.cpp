@@ -43,7 +43,9 @@ std::string Line(uint32_t serial, const std::string& suffix = "") {
 }
 
 // A sensor's serial number as the log and summary rows quote it.
-QByteArray Quoted(uint32_t serial) { return "\"" + QByteArray::number(serial, 16).rightJustified(16, '0').toUpper() + "\""; }
+QByteArray Quoted(uint32_t serial) {
+  return "\"" + QByteArray::number(serial, 16).rightJustified(16, '0').toUpper() + "\"";
+}
 
 QByteArray Lines(uint32_t first, uint32_t last) {
   QByteArray bytes;
@@ -181,8 +183,8 @@ class FaultInjection : public ::testing::Test {
 
   // The headless monitor with the site's settings, a log folder, a capture and a summary.
   void StartHeadless(Program& program, QStringList args, const QString& logDir = "logs") {
-    args << "--ini" << Path("site.ini") << "--log-dir" << Path(logDir) << "--record" << Path("site.cap")
-         << "--summary" << Path("sum.csv");
+    args << "--ini" << Path("site.ini") << "--log-dir" << Path(logDir) << "--record" << Path("site.cap") << "--summary"
+         << Path("sum.csv");
     args.prepend("--headless");
     program.Start(SNT_BIN_DIR "/Traffic", args, env_);
   }
@@ -255,8 +257,8 @@ TEST_F(FaultInjection, AMisbehavingReceiverIsToldAndTheOtherLinksReadingsAreKept
     if (!c.says.isEmpty()) {
       EXPECT_TRUE(traffic.WaitSays(c.says)) << traffic.Err().toStdString();
     }
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return FileBytes(Path("logs/Traffic_01.LOG")).contains(Quoted(Sensors)); }, WaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return FileBytes(Path("logs/Traffic_01.LOG")).contains(Quoted(Sensors)); }, WaitMs));
     EXPECT_TRUE(traffic.Running());
 
     traffic.Signal(SIGTERM);
@@ -296,8 +298,8 @@ TEST_F(FaultInjection, AThousandConnectionsClosedAtOnceAreToldAndTheWindowGoesOn
   // A loaded machine (sanitizers, parallel tests) may take a while over a thousand links.
   ASSERT_TRUE(traffic.WaitSays(lost, Tries, 4 * WaitMs)) << traffic.Err().count(lost);
   good.Send(Lines(1, Sensors));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return FileBytes(Path("prog/Traffic_01.LOG")).contains(Quoted(Sensors)); }, WaitMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return FileBytes(Path("prog/Traffic_01.LOG")).contains(Quoted(Sensors)); }, WaitMs));
   EXPECT_TRUE(traffic.Running());
   ExpectWholeLogRows(FileBytes(Path("prog/Traffic_01.LOG")));
 }

@@ -107,7 +107,8 @@ TEST_F(HeadlessRunTest, WhatCannotStartEndsWithCodeTwoAndSaysWhy) {
       {{"--replay", capture, "--jsn"}, "unknown option --jsn"},
       {{"--replay", capture, "-I"}, "cannot be mixed"},
       {{"--replay", capture, "--record", Path("other.txt")}, "is not a Traffic capture file"},
-      {{"-A127.0.0.1:" + closedPort}, "Unable to connect with Local (127.0.0.1|" + closedPort + "): Connection refused"},
+      {{"-A127.0.0.1:" + closedPort},
+       "Unable to connect with Local (127.0.0.1|" + closedPort + "): Connection refused"},
       {{"--serial", Path("no-such-tty")}, "Cannot open serial port 1"},
   };
   for (const auto& c : cases) {
@@ -126,8 +127,7 @@ TEST_F(HeadlessRunTest, AReplayEndsWithASummaryLineTheLogsAndTheSensorTable) {
                                         {"10:00:00.500", "ERR 17"},
                                         {"10:00:03.200", Line(0x10, 2, "", false)},
                                         {"10:00:04.100", Line(0x10, 2)}});
-  Run({"--replay", capture, "--ini", Path("site.ini"), "--log-dir", Path("logs/new"), "--summary",
-       Path("sum.csv")});
+  Run({"--replay", capture, "--ini", Path("site.ini"), "--log-dir", Path("logs/new"), "--summary", Path("sum.csv")});
   ASSERT_EQ(Finish(), ExitDone) << err_.toStdString();
   EXPECT_EQ(out_, "Traffic: 4 lines, 2 readings, 2 rejected (1 malformed, 1 failed the check), 2 sensors\n");
   const QByteArray log = FileBytes(Path("logs/new/Traffic_01.LOG"));
@@ -136,8 +136,9 @@ TEST_F(HeadlessRunTest, AReplayEndsWithASummaryLineTheLogsAndTheSensorTable) {
   EXPECT_TRUE(log.endsWith("06/14/26 10:00:04,\"0000000000000001\",\"Tank\",\"DualCounter\",4,1,0,4.0,0,0\r\n"))
       << log.toStdString();
   const QByteArray summary = FileBytes(Path("sum.csv"));
-  EXPECT_TRUE(summary.startsWith("Serial Number,Name,Kind,Last Activity,Total Count,Duplicate Count,"
-                                 "Running Average,Maximum Gap,Minimum Gap\r\n\"0000000000000001\",\"Tank\""));
+  EXPECT_TRUE(
+      summary.startsWith("Serial Number,Name,Kind,Last Activity,Total Count,Duplicate Count,"
+                         "Running Average,Maximum Gap,Minimum Gap\r\n\"0000000000000001\",\"Tank\""));
   EXPECT_EQ(summary.count("\r\n"), 3);
 }
 
@@ -259,8 +260,8 @@ TEST_F(HeadlessRunTest, ALostLinkIsReportedAndTheRunEndsWhenNoneIsLeft) {
   QTcpServer first, second;
   ASSERT_TRUE(first.listen(QHostAddress::LocalHost, 0));
   ASSERT_TRUE(second.listen(QHostAddress::LocalHost, 0));
-  Run({"-A127.0.0.1:" + QString::number(first.serverPort()), "-I" + QString::number(second.serverPort()),
-       "--ini", Path("site.ini"), "--log-dir", Path("logs")});
+  Run({"-A127.0.0.1:" + QString::number(first.serverPort()), "-I" + QString::number(second.serverPort()), "--ini",
+       Path("site.ini"), "--log-dir", Path("logs")});
   ASSERT_TRUE(WaitFor([&] { return first.hasPendingConnections() && second.hasPendingConnections(); }));
   QTcpSocket* a = first.nextPendingConnection();
   QTcpSocket* b = second.nextPendingConnection();

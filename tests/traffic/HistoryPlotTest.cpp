@@ -43,7 +43,8 @@ TEST(HistoryPlot, EveryGapPointLiesInsideATimeAxisWithASpan) {
     const auto model = HeardAt(seconds);
     HistoryWindow form;
     form.ShowHistory(*model, &model->Sensors[0], Start + 1300 / toolkit::SecondsPerDay);
-    auto* axis = qobject_cast<QDateTimeAxis*>(form.findChild<QChartView*>("plot")->chart()->axes(Qt::Horizontal).first());
+    auto* axis =
+        qobject_cast<QDateTimeAxis*>(form.findChild<QChartView*>("plot")->chart()->axes(Qt::Horizontal).first());
     ASSERT_NE(axis, nullptr);
     const qint64 lo = axis->min().toMSecsSinceEpoch();
     const qint64 hi = axis->max().toMSecsSinceEpoch();

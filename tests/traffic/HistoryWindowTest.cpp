@@ -30,8 +30,8 @@ class HistoryWindowTest : public ::testing::Test {
     core.DuplicateTimeSec = 5;
   }
 
-  void Hear(int64_t serNo, uint8_t kind, uint8_t entry, const char* entryName, char letter,
-            uint16_t crc, const char* name = "") {
+  void Hear(int64_t serNo, uint8_t kind, uint8_t entry, const char* entryName, char letter, uint16_t crc,
+            const char* name = "") {
     Reading r = MakeReading(serNo, entry, letter, crc, entryName, name);
     r.Kind = kind;
     r.Packet[4] = 0x01;  // locator 16 + 10 = 26: '!'
@@ -45,7 +45,9 @@ class HistoryWindowTest : public ::testing::Test {
   }
 
   template <typename T>
-  T& Part(const char* name) const { return *form.findChild<T*>(name); }
+  T& Part(const char* name) const {
+    return *form.findChild<T*>(name);
+  }
   QTreeWidget& Receptions() const { return Part<QTreeWidget>("receptions"); }
   QString Text(const char* name) const { return Part<QLineEdit>(name).text(); }
   QLabel& Locator() const { return Part<QLabel>("locator"); }
@@ -85,8 +87,7 @@ TEST_F(HistoryWindowTest, RowsNewestFirstWithGapsRepeaterAndEntry) {
   Hear(0x100, 10, 255, "", 0, 2);  // neither entry point nor repeater
   clock.AdvanceSeconds(10);
   form.ShowHistory(*model, Sensor(0x100), clock.Now());
-  const std::vector<QStringList> want = {{"03/05 14:00:30", "10", "", ""},
-                                         {"03/05 14:00:00", "30", "a", "Hall"}};
+  const std::vector<QStringList> want = {{"03/05 14:00:30", "10", "", ""}, {"03/05 14:00:00", "30", "a", "Hall"}};
   EXPECT_EQ(Rows(), want);
   EXPECT_EQ(Text("sensorName"), "Tank");
   EXPECT_EQ(Text("kind"), "Temperature");
@@ -145,8 +146,7 @@ TEST_F(HistoryWindowTest, PlotHasAGapPerLaterReceptionAndMarksDuplicates) {
   Hear(0x100, 10, 3, "Hall", 'a', 2);
   clock.AdvanceSeconds(2);
   Hear(0x100, 10, 3, "Hall", 'a', 2);  // same packet within 5 s
-  form.ShowHistory(*model, Sensor(0x100), clock.Now(),
-                   [this](int32_t a, int32_t b) { return core.IsDuplicate(a, b); });
+  form.ShowHistory(*model, Sensor(0x100), clock.Now(), [this](int32_t a, int32_t b) { return core.IsDuplicate(a, b); });
   const QList<QPointF> gaps = form.GapSeries()->points();
   ASSERT_EQ(gaps.size(), 2);
   EXPECT_EQ(gaps[0].y(), 30);

@@ -28,12 +28,14 @@ class LogPaneTest : public ::testing::Test {
 
 TEST_F(LogPaneTest, ARepeatedMessageIsOneLineWithItsCount) {
   for (int i = 0; i < 1234; ++i) pane.AddMessage("Unable to add sensor");
-  EXPECT_EQ(pane.Lines(), QStringList{Stamped(QString::fromLatin1("Unable to add sensor (\xD7" "1234)"))});
+  EXPECT_EQ(pane.Lines(), QStringList{Stamped(QString::fromLatin1("Unable to add sensor (\xD7"
+                                                                  "1234)"))});
   for (int i = 0; i < 10; ++i) pane.AddMessage("Unable to add sensor");
   pane.AddMessage("Adding Entry 3");
   pane.AddMessage("Unable to add sensor");  // no longer back to back: a line of its own
   EXPECT_EQ(pane.Lines(), (QStringList{Stamped("Unable to add sensor"), Stamped("Adding Entry 3"),
-                                       Stamped(QString::fromLatin1("Unable to add sensor (\xD7" "1244)"))}));
+                                       Stamped(QString::fromLatin1("Unable to add sensor (\xD7"
+                                                                   "1244)"))}));
   pane.ClearLines();
   pane.AddMessage("Adding Entry 3");
   EXPECT_EQ(pane.Lines(), QStringList{Stamped("Adding Entry 3")});
@@ -47,7 +49,13 @@ TEST_F(LogPaneTest, TheCountOfAShownLineIsRewrittenAtMostOnceASecond) {
   for (int i = 0; i < 5; ++i) pane.AddMessage("Unable to add sensor");
   QTest::qWait(LogPane::FlushIntervalMs * 4);
   EXPECT_EQ(Shown(), Stamped("Unable to add sensor"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Shown().endsWith(QString::fromLatin1("(\xD7" "6)")); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return Shown().endsWith(
+            QString::fromLatin1("(\xD7"
+                                "6)"));
+      },
+      3000));
   EXPECT_GE(since.elapsed(), LogPane::FoldUpdateMs - 100);
 }
 

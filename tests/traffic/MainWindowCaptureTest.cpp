@@ -200,8 +200,16 @@ TEST_F(MainWindowCapture, AReplayOfARecordedLiveRunShowsAndLogsTheSame) {
   std::string badCrc = MakeLine(0x10, 0x10000009);
   badCrc[22] = badCrc[22] == '0' ? '1' : '0';
   const std::vector<std::pair<int64_t, std::string>> script = {
-      {0, a},        {300, b},       {1300, a},     {2700, "ERR 17"}, {3300, badCrc},
-      {3700, c},     {5300, b},      {8700, a},     {9300, c},        {1900300, b},  // after expiry of the rest
+      {0, a},
+      {300, b},
+      {1300, a},
+      {2700, "ERR 17"},
+      {3300, badCrc},
+      {3700, c},
+      {5300, b},
+      {8700, a},
+      {9300, c},
+      {1900300, b},  // after expiry of the rest
       {1900700, "cc" + MakeLine(0x10, 0x10345678, ",3,Lobby,Tank 1", 2)},
   };
   for (const auto& [ms, line] : script) {

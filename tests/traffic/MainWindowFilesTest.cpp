@@ -135,8 +135,7 @@ TEST_F(MainWindowFiles, ARefusedSettingsFileGivesDefaultsAndIsNeverWritten) {
   };
   const std::string head = "[Settings]\r\nLogRateSec=1\r\n[IP Addresses]\r\n1=127.0.0.1|4000\r\n";
   const Case cases[] = {
-      {"2 MiB file",
-       [&] { WriteIni(head + std::string(2 * toolkit::MaxIniFileSize - head.size(), '\n')); },
+      {"2 MiB file", [&] { WriteIni(head + std::string(2 * toolkit::MaxIniFileSize - head.size(), '\n')); },
        std::to_string(2 * toolkit::MaxIniFileSize) + " bytes, more than the " +
            std::to_string(toolkit::MaxIniFileSize) + " a settings file may hold"},
       {"FIFO", [&] { ASSERT_EQ(mkfifo(IniPath().c_str(), 0600), 0); }, "a FIFO, not a file"},
@@ -161,8 +160,8 @@ TEST_F(MainWindowFiles, ARefusedSettingsFileGivesDefaultsAndIsNeverWritten) {
 
     OpenTcp(receiver.serverPort());
     OpenTcp(receiver.serverPort());
-    const QString unsaved = QString::fromStdString("Unable to write to " + IniPath() + ": " + c.reason +
-                                                   "; the file is left as it is");
+    const QString unsaved =
+        QString::fromStdString("Unable to write to " + IniPath() + ": " + c.reason + "; the file is left as it is");
     EXPECT_EQ(CountLines(unsaved), 1);
     EXPECT_EQ(errors.Logged, QStringList{"EIniFileException: " + unsaved});
     EXPECT_EQ(Digest(IniPath()), before);

@@ -67,8 +67,7 @@ inline void WhenModal(std::function<void(QWidget*)> act) {
 
 // A reading line: type code, serial number (layout 0: bytes 1..4 little-endian), the
 // checked CRC, then an optional suffix such as ",1,Hall,Tank".
-inline std::string MakeLine(uint8_t type, uint32_t serial, const std::string& suffix = "",
-                            uint8_t data = 0) {
+inline std::string MakeLine(uint8_t type, uint32_t serial, const std::string& suffix = "", uint8_t data = 0) {
   uint8_t p[14] = {type,
                    static_cast<uint8_t>(serial),
                    static_cast<uint8_t>(serial >> 8),
@@ -197,9 +196,7 @@ class MainWindowFixture : public ::testing::Test {
   QStringList LogLines() { return Log().Lines(); }
 
   // A line from the first link in the Close submenu.
-  void Feed(const std::string& line) {
-    traffic::DecodeLine(line, {traffic::EntryOrdinal(0), "Stub"}, frm->Core());
-  }
+  void Feed(const std::string& line) { traffic::DecodeLine(line, {traffic::EntryOrdinal(0), "Stub"}, frm->Core()); }
 
   // A column of the list as shown, top to bottom.
   QStringList Column(int column) {
@@ -223,8 +220,7 @@ class MainWindowFixture : public ::testing::Test {
   void ClickHeader(traffic::SensorColumn clicked) {
     const int column = traffic::ColumnIndex(clicked);
     QHeaderView* header = List().header();
-    QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-              header->height() / 2);
+    QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
   }
 

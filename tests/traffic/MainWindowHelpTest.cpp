@@ -49,7 +49,8 @@ TEST_F(MainWindowHelpTest, EveryHelpContextOfTheWindowsHasItsPlaceInThePages) {
     EXPECT_TRUE(index.TargetExists(*target)) << *target;
   }
   // And no context in the table that nothing carries.
-  for (const helpview::ContextEntry& context : index.Contexts()) EXPECT_TRUE(carried.contains(context.Key)) << context.Key;
+  for (const helpview::ContextEntry& context : index.Contexts())
+    EXPECT_TRUE(carried.contains(context.Key)) << context.Key;
   EXPECT_EQ(carried.size(), 21u);
 }
 

@@ -22,9 +22,7 @@ namespace {
 // A receiver on 127.0.0.1 that accepts links and can send them lines.
 class Receiver {
  public:
-  explicit Receiver(int port = 0) {
-    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, static_cast<quint16>(port)));
-  }
+  explicit Receiver(int port = 0) { EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, static_cast<quint16>(port))); }
   int Port() const { return server_.serverPort(); }
   std::string PortText() const { return std::to_string(Port()); }
 
@@ -158,7 +156,9 @@ TEST_F(MainWindowLinks, BadSendersOfTheCloseHandlerOnlyWriteToTheLog) {
   ASSERT_EQ(log.filter("mniCloseClick").size(), 2);
   EXPECT_TRUE(log[1].endsWith(" Bad Sender passed to mniCloseClick"));
   // The same message twice in a row is one line with its count.
-  EXPECT_TRUE(log[0].endsWith(QString::fromLatin1(" Bad MenuItem passed to mniCloseClick (\xD7" "2)")));
+  EXPECT_TRUE(
+      log[0].endsWith(QString::fromLatin1(" Bad MenuItem passed to mniCloseClick (\xD7"
+                                          "2)")));
 }
 
 TEST_F(MainWindowLinks, ConfirmedDialogRemembersTheEndpointEvenWhenUnreachable) {
@@ -167,9 +167,8 @@ TEST_F(MainWindowLinks, ConfirmedDialogRemembersTheEndpointEvenWhenUnreachable) 
   const std::string unreachable = "127.0.0.1|1";  // nothing listens on port 1
   dialogs.Tcp = [] { return TcpChoice{"127.0.0.1", "1"}; };
   Action("selectTcpAction").trigger();
-  EXPECT_TRUE(WaitFor([&] {
-    return LogLines().first().endsWith("Unable to connect with TCP/IP: 127.0.0.1|1: Connection refused");
-  }));
+  EXPECT_TRUE(WaitFor(
+      [&] { return LogLines().first().endsWith("Unable to connect with TCP/IP: 127.0.0.1|1: Connection refused"); }));
   dialogs.Tcp = [&] { return TcpChoice{"127.0.0.1", receiver.PortText()}; };
   Action("selectTcpAction").trigger();
   ASSERT_TRUE(receiver.Accept());
@@ -293,8 +292,7 @@ TEST_F(MainWindowLinks, ClosingTheWindowClosesEveryOpenLink) {
   frm->close();
   EXPECT_TRUE(WaitFor([&] { return CloseItemCount() == 0; }));
   EXPECT_TRUE(WaitFor([&] {
-    return a->state() == QAbstractSocket::UnconnectedState &&
-           b->state() == QAbstractSocket::UnconnectedState;
+    return a->state() == QAbstractSocket::UnconnectedState && b->state() == QAbstractSocket::UnconnectedState;
   }));
 }
 
@@ -325,7 +323,8 @@ TEST_F(MainWindowLinks, AReceiverThatDropsTheLinkShowsAsLost) {
   ASSERT_TRUE(WaitFor([&] { return peer->bytesAvailable() >= 4; }));
   peer->readAll();
   peer->disconnectFromHost();
-  ASSERT_TRUE(WaitFor([&] { return LinkFields().size() == 1 && LinkFields()[0].startsWith(name + ": lost at 10:00:00"); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return LinkFields().size() == 1 && LinkFields()[0].startsWith(name + ": lost at 10:00:00"); }));
   EXPECT_TRUE(LogLines().first().endsWith(name + " lost: The receiver closed the connection"));
   EXPECT_FALSE(Log().isHidden());
   EXPECT_TRUE(errors.Reported.isEmpty());  // an orderly hang-up is no socket error
@@ -340,8 +339,8 @@ TEST_F(MainWindowLinks, AResetConnectionIsReportedAsSuch) {
   ASSERT_TRUE(peer);
   ASSERT_TRUE(WaitFor([&] { return CloseItemCount() == 1; }));
   Reset(*peer);
-  const QString lost = "Local (127.0.0.1|" + QString::fromStdString(receiver.PortText()) + ")" +
-                       " lost: Connection reset by peer";
+  const QString lost =
+      "Local (127.0.0.1|" + QString::fromStdString(receiver.PortText()) + ")" + " lost: Connection reset by peer";
   ASSERT_TRUE(WaitFor([&] { return !errors.Reported.isEmpty(); }));
   EXPECT_EQ(errors.Reported, QStringList{"ESocketError: " + lost});
   EXPECT_TRUE(LogLines().first().endsWith(lost));
@@ -356,8 +355,8 @@ TEST_F(MainWindowLinks, StatusFieldCountsTheLinksRejectedLines) {
   QTcpSocket* peer = receiver.Accept();
   ASSERT_TRUE(peer);
   ASSERT_TRUE(WaitFor([&] { return CloseItemCount() == 1; }));
-  const std::string lines = MakeLine(0x10, 1) + "\r" + MakeLine(0x10, 2) + "\r" + MakeLine(0x10, 3) +
-                            "\r" + "THIS IS NO PACKET, NOT AT ALL\r" + DamagedLine(4) + "\r";
+  const std::string lines = MakeLine(0x10, 1) + "\r" + MakeLine(0x10, 2) + "\r" + MakeLine(0x10, 3) + "\r" +
+                            "THIS IS NO PACKET, NOT AT ALL\r" + DamagedLine(4) + "\r";
   peer->write(lines.data(), static_cast<qint64>(lines.size()));
   ASSERT_TRUE(WaitFor([&] { return Links().SupervisorAt(0).Tally().Lines() == 5; }));
   clock.AdvanceSeconds(1);  // the five lines came within the last whole second
@@ -365,8 +364,9 @@ TEST_F(MainWindowLinks, StatusFieldCountsTheLinksRejectedLines) {
   EXPECT_TRUE(WaitFor([&] {
     return LinkFields() == QStringList{name + ": up, 5.0 lines/s, 1 malformed, 1 failed check"};
   })) << LinkFields().join('|').toStdString();
-  EXPECT_TRUE(frm->findChild<QLabel*>("linkStatus")->toolTip().contains(
-      "Lines: 5\nReadings: 3\nMalformed: 1\nFailed check: 1"));
+  EXPECT_TRUE(frm->findChild<QLabel*>("linkStatus")
+                  ->toolTip()
+                  .contains("Lines: 5\nReadings: 3\nMalformed: 1\nFailed check: 1"));
   EXPECT_EQ(model->SensorCount, 3);
 }
 
@@ -404,7 +404,8 @@ TEST_F(MainWindowLinks, CloseStopsALinkWaitingToReconnect) {
   const int port = RefusingPort();
   Start({"-A127.0.0.1:" + std::to_string(port)});
   const QString name = QString("Local (127.0.0.1|%1)").arg(port);
-  ASSERT_TRUE(WaitFor([&] { return LinkFields() == QStringList{name + ": connection refused, reconnecting in 60 s"}; }));
+  ASSERT_TRUE(
+      WaitFor([&] { return LinkFields() == QStringList{name + ": connection refused, reconnecting in 60 s"}; }));
   ASSERT_TRUE(Menu("closeMenu").isEnabled());
   Menu("closeMenu").actions().last()->trigger();
   EXPECT_TRUE(WaitFor([&] { return LinkFields().isEmpty(); }));
@@ -424,7 +425,8 @@ TEST_F(MainWindowLinks, ASerialDeviceThatGoesAwayIsShownWithItsDevice) {
   ASSERT_TRUE(WaitFor([&] { return LinkFields().size() == 1 && LinkFields()[0].startsWith(name + ": up"); }))
       << LinkFields().join('|').toStdString();
   pty.Stop();
-  ASSERT_TRUE(WaitFor([&] { return LinkFields().size() == 1 && LinkFields()[0].startsWith(name + ": lost at 10:00:00"); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return LinkFields().size() == 1 && LinkFields()[0].startsWith(name + ": lost at 10:00:00"); }));
   EXPECT_TRUE(LogLines().first().contains(name + " lost: ")) << LogLines().first().toStdString();
   EXPECT_TRUE(errors.Reported.isEmpty());
 }

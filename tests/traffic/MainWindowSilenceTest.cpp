@@ -54,7 +54,7 @@ TEST_F(MainWindowSilence, ASilentSensorIsMarkedCountedAndLoggedOnceEachWay) {
   HearBoth();
   TickAt(100);
   Feed(MakeLine(0x10, 2, ",1,Hall,Pump", 1));  // Pump heard on
-  TickAt(80);  // Tank 180 s: not yet
+  TickAt(80);                                  // Tank 180 s: not yet
   EXPECT_FALSE(MarkedSilent("Tank"));
   EXPECT_TRUE(SilentStatus().isHidden());
   Feed(MakeLine(0x10, 2, ",1,Hall,Pump", 2));
@@ -64,8 +64,7 @@ TEST_F(MainWindowSilence, ASilentSensorIsMarkedCountedAndLoggedOnceEachWay) {
   EXPECT_FALSE(SilentStatus().isHidden());
   EXPECT_EQ(SilentStatus().text(), "1 silent");
   for (int i = 0; i < 3; ++i) TickAt(1);
-  EXPECT_EQ(SilenceLogLines(),
-            (QStringList{"Silent: Tank (0000000000000001) not heard for 181 s, average gap 60 s"}));
+  EXPECT_EQ(SilenceLogLines(), (QStringList{"Silent: Tank (0000000000000001) not heard for 181 s, average gap 60 s"}));
 
   clock.AdvanceSeconds(10);
   Feed(MakeLine(0x10, 1, ",1,Hall,Tank", 7));
@@ -86,8 +85,8 @@ TEST_F(MainWindowSilence, SilentSensorsWindowListsThemLiveAndClearAllEmptiesIt) 
   EXPECT_TRUE(window.isVisible());
   auto& list = Part<QTreeView>("silentSensorList");
   QAbstractItemModel& rows = *list.model();
-  testers.push_back(std::make_unique<QAbstractItemModelTester>(
-      &rows, QAbstractItemModelTester::FailureReportingMode::Fatal));
+  testers.push_back(
+      std::make_unique<QAbstractItemModelTester>(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal));
   EXPECT_EQ(rows.rowCount(), 0);
   EXPECT_TRUE(Part<QLabel>("silentSummary").text().startsWith("No sensor is silent."));
 

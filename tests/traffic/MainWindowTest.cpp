@@ -42,12 +42,11 @@ TEST_F(MainWindowTest, StartsWithTableSizesRootsMenusAndTimers) {
   Start();
   const TableSizes sizes = ModelTableSizes();
   const QString t = Time(clock.Now()) + " ";
-  EXPECT_EQ(LogLines(),
-            (QStringList{t + "Reads Size: " + QString::number(sizes.Reads),
-                         t + "NdSerNo Size: " + QString::number(sizes.SerialIndexNodes),
-                         t + "Sensors Size: " + QString::number(sizes.Sensors),
-                         t + "Repeats Size: " + QString::number(sizes.Repeaters),
-                         t + "Entries Size: " + QString::number(sizes.Entries), ""}));
+  EXPECT_EQ(LogLines(), (QStringList{t + "Reads Size: " + QString::number(sizes.Reads),
+                                     t + "NdSerNo Size: " + QString::number(sizes.SerialIndexNodes),
+                                     t + "Sensors Size: " + QString::number(sizes.Sensors),
+                                     t + "Repeats Size: " + QString::number(sizes.Repeaters),
+                                     t + "Entries Size: " + QString::number(sizes.Entries), ""}));
 
   EXPECT_EQ(frm->windowTitle(), "Traffic");
   ASSERT_EQ(Tree().topLevelItemCount(), 3);
@@ -60,9 +59,8 @@ TEST_F(MainWindowTest, StartsWithTableSizesRootsMenusAndTimers) {
   EXPECT_EQ(Captions(Menu("fileMenu")),
             (QStringList{"&Export", "Re&port...", "", "&Open Capture...", "&Record...", "", "E&xit"}));
   EXPECT_EQ(Captions(Menu("editMenu")), (QStringList{"Clear &All", "&Find"}));
-  EXPECT_EQ(Captions(Menu("viewMenu")),
-            (QStringList{"&Log", "&By Entry...", "&Coverage", "&Walk Test...", "&Rates",
-                         "&Natural Sort (Sensor 2 before Sensor 10)", "&Silent Sensors"}));
+  EXPECT_EQ(Captions(Menu("viewMenu")), (QStringList{"&Log", "&By Entry...", "&Coverage", "&Walk Test...", "&Rates",
+                                                     "&Natural Sort (Sensor 2 before Sensor 10)", "&Silent Sensors"}));
   EXPECT_EQ(Captions(Menu("connectMenu")), (QStringList{"&Open", "&Close"}));
   EXPECT_EQ(Captions(Menu("openMenu")), (QStringList{"&Serial", "TCP/IP"}));
   EXPECT_EQ(Captions(Menu("tcpMenu")), (QStringList{"Select TCP/IP", "127.0.0.1|1070"}));
@@ -95,8 +93,7 @@ TEST_F(MainWindowTest, ReadsSettingsOnceAndListsRememberedEndpoints) {
   // The fixed endpoint is listed a second time; an '&' stays a plain character.
   QStringList endpoints;
   for (QAction* a : Menu("tcpMenu").actions()) endpoints << a->data().toString();
-  EXPECT_EQ(endpoints, (QStringList{"", "127.0.0.1|1070", "10.0.0.5|abc", "127.0.0.1|1070",
-                                    "a&b|1"}));
+  EXPECT_EQ(endpoints, (QStringList{"", "127.0.0.1|1070", "10.0.0.5|abc", "127.0.0.1|1070", "a&b|1"}));
   EXPECT_EQ(Menu("tcpMenu").actions().last()->text(), "a&&b|1");
 }
 

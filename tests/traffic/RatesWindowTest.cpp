@@ -69,7 +69,8 @@ TEST_F(RatesWindowTest, ALinePerEntryPointAndRepeaterThatFollowsTheMinutes) {
   ASSERT_TRUE(windowtest::WaitFor([&] { return LastValues(Rates().EntryLines()) == QList<qreal>{2, 1}; }, 3000));
   EXPECT_EQ(LastValues(Rates().RepeaterLines()), (QList<qreal>{2, 1}));
   EXPECT_EQ(Names(Rates().EntryLines()), (QStringList{"Hall (1)", "Lobby (0)"}));
-  EXPECT_EQ(Rates().EntryLines()[0]->points().back().x(), QDateTime(QDate(2026, 12, 16), QTime(10, 0)).toMSecsSinceEpoch());
+  EXPECT_EQ(Rates().EntryLines()[0]->points().back().x(),
+            QDateTime(QDate(2026, 12, 16), QTime(10, 0)).toMSecsSinceEpoch());
   EXPECT_GE(x->max().time(), QTime(10, 0));
   EXPECT_GT(y->max(), 2);
   // The axis was put in again for the new lines: it still is the only one at the bottom.

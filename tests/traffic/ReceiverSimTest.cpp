@@ -37,7 +37,8 @@ struct Readings : ReadingSink {
 int Decode(const std::vector<std::string>& lines, Readings& readings) {
   static const LineOrigin origin{NoEntry, "Sim"};  // a link without Close item; readings view its name
   int accepted = 0;
-  for (const std::string& line : lines) accepted += DecodeLine(line, origin, readings) == DecodeResult::Accepted ? 1 : 0;
+  for (const std::string& line : lines)
+    accepted += DecodeLine(line, origin, readings) == DecodeResult::Accepted ? 1 : 0;
   return accepted;
 }
 
@@ -106,7 +107,8 @@ TEST(LineGen, GarbageNeverDecodesAndDuplicatesRepeatThePacket) {
 
   int repeats = 0;
   for (std::size_t i = 1; i < readings.all.size(); ++i)
-    repeats += readings.all[i].Crc == readings.all[i - 1].Crc && readings.all[i].SerialNumber == readings.all[i - 1].SerialNumber;
+    repeats += readings.all[i].Crc == readings.all[i - 1].Crc &&
+               readings.all[i].SerialNumber == readings.all[i - 1].SerialNumber;
   EXPECT_GT(repeats, 50);
 }
 
@@ -123,8 +125,8 @@ TEST(LineGen, NoMalformedLineDecodesWhateverThePacket) {
 
 TEST(ReceiverSim, StreamsToATcpClientAndIgnoresTheKeepAlive) {
   QProcess sim;
-  const QString banner = StartSim(sim, {"--port", "0", "--rate", "0", "--count", "500", "--sensors", "7",
-                                        "--entries", "2", "--repeaters", "2", "--crlf"});
+  const QString banner = StartSim(sim, {"--port", "0", "--rate", "0", "--count", "500", "--sensors", "7", "--entries",
+                                        "2", "--repeaters", "2", "--crlf"});
   ASSERT_TRUE(banner.startsWith("ReceiverSim listening on 127.0.0.1:")) << banner.toStdString();
   const int port = banner.section(':', -1).toInt();
 
@@ -132,10 +134,8 @@ TEST(ReceiverSim, StreamsToATcpClientAndIgnoresTheKeepAlive) {
   link.SetKeepAlivePeriod(5);  // a stream of keep-alives the simulator must shrug off
   std::vector<std::string> lines;
   std::vector<LinkState> states;
-  QObject::connect(&link, &ReceiverLink::lineReceived,
-                   [&](const std::string& line) { lines.push_back(line); });
-  QObject::connect(&link, &ReceiverLink::stateChanged,
-                   [&](LinkState state) { states.push_back(state); });
+  QObject::connect(&link, &ReceiverLink::lineReceived, [&](const std::string& line) { lines.push_back(line); });
+  QObject::connect(&link, &ReceiverLink::stateChanged, [&](LinkState state) { states.push_back(state); });
   link.Open();
   ASSERT_TRUE(WaitFor([&] { return states.size() == 2; })) << lines.size() << " lines";
   EXPECT_EQ(states, (std::vector<LinkState>{LinkState::Open, LinkState::Closed}));
@@ -182,13 +182,12 @@ TEST(ReceiverSim, WritesToAPseudoTerminal) {
   if (!pty.Start()) GTEST_SKIP() << NoSocat;
   SerialLink link(1, pty.LinkEnd());
   std::vector<std::string> lines;
-  QObject::connect(&link, &ReceiverLink::lineReceived,
-                   [&](const std::string& line) { lines.push_back(line); });
+  QObject::connect(&link, &ReceiverLink::lineReceived, [&](const std::string& line) { lines.push_back(line); });
   link.Open();
 
   QProcess sim;
-  const QString banner = StartSim(sim, {"--serial", QString::fromStdString(pty.ReceiverEnd()), "--rate", "0",
-                                        "--sensors", "40", "--names"});
+  const QString banner = StartSim(
+      sim, {"--serial", QString::fromStdString(pty.ReceiverEnd()), "--rate", "0", "--sensors", "40", "--names"});
   ASSERT_TRUE(banner.startsWith("ReceiverSim writing to")) << banner.toStdString();
   ASSERT_TRUE(WaitFor([&] { return lines.size() >= 300; })) << lines.size() << " lines";
   sim.terminate();

@@ -11,9 +11,7 @@
 
 class RecordingErrors : public traffic::ErrorReporter {
  public:
-  void ReportError(std::exception_ptr error) override {
-    Reported << Text(error);
-  }
+  void ReportError(std::exception_ptr error) override { Reported << Text(error); }
   bool LogError(std::exception_ptr error) override {
     Logged << Text(error);
     return true;

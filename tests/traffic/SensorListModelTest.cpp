@@ -48,8 +48,7 @@ TEST(SensorListOrder, EveryFlushLeavesTheComparisonsOrder) {
     }
     return true;
   };
-  const int changedRows[] = {1, 3, SensorListModel::BulkFlushRows,
-                             SensorListModel::BulkFlushRows + 1, Rows};
+  const int changedRows[] = {1, 3, SensorListModel::BulkFlushRows, SensorListModel::BulkFlushRows + 1, Rows};
   for (int round = 0; round < 60; ++round) {
     if (round % 6 == 5) proxy.ColumnClick(static_cast<SensorColumn>(pick(SensorColumnCount)));
     const bool tieBreakerOnly = round % 2 == 0;

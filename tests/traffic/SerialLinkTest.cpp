@@ -41,10 +41,8 @@ class SerialLinkTest : public ::testing::Test {
     auto made = std::make_unique<SerialLink>(3, device);
     QObject::connect(made.get(), &ReceiverLink::lineReceived,
                      [this](const std::string& line) { lines.push_back(line); });
-    QObject::connect(made.get(), &ReceiverLink::stateChanged,
-                     [this](LinkState state) { states.push_back(state); });
-    QObject::connect(made.get(), &ReceiverLink::message,
-                     [this](const std::string& text) { messages.push_back(text); });
+    QObject::connect(made.get(), &ReceiverLink::stateChanged, [this](LinkState state) { states.push_back(state); });
+    QObject::connect(made.get(), &ReceiverLink::message, [this](const std::string& text) { messages.push_back(text); });
     QObject::connect(made.get(), &ReceiverLink::failed,
                      [this](const std::string& reason) { failures.push_back(reason); });
     QObject::connect(made.get(), &ReceiverLink::lost,

@@ -40,14 +40,10 @@ class TcpLinkTest : public ::testing::Test {
   }
 
   void Record(TcpLink& target) {
-    QObject::connect(&target, &ReceiverLink::lineReceived,
-                     [this](const std::string& line) { lines.push_back(line); });
-    QObject::connect(&target, &ReceiverLink::stateChanged,
-                     [this](LinkState state) { states.push_back(state); });
-    QObject::connect(&target, &ReceiverLink::message,
-                     [this](const std::string& text) { messages.push_back(text); });
-    QObject::connect(&target, &ReceiverLink::failed,
-                     [this](const std::string& reason) { failures.push_back(reason); });
+    QObject::connect(&target, &ReceiverLink::lineReceived, [this](const std::string& line) { lines.push_back(line); });
+    QObject::connect(&target, &ReceiverLink::stateChanged, [this](LinkState state) { states.push_back(state); });
+    QObject::connect(&target, &ReceiverLink::message, [this](const std::string& text) { messages.push_back(text); });
+    QObject::connect(&target, &ReceiverLink::failed, [this](const std::string& reason) { failures.push_back(reason); });
     QObject::connect(&target, &ReceiverLink::lost, [this](const std::string& reason, bool byError) {
       losses.push_back(reason + (byError ? " (error)" : ""));
     });
@@ -138,8 +134,7 @@ TEST_F(TcpLinkTest, PeerHangingUpMidLineLosesTheLinkAndDropsThePartialLine) {
 TEST_F(TcpLinkTest, AResetConnectionIsLostByError) {
   ASSERT_NE(Connect(), nullptr);
   const linger abortive{1, 0};
-  ASSERT_EQ(setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive,
-                       sizeof abortive),
+  ASSERT_EQ(setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive),
             0);
   peer->close();
   ASSERT_TRUE(WaitFor([&] { return states.size() == 2; }));
@@ -234,23 +229,15 @@ TEST(TcpLinkLifetime, EndedFromItsOwnSignalsWithoutHarm) {
       if (state == LinkState::Open) open = true;
       if (state == LinkState::Closed || ending == Ending::EndedOnOpen) link->deleteLater();
     });
-    QObject::connect(link, &ReceiverLink::lineReceived,
-                     [&](const std::string&) { link->deleteLater(); });
+    QObject::connect(link, &ReceiverLink::lineReceived, [&](const std::string&) { link->deleteLater(); });
     link->Open();
     ASSERT_TRUE(WaitFor([&] { return server.hasPendingConnections() && open; }));
     std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
     switch (ending) {
-      case Ending::PeerHangsUp:
-        peer->disconnectFromHost();
-        break;
-      case Ending::CloseCommand:
-        link->Close();
-        break;
-      case Ending::EndedOnOpen:
-        break;
-      case Ending::EndedOnLine:
-        peer->write((Line + "\r" + Line + "\r").c_str());
-        break;
+      case Ending::PeerHangsUp: peer->disconnectFromHost(); break;
+      case Ending::CloseCommand: link->Close(); break;
+      case Ending::EndedOnOpen: break;
+      case Ending::EndedOnLine: peer->write((Line + "\r" + Line + "\r").c_str()); break;
     }
     EXPECT_TRUE(WaitFor([&] { return deleted; })) << static_cast<int>(ending);
     QTest::qWait(20);  // lets deferred deletions and late socket events run

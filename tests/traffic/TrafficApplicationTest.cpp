@@ -70,8 +70,7 @@ TEST_F(ApplicationErrors, ErrorFromAnEventHandlerIsLoggedShownAndTheProgramGoesO
   QTimer::singleShot(5, [&] { later = true; });
   ASSERT_TRUE(windowtest::WaitFor([&] { return later; }));
   ASSERT_EQ(ErrLines().size(), 2);
-  EXPECT_EQ(ErrLines()[0],
-            "03/14/26, 13:05:09:120,  Error Class: Exception,  Error Message: boom\r");
+  EXPECT_EQ(ErrLines()[0], "03/14/26, 13:05:09:120,  Error Class: Exception,  Error Message: boom\r");
   EXPECT_TRUE(ErrLines()[1].contains("  Error Message: second\r"));
   EXPECT_EQ(Shown, (QStringList{"Exception: boom", "std::runtime_error: second"}));
 }
@@ -127,8 +126,7 @@ TEST_F(ApplicationErrors, UnwritableSettingsFileIsWrittenToTheErrorFile) {
   EXPECT_TRUE(Shown.isEmpty());
   ASSERT_EQ(ErrLines().size(), 1);
   EXPECT_TRUE(ErrLines()[0].contains("Error Class: EIniFileException,"));
-  EXPECT_TRUE(windowtest::WaitFor(
-      [&] { return frm.findChild<QMenu*>("closeMenu")->actions().size() == 1; }));
+  EXPECT_TRUE(windowtest::WaitFor([&] { return frm.findChild<QMenu*>("closeMenu")->actions().size() == 1; }));
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ class TrafficProgramTest : public ::testing::Test {
   }
 
   QStringList Left() const {
-    return QDir(folder_.path()).entryList(QDir::Files) + QDir(home_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    return QDir(folder_.path()).entryList(QDir::Files) +
+           QDir(home_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
   }
 
   QTemporaryDir folder_;
@@ -72,7 +73,8 @@ TEST_F(TrafficProgramTest, AnswersOnTheTerminalAlone) {
     const Outcome run = Start(c.args);
     const QString shown = c.args.join(' ');
     EXPECT_EQ(run.Code, c.code) << shown.toStdString() << "\n" << run.Err.toStdString();
-    EXPECT_EQ(run.Out.left(static_cast<qsizetype>(std::strlen(c.out))), c.out) << shown.toStdString() << "\n" << run.Out.toStdString();
+    EXPECT_EQ(run.Out.left(static_cast<qsizetype>(std::strlen(c.out))), c.out) << shown.toStdString() << "\n"
+                                                                               << run.Out.toStdString();
     EXPECT_TRUE(run.Err.contains(c.err)) << shown.toStdString() << "\n" << run.Err.toStdString();
   }
   EXPECT_EQ(Left(), QStringList{"Traffic"});  // no settings, log or error file

@@ -42,7 +42,9 @@ class WalkTestWindowTest : public windowtest::MainWindowFixture {
  protected:
   WalkTestWindow& Walk() { return Part<WalkTestWindow>("walkTestWindow"); }
   template <typename T>
-  T& WalkPart(const char* name) { return *Walk().findChild<T*>(name); }
+  T& WalkPart(const char* name) {
+    return *Walk().findChild<T*>(name);
+  }
   QTreeWidgetItem& Row(int i) { return *WalkPart<QTreeWidget>("walkedSensors").topLevelItem(i); }
   QString Status() { return WalkPart<QLabel>("walkStatus").text(); }
   void Select(int shownRow) {
@@ -93,10 +95,16 @@ TEST_F(WalkTestWindowTest, ReceptionsOfTheSelectedSensorRingFlashCountAndAreWrit
   EXPECT_TRUE(windowtest::WaitFor([&] { return Row(0).background(0).style() == Qt::NoBrush; }));
 
   const QString tankText = QString::fromStdString(SerialNumberText(tank));
-  EXPECT_EQ(FileText(path), "Time,Serial,Name,Entry,Repeater,Count\r\n"
-                            "\"2026/12/16 10:00:00\",\"" + tankText + "\",\"Tank\",\"Hall\",\"a\",1\r\n"
-                            "\"2026/12/16 10:00:20\",\"" + tankText + "\",\"Tank\",\"Hall\",\"a\",2\r\n"
-                            "\"2026/12/16 10:00:40\",\"" + tankText + "\",\"Tank\",\"Hall\",\"b\",1\r\n");
+  EXPECT_EQ(FileText(path),
+            "Time,Serial,Name,Entry,Repeater,Count\r\n"
+            "\"2026/12/16 10:00:00\",\"" +
+                tankText +
+                "\",\"Tank\",\"Hall\",\"a\",1\r\n"
+                "\"2026/12/16 10:00:20\",\"" +
+                tankText +
+                "\",\"Tank\",\"Hall\",\"a\",2\r\n"
+                "\"2026/12/16 10:00:40\",\"" +
+                tankText + "\",\"Tank\",\"Hall\",\"b\",1\r\n");
   EXPECT_EQ(Status(), "Walking 1 sensor: 3 receptions written to " + path + ".");
 
   // The figures fall as the minute passes without receptions.

@@ -59,9 +59,9 @@ TEST(CaptureEscapes, EachByteHasOneWrittenForm) {
     std::string byte;
     const char* written;
   } cases[] = {
-      {"\\", "\\\\"}, {"\t", "\\t"},     {"\n", "\\n"},     {"\r", "\\r"},     {std::string(1, '\0'), "\\x00"},
-      {"\x1B", "\\x1B"}, {"\x1F", "\\x1F"}, {" ", " "},       {"~", "~"},        {"\x7F", "\\x7F"},
-      {"\x80", "\\x80"}, {"\xFF", "\\xFF"}, {"A", "A"},       {"x", "x"},
+      {"\\", "\\\\"},    {"\t", "\\t"},     {"\n", "\\n"}, {"\r", "\\r"}, {std::string(1, '\0'), "\\x00"},
+      {"\x1B", "\\x1B"}, {"\x1F", "\\x1F"}, {" ", " "},    {"~", "~"},    {"\x7F", "\\x7F"},
+      {"\x80", "\\x80"}, {"\xFF", "\\xFF"}, {"A", "A"},    {"x", "x"},
   };
   for (const auto& c : cases) EXPECT_EQ(Escaped(c.byte), c.written) << static_cast<int>(c.byte[0]);
 }
@@ -92,9 +92,9 @@ TEST(CaptureTime, WrittenAndReadToTheMillisecond) {
   toolkit::DateTime back = 0;
   ASSERT_TRUE(ParseCaptureTime(text, back));
   EXPECT_EQ(back, At);
-  for (const char* bad : {"2026-06-14 10:02:05", "2026-06-14T10:02:05.031", "2026-02-29 10:02:05.031",
-                          "2026-13-01 10:02:05.031", "2026-06-14 24:00:00.000", "2026-06-14 10:60:05.031",
-                          "2026-06-14 10:02:05.03x", "2026-06-14 10:02:05.0310"}) {
+  for (const char* bad :
+       {"2026-06-14 10:02:05", "2026-06-14T10:02:05.031", "2026-02-29 10:02:05.031", "2026-13-01 10:02:05.031",
+        "2026-06-14 24:00:00.000", "2026-06-14 10:60:05.031", "2026-06-14 10:02:05.03x", "2026-06-14 10:02:05.0310"}) {
     EXPECT_FALSE(ParseCaptureTime(bad, back)) << bad;
   }
   EXPECT_TRUE(ParseCaptureTime("2024-02-29 23:59:59.999", back));
@@ -112,10 +112,15 @@ TEST(CaptureRecords, ParsedOrRejectedWithAReason) {
   EXPECT_EQ(r.Origin.Entry, 0);
 
   const char* bad[] = {
-      "", "2026-06-14 10:02:05.031\t254\tLocal", "2026-06-14 10:02:05.031\t254\tLocal\tA\tB",
-      "2026-06-14 10:02\t254\tLocal\tA", "2026-06-14 10:02:05.031\t256\tLocal\tA",
-      "2026-06-14 10:02:05.031\t-1\tLocal\tA", "2026-06-14 10:02:05.031\t\tLocal\tA",
-      "2026-06-14 10:02:05.031\t0254\tLocal\tA", "2026-06-14 10:02:05.031\t254\t\tA",
+      "",
+      "2026-06-14 10:02:05.031\t254\tLocal",
+      "2026-06-14 10:02:05.031\t254\tLocal\tA\tB",
+      "2026-06-14 10:02\t254\tLocal\tA",
+      "2026-06-14 10:02:05.031\t256\tLocal\tA",
+      "2026-06-14 10:02:05.031\t-1\tLocal\tA",
+      "2026-06-14 10:02:05.031\t\tLocal\tA",
+      "2026-06-14 10:02:05.031\t0254\tLocal\tA",
+      "2026-06-14 10:02:05.031\t254\t\tA",
       "2026-06-14 10:02:05.031\t254\tLocal\tA\\",
   };
   for (const char* line : bad) EXPECT_NE(ParseCaptureRecord(line, r), nullptr) << line;
@@ -126,10 +131,12 @@ TEST_F(CaptureFile, WrittenAndReadBackWithEveryByteValue) {
   std::string all;
   for (int b = 0; b < 256; ++b) {
     all += static_cast<char>(b);
-    records.push_back(Record(toolkit::EncodeDateTime(2026, 6, 14, 10, b / 60, b % 60, b), static_cast<uint8_t>(b), "Serial: 1", std::string(1, static_cast<char>(b))));
+    records.push_back(Record(toolkit::EncodeDateTime(2026, 6, 14, 10, b / 60, b % 60, b), static_cast<uint8_t>(b),
+                             "Serial: 1", std::string(1, static_cast<char>(b))));
   }
   records.push_back(Record(At, 254, "Local", all));
-  records.push_back(Record(toolkit::EncodeDateTime(2026, 6, 13, 23, 59, 59, 999), 255, "TCP/IP: a\tb|1", ""));  // backwards, odd link, empty line
+  records.push_back(Record(toolkit::EncodeDateTime(2026, 6, 13, 23, 59, 59, 999), 255, "TCP/IP: a\tb|1",
+                           ""));  // backwards, odd link, empty line
   {
     CaptureWriter writer(Path());
     for (const CaptureRecord& r : records) writer.Write(r);

@@ -35,24 +35,15 @@ const std::string Long99(99, 'h');
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTest,
     ::testing::Values(
-        Case{{}, {}, 1070},
-        Case{{"-A10.0.0.9:1000"}, {{"10.0.0.9", 1000}}, 1000},
-        Case{{"-A10.0.0.7"}, {{"10.0.0.7", 1070}}, 1070},
-        Case{{"-A10.0.0.7:abc"}, {{"10.0.0.7", 1070}}, 1070},
-        Case{{"-A10.0.0.7:"}, {{"10.0.0.7", 1070}}, 1070},
-        Case{{"-Ahost:1000:2000"}, {{"host", 1070}}, 1070},
+        Case{{}, {}, 1070}, Case{{"-A10.0.0.9:1000"}, {{"10.0.0.9", 1000}}, 1000},
+        Case{{"-A10.0.0.7"}, {{"10.0.0.7", 1070}}, 1070}, Case{{"-A10.0.0.7:abc"}, {{"10.0.0.7", 1070}}, 1070},
+        Case{{"-A10.0.0.7:"}, {{"10.0.0.7", 1070}}, 1070}, Case{{"-Ahost:1000:2000"}, {{"host", 1070}}, 1070},
         // A port a socket cannot use falls back like a non-numeric one.
-        Case{{"-A10.0.0.7:0"}, {{"10.0.0.7", 1070}}, 1070},
-        Case{{"-A10.0.0.7:70000"}, {{"10.0.0.7", 1070}}, 1070},
-        Case{{"-I"}, {{"127.0.0.1", 1070}}, 1070},
-        Case{{"-I2000"}, {{"127.0.0.1", 2000}}, 2000},
-        Case{{"-Ix"}, {}, 1070},
-        Case{{"-I0"}, {}, 1070},
-        Case{{"-I-5"}, {}, 1070},
-        Case{{"-I65536"}, {}, 1070},
+        Case{{"-A10.0.0.7:0"}, {{"10.0.0.7", 1070}}, 1070}, Case{{"-A10.0.0.7:70000"}, {{"10.0.0.7", 1070}}, 1070},
+        Case{{"-I"}, {{"127.0.0.1", 1070}}, 1070}, Case{{"-I2000"}, {{"127.0.0.1", 2000}}, 2000},
+        Case{{"-Ix"}, {}, 1070}, Case{{"-I0"}, {}, 1070}, Case{{"-I-5"}, {}, 1070}, Case{{"-I65536"}, {}, 1070},
         Case{{"-a10.0.0.9", "-i", "A", "x-A1"}, {}, 1070},
-        Case{{"-A10.0.0.7:1000", "-A10.0.0.8:1001"},
-             {{"10.0.0.7", 1000}, {"10.0.0.8", 1001}}, 1001},
+        Case{{"-A10.0.0.7:1000", "-A10.0.0.8:1001"}, {{"10.0.0.7", 1000}, {"10.0.0.8", 1001}}, 1001},
         // A bad "-I" leaves the port an earlier option chose.
         Case{{"-A10.0.0.7:1500", "-Ix"}, {{"10.0.0.7", 1500}}, 1500},
         Case{{"-I3000", "-A10.0.0.7"}, {{"127.0.0.1", 3000}, {"10.0.0.7", 1070}}, 1070},
@@ -76,12 +67,17 @@ TEST(MenuEndpoint, HostBeforeFirstBarAndPortOr1000) {
     std::string caption, host;
     int port;
   } cases[] = {
-      {"127.0.0.1|1070", "127.0.0.1", 1070}, {"10.0.0.5|abc", "10.0.0.5", 1000},
-      {"myhost", "myhost", 1000},            {"h|1|2", "h", 1000},
-      {"|2000", "", 2000},                   {"h|", "h", 1000},
+      {"127.0.0.1|1070", "127.0.0.1", 1070},
+      {"10.0.0.5|abc", "10.0.0.5", 1000},
+      {"myhost", "myhost", 1000},
+      {"h|1|2", "h", 1000},
+      {"|2000", "", 2000},
+      {"h|", "h", 1000},
       // Outside 16 bits the port would wrap (70000 to 4464): treated as unreadable.
-      {"h|70000", "h", 1000},                {"h|-5", "h", 1000},
-      {"h|0", "h", 1000},                    {"h|65535", "h", 65535},
+      {"h|70000", "h", 1000},
+      {"h|-5", "h", 1000},
+      {"h|0", "h", 1000},
+      {"h|65535", "h", 65535},
   };
   for (const EndpointCase& c : cases) {
     LinkRequest r = ParseEndpoint(c.caption);
@@ -96,9 +92,9 @@ TEST(MenuEndpoint, HostBeforeFirstBarAndPortOr1000) {
 namespace {
 
 TEST(HeadlessOptions, ValuesFollowWithABlankOrAnEqualsSign) {
-  const CommandLine c = ParseCommandLine({"--headless", "--replay", "day.cap", "--speed=10", "--record",
-                                          "out.cap", "--log-dir=logs", "--ini", "site.ini", "--json",
-                                          "--summary", "sum.csv", "--serial", "/dev/ttyUSB0"});
+  const CommandLine c =
+      ParseCommandLine({"--headless", "--replay", "day.cap", "--speed=10", "--record", "out.cap", "--log-dir=logs",
+                        "--ini", "site.ini", "--json", "--summary", "sum.csv", "--serial", "/dev/ttyUSB0"});
   EXPECT_TRUE(c.Problems.empty());
   EXPECT_TRUE(c.Headless);
   EXPECT_EQ(c.ReplayFile, "day.cap");
@@ -200,7 +196,8 @@ TEST(AnswerBeforeStart, UsageAndManualPageListEveryOption) {
     EXPECT_EQ(usage.find("  " + std::string(option.Name)) != std::string::npos, listed) << option.Name;
     EXPECT_EQ(page.find(roffName) != std::string::npos, listed) << option.Name;
   }
-  for (const char* part : {"Traffic.INI", "Exit status:\n  0 ", "\n  1 ", "\n  2 ", "Without a window (with --headless):"})
+  for (const char* part :
+       {"Traffic.INI", "Exit status:\n  0 ", "\n  1 ", "\n  2 ", "Without a window (with --headless):"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   // The headless options come after the general ones.
   EXPECT_LT(usage.find("  --version"), usage.find("  --serial"));

@@ -32,23 +32,27 @@ TEST(CommissioningReport, ShowsTheSiteAndWhereItCameFrom) {
                             "</td><td>Link 127.0.0.1:2101<br>Link Serial 1</td>"));
   EXPECT_TRUE(Has(html, "2 entry points, 1 repeater, 2 sensors; 3 receptions held"));
   // Entry points and repeaters with their tree totals.
-  EXPECT_TRUE(Has(html, "<td>Hall (1)</td><td>" + toolkit::FormatDateTime("mm/dd hh:nn:ss", rig.Clock.Now() - 10 / 86400.0) +
+  EXPECT_TRUE(Has(html, "<td>Hall (1)</td><td>" +
+                            toolkit::FormatDateTime("mm/dd hh:nn:ss", rig.Clock.Now() - 10 / 86400.0) +
                             "</td><td align=\"right\">2</td><td align=\"right\">2</td><td align=\"right\">2</td>"));
   EXPECT_TRUE(Has(html, "<td>Roof (2)</td>"));
   EXPECT_TRUE(Has(html, "<td>a</td>"));
   // A sensor row: serial, name, kind, count, duplicates, gaps, age, paths.
-  EXPECT_TRUE(Has(html, "<tr bgcolor=\"#ffe2a8\"><td>0000000000000011</td><td>Tank</td><td>" + std::string(KindName(2)) +
+  EXPECT_TRUE(Has(html, "<tr bgcolor=\"#ffe2a8\"><td>0000000000000011</td><td>Tank</td><td>" +
+                            std::string(KindName(2)) +
                             "</td><td align=\"right\">2</td><td align=\"right\">0</td><td>30</td><td>30</td>"
                             "<td>30.00</td>"));
   // Sensor 0x22 hangs on repeater a and on entry Roof.
   EXPECT_TRUE(Has(html, "<td>Repeater a, Entry Roof</td>"));
-  for (const char* section : {"Entry points", "Repeaters", "Sensors", "Silent sensors", "Sensors on a single path",
-                              "Coverage"})
+  for (const char* section :
+       {"Entry points", "Repeaters", "Sensors", "Silent sensors", "Sensors on a single path", "Coverage"})
     EXPECT_TRUE(Has(html, std::string("<h2>") + section + "</h2>")) << section;
-  EXPECT_TRUE(Has(html, "<h3>By entry point</h3>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
-                        "<thead><tr><th>Sensor</th><th>Hall</th><th>Roof</th></tr></thead>"));
-  EXPECT_TRUE(Has(html, "<h3>By repeater</h3>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
-                        "<thead><tr><th>Sensor</th><th>a</th><th>Direct</th></tr></thead>"));
+  EXPECT_TRUE(Has(html,
+                  "<h3>By entry point</h3>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
+                  "<thead><tr><th>Sensor</th><th>Hall</th><th>Roof</th></tr></thead>"));
+  EXPECT_TRUE(Has(html,
+                  "<h3>By repeater</h3>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
+                  "<thead><tr><th>Sensor</th><th>a</th><th>Direct</th></tr></thead>"));
   EXPECT_TRUE(Has(html, "</html>\n"));
 }
 
@@ -82,11 +86,10 @@ TEST(CommissioningReport, SilentSensors) {
     int32_t limit;
     bool silent;
   };
-  for (const Case c : {Case{"heard once, at the floor", 0, 120, 120, false},
-                       Case{"heard once, past the floor", 0, 121, 120, true},
-                       Case{"short gaps keep the floor", 30, 121, 120, true},
-                       Case{"3 x 60 s", 60, 180, 180, false},
-                       Case{"past 3 x 60 s", 60, 181, 180, true}}) {
+  for (const Case c :
+       {Case{"heard once, at the floor", 0, 120, 120, false}, Case{"heard once, past the floor", 0, 121, 120, true},
+        Case{"short gaps keep the floor", 30, 121, 120, true}, Case{"3 x 60 s", 60, 180, 180, false},
+        Case{"past 3 x 60 s", 60, 181, 180, true}}) {
     SCOPED_TRACE(c.name);
     CoreRig rig;
     rig.Apply(1, 1);
@@ -113,8 +116,8 @@ TEST(CommissioningReport, SilentSensorsFollowTheSettings) {
   EXPECT_EQ(SilentSensors(rig.Model, rig.Clock.Now()).size(), 1u);
   EXPECT_TRUE(SilentSensors(rig.Model, rig.Clock.Now(), {.Factor = 4, .MinSec = 120}).empty());
   EXPECT_TRUE(SilentSensors(rig.Model, rig.Clock.Now(), {.Factor = 0, .MinSec = 120}).empty());
-  const std::string page = CommissioningReportHtml(rig.Model, {.Written = rig.Clock.Now(), .From = {},
-                                                               .Silence = {.Factor = 2.5, .MinSec = 60}});
+  const std::string page = CommissioningReportHtml(
+      rig.Model, {.Written = rig.Clock.Now(), .From = {}, .Silence = {.Factor = 2.5, .MinSec = 60}});
   EXPECT_TRUE(Has(page, "Not heard for more than 2.5 times their average gap, and at least 60 s."));
 }
 
@@ -126,7 +129,8 @@ TEST(CommissioningReport, ExpiredSensorIsSilentWithoutAge) {
   const std::vector<SilentSensor> silent = SilentSensors(rig.Model, rig.Clock.Now());
   ASSERT_EQ(silent.size(), 1u);
   EXPECT_EQ(silent[0].Age, -1);
-  EXPECT_TRUE(Has(Report(rig), "<tr bgcolor=\"#f4c2c2\"><td>0000000000000007</td><td></td><td>over 30 minutes ago</td>"));
+  EXPECT_TRUE(
+      Has(Report(rig), "<tr bgcolor=\"#f4c2c2\"><td>0000000000000007</td><td></td><td>over 30 minutes ago</td>"));
 }
 
 }  // namespace

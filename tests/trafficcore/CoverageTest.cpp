@@ -128,8 +128,7 @@ TEST(Coverage, CsvHasAPairOfColumnsPerPath) {
             "\"Entry Hall, \"\"east\"\" Count\",\"Entry Hall, \"\"east\"\" Last Heard\","
             "\"Repeater c Count\",\"Repeater c Last Heard\",\"Direct Count\",\"Direct Last Heard\"\r\n"
             "000000000000002A,\"Tank\",\"" +
-                std::string(KindName(2)) + "\",1," + time + ",1,\"Repeater c\",1," + time + ",1," + time +
-                ",0,\r\n");
+                std::string(KindName(2)) + "\",1," + time + ",1,\"Repeater c\",1," + time + ",1," + time + ",0,\r\n");
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ class CollectingSink : public ReadingSink {
   }
 };
 
-const std::string Dual = "1078563412000000000000CFBB00";   // type 10, serial 0x10345678
-const std::string Analog = "4001020304050607080000EFAD00"; // type 40, layout 1
+const std::string Dual = "1078563412000000000000CFBB00";    // type 10, serial 0x10345678
+const std::string Analog = "4001020304050607080000EFAD00";  // type 40, layout 1
 
 TEST(Crc16, KnownValues) {
   const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
@@ -66,8 +66,8 @@ TEST(HexText, StrictAndLoose) {
     const char* text;
     bool strict, expected;
   } cases[] = {
-      {"", true, true},       {"0A", true, true},   {"0a", true, false}, {"0a", false, true},
-      {"ABC", true, false},   {"G0", false, false}, {"0 ", true, false}, {"FFEE", true, true},
+      {"", true, true},     {"0A", true, true},   {"0a", true, false}, {"0a", false, true},
+      {"ABC", true, false}, {"G0", false, false}, {"0 ", true, false}, {"FFEE", true, true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsHexText(c.text, c.strict), c.expected) << c.text;
 }

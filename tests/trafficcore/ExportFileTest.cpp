@@ -54,9 +54,7 @@ class ExportTest : public ::testing::Test {
   }
 
   static std::string TempPath() {
-    return (std::filesystem::temp_directory_path() /
-            ("export_test_" + std::to_string(::getpid()) + ".csv"))
-        .string();
+    return (std::filesystem::temp_directory_path() / ("export_test_" + std::to_string(::getpid()) + ".csv")).string();
   }
 
   std::unique_ptr<TrafficModel> m;
@@ -98,10 +96,10 @@ TEST(FormatGeneralFloat, FifteenDigitsOfTheWidenedValue) {
       {5.0f / 3.0f, "1.66666662693024"},
       {0.1f, "0.100000001490116"},
       {65535.0f, "65535"},
-      {123456789.0f, "123456792"},           // the nearest float, in full
-      {1e20f, "100000002004088000000"},      // 15 digits, then zeros
-      {2e-5f, "0.0000199999994947575"},      // fixed from 0.00001 up
-      {1e-5f, "9.99999974737875E-6"},        // the float lies just below 0.00001
+      {123456789.0f, "123456792"},       // the nearest float, in full
+      {1e20f, "100000002004088000000"},  // 15 digits, then zeros
+      {2e-5f, "0.0000199999994947575"},  // fixed from 0.00001 up
+      {1e-5f, "9.99999974737875E-6"},    // the float lies just below 0.00001
       {1.5e-7f, "1.50000005305628E-7"},
       {-1e-6f, "-9.99999997475243E-7"},
       {std::numeric_limits<float>::denorm_min(), "1.40129846432482E-45"},
@@ -174,15 +172,13 @@ TEST_F(ExportTest, FileErrorsNameTheFileAndWhatFailed) {
     ExportToFile(missing, *m, AllExportFields());
     FAIL() << "no error for a missing folder";
   } catch (const toolkit::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("Unable to create export file " + missing), std::string::npos)
-        << e.what();
+    EXPECT_NE(std::string(e.what()).find("Unable to create export file " + missing), std::string::npos) << e.what();
   }
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   try {
     ExportToFile("/dev/full", *m, AllExportFields());
     FAIL() << "no error for a full device";
   } catch (const toolkit::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("Unable to write to export file /dev/full"), std::string::npos)
-        << e.what();
+    EXPECT_NE(std::string(e.what()).find("Unable to write to export file /dev/full"), std::string::npos) << e.what();
   }
 }

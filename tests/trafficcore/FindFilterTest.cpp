@@ -15,17 +15,17 @@ TEST(FindFilter, EveryWordMustBeFoundInOneOfTheThreeTexts) {
     const char* typed;
     bool matches;
   } cases[] = {
-      {"", true},               // nothing typed: all rows
+      {"", true},  // nothing typed: all rows
       {"   ", true},
-      {"345678", true},         // part of the serial number
+      {"345678", true},  // part of the serial number
       {"10345678", true},
-      {"tank", true},           // without case
-      {"NORTH tank", true},     // words in any order
-      {"tank dual", true},      // one word in the name, one in the kind
-      {"  tank\tdual  ", true}, // blanks and tabs only separate
-      {"tank south", false},    // every word must be found
+      {"tank", true},            // without case
+      {"NORTH tank", true},      // words in any order
+      {"tank dual", true},       // one word in the name, one in the kind
+      {"  tank\tdual  ", true},  // blanks and tabs only separate
+      {"tank south", false},     // every word must be found
       {"Tank 12 N", true},
-      {"12N", false},           // within one text, not across words
+      {"12N", false},  // within one text, not across words
       {"dualcounter", true},
       {"0x10345678", false},
       {"a2", false},

@@ -13,9 +13,7 @@ using namespace traffic;
 namespace {
 const toolkit::DateTime Day = toolkit::EncodeDateTime(2024, 3, 5, 0, 0, 0);
 
-toolkit::DateTime At(int h, int n, double s) {
-  return Day + (h * 3600 + n * 60 + s) / toolkit::SecondsPerDay;
-}
+toolkit::DateTime At(int h, int n, double s) { return Day + (h * 3600 + n * 60 + s) / toolkit::SecondsPerDay; }
 
 std::string Clock(toolkit::DateTime t) { return toolkit::FormatDateTime("hh:nn:ss", t); }
 
@@ -82,9 +80,8 @@ TEST(HistoryAxes, GapAxisHasWholeStepsAboveTheLargestGap) {
     int max, step;
   };
   // the field report: a largest gap of 1 showed "1, 0, 0, 0, 0"
-  const Case cases[] = {{0, 1, 1},   {1, 2, 1},      {4, 5, 1},       {5, 6, 2},
-                        {30, 40, 10}, {60, 80, 20},   {299, 300, 100}, {1800, 2000, 500},
-                        {-1, 1, 1},  {86399, 100000, 20000}};
+  const Case cases[] = {{0, 1, 1},    {1, 2, 1},       {4, 5, 1},         {5, 6, 2},  {30, 40, 10},
+                        {60, 80, 20}, {299, 300, 100}, {1800, 2000, 500}, {-1, 1, 1}, {86399, 100000, 20000}};
   for (const Case& k : cases) {
     const GapAxis axis = PlanGapAxis(k.largest);
     EXPECT_EQ(axis.Max, k.max) << k.largest;

@@ -109,11 +109,10 @@ TEST_F(HistoryTest, HeaderNameKindSerialAndLocator) {
     const char* want;
   };
   const Case cases[] = {
-      {0x00, 0x00, "Locator: a"},
-      {0x01, 0xA0, "Locator: !"},  // 16 + 10 = 26
-      {0xFD, 0xF0, "Locator: ^"},  // only the low two bits of byte 4 count: 31
-      {0x02, 0x00, "Locator:  "},  // 32: beyond the alphabet, one blank
-      {0x03, 0xF0, "Locator:  "},  // 63
+      {0x00, 0x00, "Locator: a"}, {0x01, 0xA0, "Locator: !"},  // 16 + 10 = 26
+      {0xFD, 0xF0, "Locator: ^"},                              // only the low two bits of byte 4 count: 31
+      {0x02, 0x00, "Locator:  "},                              // 32: beyond the alphabet, one blank
+      {0x03, 0xF0, "Locator:  "},                              // 63
   };
   SensorRecord& rep = Sensor(1, 23, 2, "Relay");
   for (const Case& c : cases) {

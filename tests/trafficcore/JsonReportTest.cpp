@@ -35,8 +35,9 @@ TEST(JsonReport, AReadingCarriesItsFiguresAfterItWasApplied) {
             "\"entryName\":\"TCP/IP: 10.0.0.9|1000\",\"repeater\":null,\"crc\":17456,\"duplicate\":true,"
             "\"gap\":3,\"link\":\"TCP/IP: 10.0.0.9|1000\"}\n");
   rig.Advance(60);
-  EXPECT_NE(rig.Take(Dual + ",").find("\"entry\":null,\"entryName\":\"\",\"repeater\":null,\"crc\":17456,"
-                                      "\"duplicate\":false,\"gap\":60,"),
+  EXPECT_NE(rig.Take(Dual + ",")
+                .find("\"entry\":null,\"entryName\":\"\",\"repeater\":null,\"crc\":17456,"
+                      "\"duplicate\":false,\"gap\":60,"),
             std::string::npos);
 }
 
@@ -46,7 +47,8 @@ TEST(JsonReport, RejectedLinesSayWhy) {
   badCrc[22] = '0';
   EXPECT_EQ(rig.Take(badCrc, {255, "Serial: 2"}),
             "{\"type\":\"rejected\",\"time\":\"2026-06-14T10:02:05.031\",\"reason\":\"check\","
-            "\"link\":\"Serial: 2\",\"entry\":null,\"line\":\"" + badCrc + "\"}\n");
+            "\"link\":\"Serial: 2\",\"entry\":null,\"line\":\"" +
+                badCrc + "\"}\n");
   EXPECT_EQ(rig.Take("\nERR\x1B \"17\"\\"),
             "{\"type\":\"rejected\",\"time\":\"2026-06-14T10:02:05.031\",\"reason\":\"malformed\","
             "\"link\":\"Local\",\"entry\":254,\"line\":\"\\u000AERR\\u001B \\\"17\\\"\\\\\"}\n");

@@ -56,8 +56,11 @@ TEST(LineAssembly, EveryLineButAnEmptyOneIsDelivered) {
     std::string text;
     bool delivered;
   };
-  const std::vector<Case> cases = {
-      {"", false}, {"ERR 17", true}, {std::string(27, 'A'), true}, {std::string(28, 'A'), true}, {"\n" + std::string(27, 'A'), true}};
+  const std::vector<Case> cases = {{"", false},
+                                   {"ERR 17", true},
+                                   {std::string(27, 'A'), true},
+                                   {std::string(28, 'A'), true},
+                                   {"\n" + std::string(27, 'A'), true}};
   for (const Case& k : cases) {
     Collector c;
     c.Append(k.text + "\r");

@@ -12,7 +12,7 @@ const toolkit::DateTime Opened = toolkit::EncodeDateTime(2026, 12, 16, 10, 0, 0)
 TEST(LinkTally, CountsEachOutcomeSinceTheLinkOpened) {
   LinkTally tally(Opened);
   for (DecodeResult o : {DecodeResult::Accepted, DecodeResult::Accepted, DecodeResult::Malformed,
-                        DecodeResult::CheckFailed, DecodeResult::Accepted})
+                         DecodeResult::CheckFailed, DecodeResult::Accepted})
     tally.Count(o, Opened + 0.5 * Second);
   EXPECT_EQ(tally.Lines(), 5u);
   EXPECT_EQ(tally.Accepted(), 3u);

@@ -35,20 +35,17 @@ TEST(StatsCaptions, GapsNeedTwoNonDuplicateReceptions) {
 
 TEST(TotalsCaptions, LastActivityAndCounts) {
   const NodeTotals held{toolkit::EncodeDateTime(2024, 3, 5, 14, 7, 9), 4, 9, 123};
-  EXPECT_EQ(TotalsCaptions(held),
-            (FourCaptions{"Last Activitiy: 03/05 14:07:09", "Last 5 min. Count: 4",
-                           "Last 10 min. Count: 9", "Total Count: 123"}));
+  EXPECT_EQ(TotalsCaptions(held), (FourCaptions{"Last Activitiy: 03/05 14:07:09", "Last 5 min. Count: 4",
+                                                "Last 10 min. Count: 9", "Total Count: 123"}));
   // all readings expired: the total stays
   const NodeTotals expired{toolkit::NeverTime, 0, 0, 123};
-  EXPECT_EQ(TotalsCaptions(expired),
-            (FourCaptions{"Last Activitiy: (none)", "Last 5 min. Count: 0", "Last 10 min. Count: 0",
-                           "Total Count: 123"}));
+  EXPECT_EQ(TotalsCaptions(expired), (FourCaptions{"Last Activitiy: (none)", "Last 5 min. Count: 0",
+                                                   "Last 10 min. Count: 0", "Total Count: 123"}));
 }
 
 TEST(InitialCaptions, AsAddedBeforeTheFirstRefresh) {
-  EXPECT_EQ(InitialTotalsCaptions(),
-            (FourCaptions{"Last Activitiy: (none)", "Last 5 min. Count: 0", "Last 10 min. Count: 0",
-                           "Total Count: 0"}));
+  EXPECT_EQ(InitialTotalsCaptions(), (FourCaptions{"Last Activitiy: (none)", "Last 5 min. Count: 0",
+                                                   "Last 10 min. Count: 0", "Total Count: 0"}));
   EXPECT_EQ(InitialStatsCaptions(), (FourCaptions{"Count", "Duplicates", "Max Gap", "Min Gap"}));
   // fresh totals with no reading look exactly like the initial children
   EXPECT_EQ(TotalsCaptions({toolkit::NeverTime, 0, 0, 0}), InitialTotalsCaptions());

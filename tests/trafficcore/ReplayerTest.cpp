@@ -84,10 +84,9 @@ constexpr std::size_t All = std::numeric_limits<std::size_t>::max();
 TEST_F(ReplayerTest, TicksFallBetweenRecordsAtTheirTimesFromTheFirstRecordOn) {
   Open({{"10:00:00.500", "a"}, {"10:00:02.000", "b"}, {"10:00:04.700", "c"}}, 1000, 2);
   EXPECT_FALSE(replayer_->PlayRecords(All));
-  EXPECT_EQ(trace_.Take(), (std::vector<std::string>{
-                               "00:00.500 a", "00:01.500 expiry", "00:02.000 b", "00:02.500 expiry",
-                               "00:02.500 log", "00:03.500 expiry", "00:04.500 expiry",
-                               "00:04.500 log", "00:04.700 c"}));
+  EXPECT_EQ(trace_.Take(), (std::vector<std::string>{"00:00.500 a", "00:01.500 expiry", "00:02.000 b",
+                                                     "00:02.500 expiry", "00:02.500 log", "00:03.500 expiry",
+                                                     "00:04.500 expiry", "00:04.500 log", "00:04.700 c"}));
   EXPECT_TRUE(replayer_->Ended());
   EXPECT_EQ(replayer_->RecordsPlayed(), 3u);
   EXPECT_TRUE(clock_.Following());
@@ -118,12 +117,10 @@ TEST_F(ReplayerTest, AtMostTheGivenRecordsPerCall) {
 }
 
 TEST_F(ReplayerTest, TimesGoingBackwardsArePlayedAsTheyStandAndTicksKeepTheirDistance) {
-  Open({{"10:00:05.000", "a"}, {"10:00:06.200", "b"}, {"10:00:01.000", "set back"}, {"10:00:02.000", "c"}},
-       1000, 0);
+  Open({{"10:00:05.000", "a"}, {"10:00:06.200", "b"}, {"10:00:01.000", "set back"}, {"10:00:02.000", "c"}}, 1000, 0);
   EXPECT_FALSE(replayer_->PlayRecords(All));
   EXPECT_EQ(trace_.Take(), (std::vector<std::string>{"00:05.000 a", "00:06.000 expiry", "00:06.200 b",
-                                                     "00:01.000 set back", "00:01.800 expiry",
-                                                     "00:02.000 c"}));
+                                                     "00:01.000 set back", "00:01.800 expiry", "00:02.000 c"}));
 }
 
 TEST_F(ReplayerTest, PacingGoesOnFromAClockSetBack) {
@@ -144,9 +141,8 @@ TEST_F(ReplayerTest, ANewExpiryPeriodCountsFromTheRecordThatChangedIt) {
     if (r.Line == "more sensors") replayer_->SetExpiryPeriod(3000);
   };
   replayer_->PlayRecords(All);
-  EXPECT_EQ(trace_.Take(), (std::vector<std::string>{"00:00.000 a", "00:01.000 expiry",
-                                                     "00:01.500 more sensors", "00:04.500 expiry",
-                                                     "00:06.000 b"}));
+  EXPECT_EQ(trace_.Take(), (std::vector<std::string>{"00:00.000 a", "00:01.000 expiry", "00:01.500 more sensors",
+                                                     "00:04.500 expiry", "00:06.000 b"}));
 }
 
 TEST_F(ReplayerTest, MalformedRecordsAreSkippedWithTheirLineNumbers) {

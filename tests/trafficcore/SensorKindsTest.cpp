@@ -21,10 +21,9 @@ TEST(KindList, FindKind) {
     bool found;
     KindRecord rec;
   } cases[] = {
-      {"1F", true, {4, 1, 1}},  {"10", true, {2, 0, 1}},  {"08", true, {1, 0, 1}},
-      {"7D", true, {23, 0, 0}}, {"51", true, {24, 0, 1}}, {"76", true, {25, 0, 0}},
-      {"1f", false, {}},        {"FF", false, {}},        {"", false, {}},
-      {"1", false, {}},
+      {"1F", true, {4, 1, 1}},  {"10", true, {2, 0, 1}},  {"08", true, {1, 0, 1}}, {"7D", true, {23, 0, 0}},
+      {"51", true, {24, 0, 1}}, {"76", true, {25, 0, 0}}, {"1f", false, {}},       {"FF", false, {}},
+      {"", false, {}},          {"1", false, {}},
   };
   for (const Case& c : cases) {
     const KindRecord* rec = Kinds().FindKind(c.code);

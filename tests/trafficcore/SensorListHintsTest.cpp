@@ -17,9 +17,8 @@ TEST(SensorListHints, IndicatorFollowsTheValuesDownTheListAfterEachClick) {
   };
   const Case cases[] = {
       {SensorColumn::Sensor, false},  // the start state is Sensor A to Z: a click reverses it
-      {SensorColumn::Kind, true},         {SensorColumn::Count, false},
-      {SensorColumn::Duplicates, false},  {SensorColumn::RunningAverage, true},
-      {SensorColumn::Age, false},  // longest silent (largest age) on top
+      {SensorColumn::Kind, true},           {SensorColumn::Count, false}, {SensorColumn::Duplicates, false},
+      {SensorColumn::RunningAverage, true}, {SensorColumn::Age, false},  // longest silent (largest age) on top
   };
   EXPECT_TRUE(SortsAscending(SortState{})) << "start: Sensor A to Z";
   for (const Case& k : cases) {

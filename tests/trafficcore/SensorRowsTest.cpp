@@ -12,9 +12,8 @@ using namespace traffic;
 
 namespace {
 
-SensorRow Row(const std::string& caption, int32_t count, float runAvg,
-               toolkit::DateTime lastTime = toolkit::NeverTime, const std::string& kind = "PIR",
-               int32_t dups = 0) {
+SensorRow Row(const std::string& caption, int32_t count, float runAvg, toolkit::DateTime lastTime = toolkit::NeverTime,
+              const std::string& kind = "PIR", int32_t dups = 0) {
   SensorRow r;
   r.Caption = caption;
   r.Kind = kind;
@@ -27,9 +26,8 @@ SensorRow Row(const std::string& caption, int32_t count, float runAvg,
 
 // Captions in the order the comparison puts them.
 std::vector<std::string> Sorted(std::vector<SensorRow> rows, const SortState& state) {
-  std::stable_sort(rows.begin(), rows.end(), [&](const SensorRow& a, const SensorRow& b) {
-    return CompareSensorRows(a, b, state) < 0;
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](const SensorRow& a, const SensorRow& b) { return CompareSensorRows(a, b, state) < 0; });
   std::vector<std::string> captions;
   for (const auto& r : rows) captions.push_back(r.Caption);
   return captions;
@@ -61,15 +59,13 @@ TEST(SensorRows, NaturalOrderOfEveryColumn) {
 
 TEST(SensorRows, StartsBySensorWithTiesBySmallestRunAvg) {
   SortState state;
-  std::vector<SensorRow> rows = {Row("b", 1, 5), Row("a", 1, 9), Row("a", 1, 3),
-                                  Row("a", 1, 4)};
+  std::vector<SensorRow> rows = {Row("b", 1, 5), Row("a", 1, 9), Row("a", 1, 3), Row("a", 1, 4)};
   rows[1].Caption = rows[2].Caption = rows[3].Caption = "a";
   rows[1].Kind = "9";
   rows[2].Kind = "3";
   rows[3].Kind = "4";
-  std::stable_sort(rows.begin(), rows.end(), [&](const SensorRow& x, const SensorRow& y) {
-    return CompareSensorRows(x, y, state) < 0;
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](const SensorRow& x, const SensorRow& y) { return CompareSensorRows(x, y, state) < 0; });
   EXPECT_EQ(rows[0].Kind, "3");
   EXPECT_EQ(rows[1].Kind, "4");
   EXPECT_EQ(rows[2].Kind, "9");
@@ -102,8 +98,7 @@ TEST(SensorRows, ColumnClicksSetKeysAndDirections) {
 }
 
 TEST(SensorRows, CountThenSensorBreaksTiesByLargestCountAndReversesCaptionsOnly) {
-  std::vector<SensorRow> rows = {Row("b", 1, 0), Row("a", 2, 0), Row("a", 7, 0),
-                                  Row("c", 3, 0)};
+  std::vector<SensorRow> rows = {Row("b", 1, 0), Row("a", 2, 0), Row("a", 7, 0), Row("c", 3, 0)};
   rows[1].Caption = "a";
   rows[2].Caption = "A";
   SortState state;
@@ -111,9 +106,8 @@ TEST(SensorRows, CountThenSensorBreaksTiesByLargestCountAndReversesCaptionsOnly)
   state.ColumnClick(SensorColumn::Sensor);
   auto sorted = [&] {
     std::vector<SensorRow> r = rows;
-    std::stable_sort(r.begin(), r.end(), [&](const SensorRow& x, const SensorRow& y) {
-      return CompareSensorRows(x, y, state) < 0;
-    });
+    std::stable_sort(r.begin(), r.end(),
+                     [&](const SensorRow& x, const SensorRow& y) { return CompareSensorRows(x, y, state) < 0; });
     std::vector<int32_t> counts;
     for (auto& x : r) counts.push_back(x.Count);
     return counts;
@@ -124,8 +118,8 @@ TEST(SensorRows, CountThenSensorBreaksTiesByLargestCountAndReversesCaptionsOnly)
 }
 
 TEST(SensorRows, FirstClickOnAgeShowsLongestSilentFirstAndSilentSensorsOnTop) {
-  std::vector<SensorRow> rows = {Row("recent", 1, 0, 45000.9), Row("never", 0, 0),
-                                  Row("old", 1, 0, 45000.1), Row("mid", 1, 0, 45000.5)};
+  std::vector<SensorRow> rows = {Row("recent", 1, 0, 45000.9), Row("never", 0, 0), Row("old", 1, 0, 45000.1),
+                                 Row("mid", 1, 0, 45000.5)};
   SortState state;
   state.ColumnClick(SensorColumn::Age);
   EXPECT_EQ(Sorted(rows, state), (std::vector<std::string>{"never", "old", "mid", "recent"}));
@@ -154,18 +148,16 @@ TEST(SensorRows, NumbersByValueSortsNamesNaturallyAndSerialNumbersFirst) {
     r.SerialText = serial;
     return r;
   };
-  const std::vector<SensorRow> rows = {named("Sensor 10", "0000000000000001"),
-                                       unnamed("00000000000000A1"),
-                                       named("Sensor 2", "0000000000000002", 5),
-                                       named("Sensor 2", "0000000000000003", 1),
-                                       named("0 Pump", "0000000000000004"),
-                                       unnamed("0000000000000099")};
+  const std::vector<SensorRow> rows = {
+      named("Sensor 10", "0000000000000001"),   unnamed("00000000000000A1"),
+      named("Sensor 2", "0000000000000002", 5), named("Sensor 2", "0000000000000003", 1),
+      named("0 Pump", "0000000000000004"),      unnamed("0000000000000099")};
   SortState state;
   EXPECT_EQ(Sorted(rows, state), (std::vector<std::string>{"0 Pump", "0000000000000099", "00000000000000A1",
                                                            "Sensor 10", "Sensor 2", "Sensor 2"}));
   state.NumbersByValue = true;
-  EXPECT_EQ(Sorted(rows, state), (std::vector<std::string>{"0000000000000099", "00000000000000A1", "0 Pump",
-                                                           "Sensor 2", "Sensor 2", "Sensor 10"}));
+  EXPECT_EQ(Sorted(rows, state), (std::vector<std::string>{"0000000000000099", "00000000000000A1", "0 Pump", "Sensor 2",
+                                                           "Sensor 2", "Sensor 10"}));
   std::vector<SensorRow> sorted = rows;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [&](const SensorRow& a, const SensorRow& b) { return CompareSensorRows(a, b, state) < 0; });

@@ -34,8 +34,7 @@ std::string Differences(const char* what, const SensorStats& kept, const SensorS
 }
 
 std::string Differences(const SensorFigures& kept, const SensorFigures& walked) {
-  return Differences("sensor", kept.Sensor, walked.Sensor) +
-         Differences("repeater", kept.Repeater, walked.Repeater) +
+  return Differences("sensor", kept.Sensor, walked.Sensor) + Differences("repeater", kept.Repeater, walked.Repeater) +
          Differences("entry", kept.Entry, walked.Entry);
 }
 
@@ -100,8 +99,7 @@ void ExpectAllAsWalked(Rig& rig, const std::string& step) {
           if (rec.RepeaterSlot(m.Repeaters[i].Id) == NoSlot) r = i;
         }
       }
-      const std::string diff =
-          Differences(rig.Core.Figures(s, r, e), FiguresByWalk(m, rule, s, r, e));
+      const std::string diff = Differences(rig.Core.Figures(s, r, e), FiguresByWalk(m, rule, s, r, e));
       ASSERT_EQ(diff, "") << step << ": sensor " << s << " entry " << int(e) << " repeater " << int(r);
     }
   }
@@ -200,8 +198,8 @@ TEST(StatsFollowTheWalkOneSensor, HoldingTheWholeRing) {
   std::mt19937 rng(5);
   const auto read = [&](int i) {
     rig.Clock.AdvanceSeconds((i / 5000) % 2 ? (i % 97) * 0.5 : 3.0 + (i % 13));
-    rig.Core.ApplyReading(MakeReading(77, static_cast<uint8_t>(1 + rng() % 2), "abc"[rng() % 3],
-                                      static_cast<uint16_t>(rng() % 2)));
+    rig.Core.ApplyReading(
+        MakeReading(77, static_cast<uint8_t>(1 + rng() % 2), "abc"[rng() % 3], static_cast<uint16_t>(rng() % 2)));
   };
   rig.View.CheckEvery = 20011;
   int i = 0;

@@ -75,7 +75,7 @@ TEST(SilenceAlarm, TheLineBetweenHeardAndSilent) {
 TEST(SilenceAlarm, GoingSilentAndBeingHeardAgainAreToldOnceEach) {
   SilenceRig rig;
   rig.Hear({60, 60});
-  rig.Hear({}, 0x22, "");  // another sensor, heard once: never judged
+  rig.Hear({}, 0x22, "");                                   // another sensor, heard once: never judged
   for (int tick = 0; tick < 10; ++tick) rig.TickAfter(30);  // 300 s: silent from 181 s on
   ASSERT_EQ(rig.View.Silences.size(), 1u);
   const SilenceChange& silent = rig.View.Silences[0];
@@ -164,8 +164,8 @@ TEST(SilenceTexts, LabelsAndDurations) {
             "Silent: 0000000000000022 not heard for 181 s, average gap 60 s");
   EXPECT_EQ(SilentCountText(0), "");
   EXPECT_EQ(SilentCountText(3), "3 silent");
-  const std::pair<int32_t, const char*> durations[] = {
-      {0, "0 s"}, {59, "59 s"}, {60, "1 min 0 s"}, {725, "12 min 5 s"}, {3599, "59 min 59 s"}, {7380, "2 h 3 min"}};
+  const std::pair<int32_t, const char*> durations[] = {{0, "0 s"},          {59, "59 s"},          {60, "1 min 0 s"},
+                                                       {725, "12 min 5 s"}, {3599, "59 min 59 s"}, {7380, "2 h 3 min"}};
   for (const auto& [seconds, text] : durations) EXPECT_EQ(DurationText(seconds), text);
 }
 

@@ -35,8 +35,8 @@ TEST(NoAllocation, ReadingsAndTicksOfKnownRecords) {
   }
   std::vector<Reading> readings;
   for (int i = 0; i < 50; ++i) {
-    readings.push_back(MakeReading(i, static_cast<uint8_t>(i % 4), RepeaterLetters[i % 8],
-                                   static_cast<uint16_t>(i), entryNames[i], sensorNames[i]));
+    readings.push_back(MakeReading(i, static_cast<uint8_t>(i % 4), RepeaterLetters[i % 8], static_cast<uint16_t>(i),
+                                   entryNames[i], sensorNames[i]));
   }
   for (const Reading& r : readings) rig.Core.ApplyReading(r);
   rig.Advance(1801);

@@ -21,7 +21,7 @@ using namespace traffic;
 namespace {
 struct ShadowSensor {
   std::vector<uint8_t> EntryIds;  // first four entry numbers heard, in order
-  std::vector<char> RepeaterIds;       // first sixteen letters
+  std::vector<char> RepeaterIds;  // first sixteen letters
   std::map<uint8_t, int> EntryCounts;
   std::map<char, int> RepCounts;
 };
@@ -95,13 +95,12 @@ class ChainCheck : public ::testing::Test {
 
     for (uint8_t e = 0; e < m.EntryCount; ++e) {
       const EntryRecord& rec = m.Entries[e];
-      CheckTotals("entry", e, rig.Core.EntryTotals(e), EntryTotalsByWalk(m, e, rig.Clock.Now()),
-                  byEntry[e], ShadowTotal(&ShadowSensor::EntryCounts, rec.Id));
+      CheckTotals("entry", e, rig.Core.EntryTotals(e), EntryTotalsByWalk(m, e, rig.Clock.Now()), byEntry[e],
+                  ShadowTotal(&ShadowSensor::EntryCounts, rec.Id));
     }
     for (uint8_t r = 0; r < m.RepeaterCount; ++r) {
       const RepeaterRecord& rec = m.Repeaters[r];
-      CheckTotals("repeater", r, rig.Core.RepeaterTotals(r),
-                  RepeaterTotalsByWalk(m, r, rig.Clock.Now()), byRepeater[r],
+      CheckTotals("repeater", r, rig.Core.RepeaterTotals(r), RepeaterTotalsByWalk(m, r, rig.Clock.Now()), byRepeater[r],
                   ShadowTotal(&ShadowSensor::RepCounts, rec.Id));
     }
     for (uint16_t s = 0; s < m.SensorCount; ++s) CheckSensorSlots(s);
@@ -201,7 +200,7 @@ TEST_F(ChainCheck, RandomReadingsKeepEveryChainAndCount) {
     RandomReading();
   }
   ASSERT_NO_FATAL_FAILURE(CheckAll());
-  EXPECT_GT(rig.View.Log.size(), 0u);  // refused entry points and full slots were reported
+  EXPECT_GT(rig.View.Log.size(), 0u);        // refused entry points and full slots were reported
   EXPECT_EQ(rig.Core.TotalsRebuilds(), 0u);  // every change was followed: no walk needed
 }
 }  // namespace

@@ -18,9 +18,8 @@ TEST(Apply, FirstReadingAddsRecordsNodesAndShowsOnce) {
   CoreRig rig;
   const uint16_t s = rig.Apply(MakeReading(0x10345678, 3, 'c', 0x4430, "Lobby", "Tank 1"));
   ASSERT_EQ(s, 0);
-  EXPECT_EQ(rig.View.Calls, (Calls{"AddEntryNode 0", "AddRepeaterNode 0", "AddSensorRow 0",
-                                   "AddSensorEntryNode 0 0", "AddSensorRepeaterNode 0 0",
-                                   "ShowSensor 0 0 0"}));
+  EXPECT_EQ(rig.View.Calls, (Calls{"AddEntryNode 0", "AddRepeaterNode 0", "AddSensorRow 0", "AddSensorEntryNode 0 0",
+                                   "AddSensorRepeaterNode 0 0", "ShowSensor 0 0 0"}));
   EXPECT_EQ(rig.View.CountCaption, 1u);
   EXPECT_STREQ(rig.Model.Entries[0].Name, "Lobby");
   EXPECT_EQ(DisplayName(rig.Model.Sensors[0]), "Tank 1");
@@ -270,8 +269,7 @@ TEST(Apply, EntryNamesHoldOnlyTheEntryPointsNamesAndTheLinks) {
   }
   EXPECT_EQ(rig.Core.EntryNames(), (Calls{"Noise 997", "Noise 998", "Noise 999"}));
   const std::vector<std::string> links = {"Serial: 1", "Noise 999", "TCP/IP: a|1"};
-  EXPECT_EQ(rig.Core.EntryNames(links),
-            (Calls{"Noise 997", "Noise 998", "Noise 999", "Serial: 1", "TCP/IP: a|1"}));
+  EXPECT_EQ(rig.Core.EntryNames(links), (Calls{"Noise 997", "Noise 998", "Noise 999", "Serial: 1", "TCP/IP: a|1"}));
   EXPECT_EQ(rig.View.ByEntryEnabled, 1);
 
   rig.Core.ClearAll();

@@ -12,9 +12,8 @@ TEST(TrafficFiles, BesideTheProgramOrInTheFoldersChosen) {
   EXPECT_EQ(beside.LogBase, "/opt/tools/Traffic.LOG");
   EXPECT_EQ(beside.ErrorLog, "/opt/tools/Traffic.err");
 
-  const toolkit::AppFolders home{.Settings = "/home/u/.config/Traffic",
-                                 .Data = "/home/u/.local/share/Traffic/",
-                                 .Relocated = true};
+  const toolkit::AppFolders home{
+      .Settings = "/home/u/.config/Traffic", .Data = "/home/u/.local/share/Traffic/", .Relocated = true};
   const TrafficFiles relocated = FilesIn("/usr/bin/Traffic", home);
   EXPECT_EQ(relocated.Settings, "/home/u/.config/Traffic/Traffic.INI");
   EXPECT_EQ(relocated.LogBase, "/home/u/.local/share/Traffic/Traffic.LOG");

@@ -93,10 +93,8 @@ TEST_F(TrafficLogTest, RunNumbersFollowTheHighestListedName) {
     fs::remove_all(dir_);
     fs::create_directory(dir_);
     for (const auto& name : c.present) Touch(name);
-    EXPECT_EQ(MakeLogFileName(dir_ + c.base), dir_ + c.expected) << c.base << " after "
-                                                                 << c.present.size();
-    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})),
-              c.present.size())
+    EXPECT_EQ(MakeLogFileName(dir_ + c.base), dir_ + c.expected) << c.base << " after " << c.present.size();
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})), c.present.size())
         << "making the name creates nothing";
   }
   fs::create_directory(dir_ + "Traffic_41.LOG");  // entries of any kind count
@@ -112,14 +110,13 @@ TEST_F(TrafficLogTest, TwoTicksIntoANewFolderGiveTheWholeFileByteForByte) {
   model_->Sensors[0].Stats.MinGap = 40;
   model_->Sensors[0].Stats.RunningAverage = 0.0f;
   ASSERT_EQ(TrafficLog::WriteLog(file, *model_, Tick + 60.0 / toolkit::SecondsPerDay), 1);
-  EXPECT_EQ(Get(file),
-            Header +
-                "12/14/23 09:05:07,\"00000000001A2B3C\",\"Tank\",\"Temperature\",59,12,3,2.5,300,0\r\n"
-                "12/14/23 09:05:07,\"FFFFFFFFFFFFFFFF\",\"Hall \"\"B\"\"\",\"Unknown\",4775706307,0,0,"
-                "123.5,65535,7\r\n"
-                "12/14/23 09:06:07,\"00000000001A2B3C\",\"Tank\",\"Temperature\",119,12,3,0.0,300,40\r\n"
-                "12/14/23 09:06:07,\"FFFFFFFFFFFFFFFF\",\"Hall \"\"B\"\"\",\"Unknown\",4775706367,0,0,"
-                "123.5,65535,7\r\n");
+  EXPECT_EQ(Get(file), Header +
+                           "12/14/23 09:05:07,\"00000000001A2B3C\",\"Tank\",\"Temperature\",59,12,3,2.5,300,0\r\n"
+                           "12/14/23 09:05:07,\"FFFFFFFFFFFFFFFF\",\"Hall \"\"B\"\"\",\"Unknown\",4775706307,0,0,"
+                           "123.5,65535,7\r\n"
+                           "12/14/23 09:06:07,\"00000000001A2B3C\",\"Tank\",\"Temperature\",119,12,3,0.0,300,40\r\n"
+                           "12/14/23 09:06:07,\"FFFFFFFFFFFFFFFF\",\"Hall \"\"B\"\"\",\"Unknown\",4775706367,0,0,"
+                           "123.5,65535,7\r\n");
 }
 
 TEST_F(TrafficLogTest, ExistingFileIsAppendedWithoutSecondHeaderAndEmptyTableAddsNothing) {
@@ -145,15 +142,15 @@ TEST_F(TrafficLogTest, ColumnRules) {
     double seconds;
     int64_t age;
   };
-  for (const auto& c : {AgeCase{59.9, 59}, AgeCase{60.0, 60}, AgeCase{0.4, 0}, AgeCase{-0.5, 0},
-                        AgeCase{-1.5, -1}, AgeCase{86400.0 * 3, 259200}})
+  for (const auto& c : {AgeCase{59.9, 59}, AgeCase{60.0, 60}, AgeCase{0.4, 0}, AgeCase{-0.5, 0}, AgeCase{-1.5, -1},
+                        AgeCase{86400.0 * 3, 259200}})
     EXPECT_EQ(LogAgeSeconds(Tick - c.seconds / toolkit::SecondsPerDay, Tick), c.age) << c.seconds;
 
   SensorRecord& s = AddSensor(0x123456789ABCDEF0, "", 99, Tick);
   std::memset(s.Name, 'N', SensorNameWidth);  // full width, no NUL
   s.Stats.RunningAverage = 1234.56f;
-  EXPECT_EQ(LogRow(s, Tick), "12/14/23 09:05:07,\"123456789ABCDEF0\",\"" + std::string(33, 'N') +
-                                 "\",\"\",0,0,0,1234.6,0,0");
+  EXPECT_EQ(LogRow(s, Tick),
+            "12/14/23 09:05:07,\"123456789ABCDEF0\",\"" + std::string(33, 'N') + "\",\"\",0,0,0,1234.6,0,0");
 
   EXPECT_EQ(CsvQuote("plain"), "\"plain\"");
   EXPECT_EQ(CsvQuote("a\"b\"\""), "\"a\"\"b\"\"\"\"\"");

@@ -74,20 +74,13 @@ TEST_F(TrafficSettingsTest, ValuesOfTheSettingsSectionWithSafeBounds) {
     int reconnect;
   };
   const Case cases[] = {
-      {"DuplicateCRCCheck=0", 9, false, 0, 8, 0},
-      {"DuplicateCRCCheck=2", 9, true, 0, 8, 0},
-      {"duplicatecrccheck=yes", 9, true, 0, 8, 0},
-      {"LogRateSec=60", 9, true, 60, 8, 0},
-      {"LogRateSec=-5", 9, true, 0, 8, 0},
-      {"LogRateSec=2147483647", 9, true, MaxLogRateSec, 8, 0},
-      {"Points2Average=0", 9, true, 0, 1, 0},
-      {"Points2Average=-3", 9, true, 0, 1, 0},
-      {"Points2Average=16", 9, true, 0, 16, 0},
-      {"DuplicateTimeSec=-1", 0, true, 0, 8, 0},
-      {"DUPLICATETIMESEC = 30", 30, true, 0, 8, 0},
-      {"DuplicateTimeSec=9s", 9, true, 0, 8, 0},
-      {"ReconnectSec=10", 9, true, 0, 8, 10},
-      {"ReconnectSec=-10", 9, true, 0, 8, 0},
+      {"DuplicateCRCCheck=0", 9, false, 0, 8, 0},   {"DuplicateCRCCheck=2", 9, true, 0, 8, 0},
+      {"duplicatecrccheck=yes", 9, true, 0, 8, 0},  {"LogRateSec=60", 9, true, 60, 8, 0},
+      {"LogRateSec=-5", 9, true, 0, 8, 0},          {"LogRateSec=2147483647", 9, true, MaxLogRateSec, 8, 0},
+      {"Points2Average=0", 9, true, 0, 1, 0},       {"Points2Average=-3", 9, true, 0, 1, 0},
+      {"Points2Average=16", 9, true, 0, 16, 0},     {"DuplicateTimeSec=-1", 0, true, 0, 8, 0},
+      {"DUPLICATETIMESEC = 30", 30, true, 0, 8, 0}, {"DuplicateTimeSec=9s", 9, true, 0, 8, 0},
+      {"ReconnectSec=10", 9, true, 0, 8, 10},       {"ReconnectSec=-10", 9, true, 0, 8, 0},
       {"ReconnectSec=soon", 9, true, 0, 8, 0},
   };
   const TrafficSettings settings(program_);
@@ -302,10 +295,8 @@ TEST_F(TrafficSettingsTest, OversizedFileOrFifoStartsWithDefaultsAndIsNeverWritt
     }
     EXPECT_EQ(a->Start.DuplicateTimeSec, DefaultDuplicateTimeSec);
     EXPECT_TRUE(a->Start.IPAddresses.empty());
-    EXPECT_EQ(a->Start.Problem.rfind("Unable to read " + ini_ + ": " + c.reason + ". ", 0), 0u)
-        << a->Start.Problem;
-    EXPECT_EQ(a->WriteError,
-              "Unable to write to " + ini_ + ": " + c.reason + "; the file is left as it is");
+    EXPECT_EQ(a->Start.Problem.rfind("Unable to read " + ini_ + ": " + c.reason + ". ", 0), 0u) << a->Start.Problem;
+    EXPECT_EQ(a->WriteError, "Unable to write to " + ini_ + ": " + c.reason + "; the file is left as it is");
     if (!before.empty()) {
       EXPECT_TRUE(Get() == before) << "written over";
     }

@@ -20,8 +20,8 @@ const char* const Header = "Time,Serial,Name,Entry,Repeater,Count\r\n";
 
 struct TempDir {
   fs::path Path = fs::temp_directory_path() /
-                  (std::string("walkfile-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                   "-" + std::to_string(::getpid()));
+                  (std::string("walkfile-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                   std::to_string(::getpid()));
   TempDir() { fs::create_directories(Path); }
   ~TempDir() {
     std::error_code ignored;

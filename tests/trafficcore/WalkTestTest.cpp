@@ -115,8 +115,12 @@ TEST(WalkTest, FileRowsWithNamesFitForASpreadsheet) {
     const char* name;
     const char* cell;
   };
-  const Case cases[] = {{"=HYPERLINK(1)", "'=HYPERLINK(1)"}, {"+1", "'+1"}, {"-1", "'-1"},
-                        {"@SUM", "'@SUM"},                 {"a=b", "a=b"},  {"bell\a\x7f", "bell??"},
+  const Case cases[] = {{"=HYPERLINK(1)", "'=HYPERLINK(1)"},
+                        {"+1", "'+1"},
+                        {"-1", "'-1"},
+                        {"@SUM", "'@SUM"},
+                        {"a=b", "a=b"},
+                        {"bell\a\x7f", "bell??"},
                         {"", ""}};
   for (const Case& c : cases) EXPECT_EQ(CsvSafeText(c.name), c.cell) << c.name;
   r = At(5, 1, NoEntry, 0);

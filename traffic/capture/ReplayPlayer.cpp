@@ -18,8 +18,8 @@ ReplayPlayer::ReplayPlayer(const std::string& path, ReplayClock& clock, int expi
     : QObject(parent),
       path_(path),
       reader_(std::make_unique<CaptureReader>(path)),
-      replayer_(std::make_unique<Replayer>(*reader_, clock, static_cast<ReplayTarget&>(*this), expiryPeriodMs,
-                                                logRateSec)) {
+      replayer_(
+          std::make_unique<Replayer>(*reader_, clock, static_cast<ReplayTarget&>(*this), expiryPeriodMs, logRateSec)) {
   connect(&timer_, &QTimer::timeout, this, &ReplayPlayer::Step);
 }
 

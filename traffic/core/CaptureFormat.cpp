@@ -124,8 +124,7 @@ void AppendCaptureTime(std::string& out, toolkit::DateTime t) {
 
 bool ParseCaptureTime(std::string_view text, toolkit::DateTime& t) {
   if (text.size() != CaptureTimeLength) return false;
-  if (text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':' ||
-      text[19] != '.')
+  if (text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':' || text[19] != '.')
     return false;
   const int y = ReadDigits(text, 0, 4), mo = ReadDigits(text, 5, 2), d = ReadDigits(text, 8, 2);
   const int h = ReadDigits(text, 11, 2), mi = ReadDigits(text, 14, 2), s = ReadDigits(text, 17, 2);
@@ -159,8 +158,7 @@ const char* ParseCaptureRecord(std::string_view text, CaptureRecord& record) {
     start = tab + 1;
   }
   fields[3] = text.substr(start);
-  if (fields[3].find(CaptureFieldSeparator) != std::string_view::npos)
-    return "more than four fields separated by TABs";
+  if (fields[3].find(CaptureFieldSeparator) != std::string_view::npos) return "more than four fields separated by TABs";
   if (!ParseCaptureTime(fields[0], record.Time)) return "the time is not YYYY-MM-DD HH:MM:SS.mmm";
   if (!ParseEntry(fields[1], record.Origin.Entry)) return "the entry number is not 0 to 255";
   if (fields[2].empty()) return "the link is empty";

@@ -83,9 +83,9 @@ void CaptureWriter::Flush() {
   buffer_.clear();
   if (written) return;
   // Half a record would glue the next one to it: cut the file back.
-  if (sized && ::ftruncate(fd_, st.st_size) != 0) { /* the record is malformed then; reading skips it */ }
-  Fail(std::string("cannot be written: ") + std::strerror(error) +
-       ". Free some space or record to another disk");
+  if (sized && ::ftruncate(fd_, st.st_size) != 0) { /* the record is malformed then; reading skips it */
+  }
+  Fail(std::string("cannot be written: ") + std::strerror(error) + ". Free some space or record to another disk");
 }
 
 void CaptureWriter::Close() {

@@ -154,8 +154,6 @@ LinkRequest ParseEndpoint(const std::string& caption) {
 
 int DialogPort(const std::string& text) { return toolkit::StrToIntDef(text, DefaultRelayPort); }
 
-std::string EndpointText(const std::string& host, int port) {
-  return host + "|" + std::to_string(port);
-}
+std::string EndpointText(const std::string& host, int port) { return host + "|" + std::to_string(port); }
 
 }  // namespace traffic

@@ -15,7 +15,20 @@ constexpr int DefaultRelayPort = 1070;  // the receiver relay's usual port
 constexpr const char* LocalHost = "127.0.0.1";
 
 enum class Option {
-  Address, Local, Headless, Serial, Replay, Speed, Record, LogDir, Ini, Json, Summary, Help, Version, ManPage
+  Address,
+  Local,
+  Headless,
+  Serial,
+  Replay,
+  Speed,
+  Record,
+  LogDir,
+  Ini,
+  Json,
+  Summary,
+  Help,
+  Version,
+  ManPage
 };
 
 // One option as the command line takes it and as the help lists it.
@@ -30,7 +43,8 @@ struct OptionEntry {
 inline constexpr std::array<OptionEntry, 14> TrafficOptions = {{
     {Option::Address, "-A", "address[:port]", false,
      "Connect to a receiver over TCP at address, on port 1070 unless a port is given."},
-    {Option::Local, "-I", "[port]", false, "Connect to the local relay on 127.0.0.1, on port 1070 unless a port is given."},
+    {Option::Local, "-I", "[port]", false,
+     "Connect to the local relay on 127.0.0.1, on port 1070 unless a port is given."},
     {Option::Record, "--record", "FILE", false,
      "Record every received line into the capture FILE (continued when it is one)."},
     {Option::Headless, "--headless", "", false, "Run without a window; the options below need it."},
@@ -39,8 +53,7 @@ inline constexpr std::array<OptionEntry, 14> TrafficOptions = {{
     {Option::Replay, "--replay", "FILE", true, "Replay a capture file instead of reading receivers."},
     {Option::Speed, "--speed", "N|max", true,
      "Replay at N times the recorded pace, or as fast as possible (max, the default)."},
-    {Option::LogDir, "--log-dir", "DIR", true,
-     "Write the Traffic_NN.LOG files into DIR (created when missing)."},
+    {Option::LogDir, "--log-dir", "DIR", true, "Write the Traffic_NN.LOG files into DIR (created when missing)."},
     {Option::Ini, "--ini", "FILE", true, "Read the settings from FILE instead of Traffic.INI."},
     {Option::Json, "--json", "", true,
      "Print one JSON object per line on stdout for every reading and every rejected line."},
@@ -64,9 +77,9 @@ struct LinkRequest {
 };
 
 struct CommandLine {
-  std::vector<LinkRequest> Links;  // in argument order
+  std::vector<LinkRequest> Links;         // in argument order
   int LocalRelayPort = DefaultRelayPort;  // the port a "Local" link is recognised by
-  std::string RecordFile;          // "" = no recording
+  std::string RecordFile;                 // "" = no recording
   bool Headless = false;
   std::vector<std::string> SerialDevices;
   std::string ReplayFile;
@@ -86,8 +99,7 @@ struct CommandLine {
 };
 
 // args excludes the program name. localRelayPort is the value before any option.
-CommandLine ParseCommandLine(const std::vector<std::string>& args,
-                             int localRelayPort = DefaultRelayPort);
+CommandLine ParseCommandLine(const std::vector<std::string>& args, int localRelayPort = DefaultRelayPort);
 // Why a headless run cannot start with these options ("" when it can): the problems
 // above, an argument it does not know, no source, or live links mixed with a replay.
 std::string HeadlessProblem(const CommandLine& commandLine);

@@ -110,9 +110,9 @@ void WriteSummary(Page& page, const TrafficModel& model, std::size_t silent, std
   page.Paragraph(Plural(model.EntryCount, "entry point, ", "entry points, ") +
                  Plural(model.RepeaterCount, "repeater, ", "repeaters, ") +
                  Plural(model.SensorCount, "sensor", "sensors") + "; " +
-                 Plural(model.ReadCount, "reception", "receptions") +
-                 " held (those of the last 30 minutes); " + Plural(silent, "silent sensor", "silent sensors") +
-                 ", " + Plural(single, "sensor", "sensors") + " on a single path.");
+                 Plural(model.ReadCount, "reception", "receptions") + " held (those of the last 30 minutes); " +
+                 Plural(silent, "silent sensor", "silent sensors") + ", " + Plural(single, "sensor", "sensors") +
+                 " on a single path.");
 }
 
 void WriteTotals(Page& page, const char* title, const char* what, const std::vector<std::string>& names,
@@ -157,8 +157,8 @@ void WriteSensors(Page& page, const TrafficModel& model, const CoverageMatrix& c
     page.Paragraph(NoneText);
     return;
   }
-  page.BeginTable({"Sensor", "Name", "Kind", "Count", "Duplicates", "Min Gap", "Max Gap", "Avg Gap", "Last Heard",
-                   "Age", "Paths"});
+  page.BeginTable(
+      {"Sensor", "Name", "Kind", "Count", "Duplicates", "Min Gap", "Max Gap", "Avg Gap", "Last Heard", "Age", "Paths"});
   auto isSilent = [&silent](uint16_t s) {
     return std::any_of(silent.begin(), silent.end(), [s](const SilentSensor& x) { return x.Sensor == s; });
   };
@@ -179,8 +179,8 @@ void WriteSensors(Page& page, const TrafficModel& model, const CoverageMatrix& c
 void WriteSilent(Page& page, const TrafficModel& model, const std::vector<SilentSensor>& silent,
                  const SilenceRule& rule) {
   page.Heading(2, "Silent sensors");
-  page.Paragraph(rule.On() ? "Not heard for more than " + FactorText(rule.Factor) + " times their average gap, and at least " +
-                                 std::to_string(rule.MinSec) + " s."
+  page.Paragraph(rule.On() ? "Not heard for more than " + FactorText(rule.Factor) +
+                                 " times their average gap, and at least " + std::to_string(rule.MinSec) + " s."
                            : std::string("The silence alarm is off (SilenceFactor=0)."));
   if (silent.empty()) {
     page.Paragraph(NoneText);
@@ -211,8 +211,8 @@ void WriteSinglePath(Page& page, const TrafficModel& model, const CoverageMatrix
   for (const CoverageRow& row : coverage.Rows) {
     if (!row.OnlyThrough.Any()) continue;
     const SensorRecord& s = model.Sensors[row.Sensor];
-    page.Row({Text(SerialNumberText(s.SerialNumber)), Text(SensorName(s)),
-              Text(SinglePathText(model, row.OnlyThrough)), Number(row.Heard.Count), Time(row.Heard.LastTime)},
+    page.Row({Text(SerialNumberText(s.SerialNumber)), Text(SensorName(s)), Text(SinglePathText(model, row.OnlyThrough)),
+              Number(row.Heard.Count), Time(row.Heard.LastTime)},
              SinglePathColour);
   }
   page.EndTable();
@@ -251,11 +251,10 @@ void WriteCoverage(Page& page, const TrafficModel& model, const CoverageMatrix& 
   std::vector<std::string> relays;
   for (uint8_t r = 0; r < coverage.RepeaterCount; ++r) relays.push_back(RepeaterCaption(model.Repeaters[r]));
   relays.emplace_back(DirectCaption);
-  WriteMatrix(page, model, coverage, "By repeater", relays,
-              [&coverage](std::size_t row, std::size_t p) -> const PathCell& {
-                return p < coverage.RepeaterCount ? coverage.Repeater(row, static_cast<uint8_t>(p))
-                                                  : coverage.Direct(row);
-              });
+  WriteMatrix(
+      page, model, coverage, "By repeater", relays, [&coverage](std::size_t row, std::size_t p) -> const PathCell& {
+        return p < coverage.RepeaterCount ? coverage.Repeater(row, static_cast<uint8_t>(p)) : coverage.Direct(row);
+      });
 }
 }  // namespace
 

@@ -14,7 +14,6 @@
 
 namespace traffic {
 
-
 struct SilentSensor {
   uint16_t Sensor;
   int32_t Age;    // seconds since it was last heard; -1: no reception held (over 30 min)
@@ -22,8 +21,7 @@ struct SilentSensor {
 };
 // The silent sensors at now, in table order, by the silence alarm's rule (Factor 0,
 // the alarm off: none).
-std::vector<SilentSensor> SilentSensors(const TrafficModel& model, toolkit::DateTime now,
-                                        const SilenceRule& rule = {});
+std::vector<SilentSensor> SilentSensors(const TrafficModel& model, toolkit::DateTime now, const SilenceRule& rule = {});
 
 struct ReportSource {
   toolkit::DateTime Written = toolkit::NeverTime;

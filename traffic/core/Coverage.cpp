@@ -12,7 +12,7 @@ namespace traffic {
 const char* const DirectCaption = "Direct";
 
 namespace {
-const char* const CellTimePattern = "hh:nn:ss";        // inside the last 10 minutes
+const char* const CellTimePattern = "hh:nn:ss";          // inside the last 10 minutes
 const char* const CsvTimePattern = "mm/dd/yy hh:nn:ss";  // as the export and log files
 const char* const CsvLineEnd = "\r\n";
 const char* const CsvHeader = "Sensor,Name,Kind,Count,Last Heard,Paths,Only Through";
@@ -125,8 +125,8 @@ std::string CoverageCsv(const TrafficModel& model, const CoverageMatrix& m) {
   for (std::size_t i = 0; i < m.Rows.size(); ++i) {
     const CoverageRow& row = m.Rows[i];
     const SensorRecord& s = model.Sensors[row.Sensor];
-    text += SerialNumberText(s.SerialNumber) + ',' + CsvQuote(toolkit::FieldText(s.Name, SensorNameWidth)) +
-            ',' + CsvQuote(KindName(s.Kind)) + CsvCell(row.Heard) + ',' + std::to_string(row.Paths) + ',' +
+    text += SerialNumberText(s.SerialNumber) + ',' + CsvQuote(toolkit::FieldText(s.Name, SensorNameWidth)) + ',' +
+            CsvQuote(KindName(s.Kind)) + CsvCell(row.Heard) + ',' + std::to_string(row.Paths) + ',' +
             CsvQuote(SinglePathText(model, row.OnlyThrough));
     for (uint8_t e = 0; e < m.EntryCount; ++e) text += CsvCell(m.Entry(i, e));
     for (uint8_t r = 0; r < m.RepeaterCount; ++r) text += CsvCell(m.Repeater(i, r));

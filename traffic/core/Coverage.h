@@ -32,8 +32,8 @@ struct SinglePath {
 
 struct CoverageRow {
   uint16_t Sensor = NoSensor;
-  PathCell Heard;       // every reception of the sensor in the window
-  int32_t Paths = 0;    // distinct pairs of entry point and repeater (or direct)
+  PathCell Heard;     // every reception of the sensor in the window
+  int32_t Paths = 0;  // distinct pairs of entry point and repeater (or direct)
   SinglePath OnlyThrough;
 };
 

@@ -29,9 +29,7 @@ constexpr std::array<uint8_t, 256> HexDigits(bool strict) {
 constexpr std::array<uint8_t, 256> StrictHex = HexDigits(true);
 constexpr std::array<uint8_t, 256> AnyCaseHex = HexDigits(false);
 
-uint8_t DigitOf(char c, const std::array<uint8_t, 256>& table) {
-  return table[static_cast<uint8_t>(c)];
-}
+uint8_t DigitOf(char c, const std::array<uint8_t, 256>& table) { return table[static_cast<uint8_t>(c)]; }
 
 // The CRC of every byte value, one step of eight bit shifts each.
 constexpr std::array<uint16_t, 256> CrcTable() {
@@ -98,8 +96,8 @@ bool ReadSuffix(std::string_view suffix, Reading& reading) {
 // 1..8 (layout 1) serial number, little-endian; 11..12 the complemented CRC-16 of 0..10.
 int64_t SerialOf(const uint8_t* p, uint8_t layout) {
   if (layout == 0) {
-    return static_cast<int64_t>(p[1]) + (static_cast<int64_t>(p[2]) << 8) +
-           (static_cast<int64_t>(p[3]) << 16) + (static_cast<int64_t>(p[4] & 0xFC) << 24);
+    return static_cast<int64_t>(p[1]) + (static_cast<int64_t>(p[2]) << 8) + (static_cast<int64_t>(p[3]) << 16) +
+           (static_cast<int64_t>(p[4] & 0xFC) << 24);
   }
   if (layout == 1) {
     uint64_t v = 0;
@@ -132,8 +130,7 @@ void Reading::NameEntryByNumber(int32_t number) {
   static constexpr std::string_view Prefix = "Entry ";
   char* out = numberName_.data();
   std::memcpy(out, Prefix.data(), Prefix.size());
-  const std::to_chars_result end =
-      std::to_chars(out + Prefix.size(), out + numberName_.size(), number);
+  const std::to_chars_result end = std::to_chars(out + Prefix.size(), out + numberName_.size(), number);
   EntryName = std::string_view(out, static_cast<std::size_t>(end.ptr - out));
 }
 

@@ -23,14 +23,12 @@ std::string Listed(const std::vector<std::string>& items) {
 }  // namespace
 
 std::string EntryFilterQuestion(const std::string& filter, const TrafficModel& model) {
-  const std::string ask = filter.empty()
-                              ? "Show readings from all entry points again?"
-                              : "Show only readings from entry point \"" + filter + "\"?";
-  const std::string cleared =
-      Listed({Counted(model.SensorCount, "sensor", "sensors"),
-              Counted(model.ReadCount, "held reading", "held readings"),
-              Counted(model.EntryCount, "entry point", "entry points"),
-              Counted(model.RepeaterCount, "repeater", "repeaters")});
+  const std::string ask = filter.empty() ? "Show readings from all entry points again?"
+                                         : "Show only readings from entry point \"" + filter + "\"?";
+  const std::string cleared = Listed({Counted(model.SensorCount, "sensor", "sensors"),
+                                      Counted(model.ReadCount, "held reading", "held readings"),
+                                      Counted(model.EntryCount, "entry point", "entry points"),
+                                      Counted(model.RepeaterCount, "repeater", "repeaters")});
   return ask + "\n\nThis clears " + cleared +
          " from the sensor list and the device tree; every count starts again from zero. "
          "The log pane and the open links stay as they are.";

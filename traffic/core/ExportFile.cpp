@@ -12,16 +12,16 @@
 
 namespace traffic {
 
-const char* const ExportFieldCaptions[ExportFieldCount] = {
-    "Serial Number",   "Name",            "Kind",        "Last Activity", "Total Count",
-    "Duplicate Count", "Running Average", "Maximum Gap", "Minimum Gap"};
+const char* const ExportFieldCaptions[ExportFieldCount] = {"Serial Number",   "Name",        "Kind",
+                                                           "Last Activity",   "Total Count", "Duplicate Count",
+                                                           "Running Average", "Maximum Gap", "Minimum Gap"};
 
 namespace {
 const char* const LastActivityPattern = "mm/dd/yy hh:nn:ss";
 const char* const LineEnd = "\r\n";
 constexpr char Separator = ',';
-constexpr int GeneralDigits = 15;          // significant digits of the general format
-constexpr double FixedFloor = 0.00001;     // smaller magnitudes go scientific
+constexpr int GeneralDigits = 15;       // significant digits of the general format
+constexpr double FixedFloor = 0.00001;  // smaller magnitudes go scientific
 
 std::string FieldValue(const SensorRecord& s, ExportField field) {
   switch (field) {
@@ -142,8 +142,8 @@ void ExportFile::Fail(const char* what) {
     std::fclose(file_);
     file_ = nullptr;
   }
-  throw toolkit::Error("Unable to " + std::string(what) + " export file " + path_ + ": " +
-                  std::strerror(err) + ". Choose another file or folder and save again.");
+  throw toolkit::Error("Unable to " + std::string(what) + " export file " + path_ + ": " + std::strerror(err) +
+                       ". Choose another file or folder and save again.");
 }
 
 void WriteExport(ExportSink& sink, const TrafficModel& model, const ExportFields& fields) {
@@ -151,8 +151,7 @@ void WriteExport(ExportSink& sink, const TrafficModel& model, const ExportFields
   for (uint16_t s = 0; s < model.SensorCount; ++s) sink.WriteLine(ExportLine(model.Sensors[s], fields));
 }
 
-void ExportToFile(const std::string& path, const TrafficModel& model,
-                  const ExportFields& fields) {
+void ExportToFile(const std::string& path, const TrafficModel& model, const ExportFields& fields) {
   ExportFile file(path);
   WriteExport(file, model, fields);
   file.Close();

@@ -65,7 +65,6 @@ class ExportFile : public ExportSink {
 // Header, then every sensor 0..SensorCount-1.
 void WriteExport(ExportSink& sink, const TrafficModel& model, const ExportFields& fields);
 // The whole export to path; throws toolkit::Error when the file cannot be written.
-void ExportToFile(const std::string& path, const TrafficModel& model,
-                  const ExportFields& fields);
+void ExportToFile(const std::string& path, const TrafficModel& model, const ExportFields& fields);
 
 }  // namespace traffic

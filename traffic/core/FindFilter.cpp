@@ -14,8 +14,8 @@ char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a
 
 // word (upper case) within text, letters compared without case.
 bool Contains(std::string_view text, const std::string& word) {
-  const auto found = std::search(text.begin(), text.end(), word.begin(), word.end(),
-                                 [](char t, char w) { return UpperChar(t) == w; });
+  const auto found =
+      std::search(text.begin(), text.end(), word.begin(), word.end(), [](char t, char w) { return UpperChar(t) == w; });
   return found != text.end();
 }
 

@@ -11,9 +11,8 @@ namespace {
 constexpr int SecondsPerMinute = 60;
 constexpr int SecondsPerDay = 86400;
 // Steps a clock face makes sense of; the largest covers any span held.
-constexpr std::array<int, 20> TimeSteps = {1,    2,    5,    10,   15,    30,    60,
-                                           120,  300,  600,  900,   1800,  3600,  7200,
-                                           10800, 21600, 43200, 86400, 604800, 2592000};
+constexpr std::array<int, 20> TimeSteps = {1,   2,    5,    10,   15,    30,    60,    120,   300,    600,
+                                           900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 604800, 2592000};
 
 int64_t FloorTo(int64_t value, int64_t step) {
   const int64_t q = value / step;

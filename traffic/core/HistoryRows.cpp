@@ -33,8 +33,7 @@ HistoryHeader HistoryHeaderOf(const SensorRecord& sensor) {
   return h;
 }
 
-std::vector<HistoryRow> HistoryRows(const TrafficModel& model, const SensorRecord& sensor,
-                                     toolkit::DateTime now) {
+std::vector<HistoryRow> HistoryRows(const TrafficModel& model, const SensorRecord& sensor, toolkit::DateTime now) {
   std::vector<HistoryRow> rows;
   toolkit::DateTime newer = now;
   // The step limit guards against a damaged chain looping for ever.
@@ -42,28 +41,25 @@ std::vector<HistoryRow> HistoryRows(const TrafficModel& model, const SensorRecor
        r = model.Reads[r].PrevInSensor, ++steps) {
     const ReadRecord& read = model.Reads[r];
     rows.push_back({toolkit::FormatDateTime(HistoryTimePattern, read.Time),
-                    std::to_string(toolkit::SecondsDiff(read.Time, newer)),
-                    RepeaterText(model, read.Repeater), EntryText(model, read.Entry)});
+                    std::to_string(toolkit::SecondsDiff(read.Time, newer)), RepeaterText(model, read.Repeater),
+                    EntryText(model, read.Entry)});
     newer = read.Time;
   }
   return rows;
 }
 
 HistoryStamp HistoryStampOf(const TrafficModel& model, const SensorRecord& sensor) {
-  const toolkit::DateTime newest =
-      IsRead(sensor.LastRead) ? model.Reads[sensor.LastRead].Time : toolkit::NeverTime;
+  const toolkit::DateTime newest = IsRead(sensor.LastRead) ? model.Reads[sensor.LastRead].Time : toolkit::NeverTime;
   return {sensor.FirstRead, sensor.LastRead, newest};
 }
 
-std::string NewestGapText(const TrafficModel& model, const SensorRecord& sensor,
-                          toolkit::DateTime now) {
+std::string NewestGapText(const TrafficModel& model, const SensorRecord& sensor, toolkit::DateTime now) {
   if (!IsRead(sensor.LastRead)) return {};
   return std::to_string(toolkit::SecondsDiff(model.Reads[sensor.LastRead].Time, now));
 }
 
-std::vector<HistoryPoint> HistoryPoints(const TrafficModel& model,
-                                         const SensorRecord& sensor,
-                                         const DuplicatePredicate& isDuplicate) {
+std::vector<HistoryPoint> HistoryPoints(const TrafficModel& model, const SensorRecord& sensor,
+                                        const DuplicatePredicate& isDuplicate) {
   std::vector<HistoryPoint> points;
   int32_t previous = -1;
   for (int32_t r = sensor.FirstRead, steps = 0; IsRead(r) && steps < MaxReads;

@@ -14,7 +14,7 @@ namespace traffic {
 constexpr uint8_t RepeaterIIKind = 23;  // the only kind that reports a locator
 
 struct HistoryHeader {
-  std::string Name;     // empty when unnamed
+  std::string Name;  // empty when unnamed
   std::string SerialNumber;
   std::string Kind;
   bool HasLocator;      // only kind 23
@@ -48,15 +48,12 @@ struct HistoryStamp {
 using DuplicatePredicate = std::function<bool(int32_t older, int32_t newer)>;
 
 HistoryHeader HistoryHeaderOf(const SensorRecord& sensor);
-std::vector<HistoryRow> HistoryRows(const TrafficModel& model, const SensorRecord& sensor,
-                                     toolkit::DateTime now);
+std::vector<HistoryRow> HistoryRows(const TrafficModel& model, const SensorRecord& sensor, toolkit::DateTime now);
 HistoryStamp HistoryStampOf(const TrafficModel& model, const SensorRecord& sensor);
 // The top row's gap, the newest reception's age at now; "" without a held reception.
-std::string NewestGapText(const TrafficModel& model, const SensorRecord& sensor,
-                          toolkit::DateTime now);
+std::string NewestGapText(const TrafficModel& model, const SensorRecord& sensor, toolkit::DateTime now);
 // An empty predicate marks nothing.
-std::vector<HistoryPoint> HistoryPoints(const TrafficModel& model,
-                                         const SensorRecord& sensor,
-                                         const DuplicatePredicate& isDuplicate);
+std::vector<HistoryPoint> HistoryPoints(const TrafficModel& model, const SensorRecord& sensor,
+                                        const DuplicatePredicate& isDuplicate);
 
 }  // namespace traffic

@@ -101,8 +101,7 @@ void JsonReport::AppendReading(const Reading& reading, int32_t stored) {
   AppendKey(text_, "duplicate");
   AppendBool(text_, core_.IsDuplicate(previous, stored));
   AppendKey(text_, "gap");
-  text_ += previous == NoRead ? "null"
-                              : std::to_string(toolkit::SecondsDiff(model.Reads[previous].Time, read.Time));
+  text_ += previous == NoRead ? "null" : std::to_string(toolkit::SecondsDiff(model.Reads[previous].Time, read.Time));
   AppendKey(text_, "link");
   AppendJsonString(text_, origin_ ? origin_->Name : std::string());
   text_ += "}\n";

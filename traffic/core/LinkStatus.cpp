@@ -25,8 +25,7 @@ std::string Rate(double linesPerSecond) {
 }
 
 bool RetryPlanned(const LinkStatus& status) {
-  return status.RetryAt != toolkit::NeverTime &&
-         (status.Phase == LinkPhase::Failed || status.Phase == LinkPhase::Lost);
+  return status.RetryAt != toolkit::NeverTime && (status.Phase == LinkPhase::Failed || status.Phase == LinkPhase::Lost);
 }
 
 }  // namespace
@@ -34,18 +33,11 @@ bool RetryPlanned(const LinkStatus& status) {
 std::string LinkStateText(const LinkStatus& status, toolkit::DateTime now) {
   std::string text;
   switch (status.Phase) {
-    case LinkPhase::Connecting:
-      return "connecting";
-    case LinkPhase::Up:
-      return "up";
-    case LinkPhase::Closed:
-      return "closed";
-    case LinkPhase::Failed:
-      text = AsState(status.Reason);
-      break;
-    case LinkPhase::Lost:
-      text = "lost at " + toolkit::FormatDateTime(TimePattern, status.Since);
-      break;
+    case LinkPhase::Connecting: return "connecting";
+    case LinkPhase::Up: return "up";
+    case LinkPhase::Closed: return "closed";
+    case LinkPhase::Failed: text = AsState(status.Reason); break;
+    case LinkPhase::Lost: text = "lost at " + toolkit::FormatDateTime(TimePattern, status.Since); break;
   }
   if (RetryPlanned(status)) {
     const double seconds = std::ceil((status.RetryAt - now) * toolkit::SecondsPerDay - 1e-6);
@@ -54,21 +46,17 @@ std::string LinkStateText(const LinkStatus& status, toolkit::DateTime now) {
   return text;
 }
 
-std::string LinkFieldText(const std::string& name, const LinkStatus& status,
-                          const LinkTally& tally, toolkit::DateTime now) {
+std::string LinkFieldText(const std::string& name, const LinkStatus& status, const LinkTally& tally,
+                          toolkit::DateTime now) {
   std::string text = name + ": " + LinkStateText(status, now);
   if (status.Phase != LinkPhase::Up && tally.Lines() == 0) return text;
-  return text + ", " + Rate(tally.LinesPerSecond(now)) + " lines/s, " +
-         std::to_string(tally.Malformed()) + " malformed, " + std::to_string(tally.CheckFailed()) +
-         " failed check";
+  return text + ", " + Rate(tally.LinesPerSecond(now)) + " lines/s, " + std::to_string(tally.Malformed()) +
+         " malformed, " + std::to_string(tally.CheckFailed()) + " failed check";
 }
 
-std::string LinkTotalsText(const std::string& name, const LinkStatus& status,
-                           const LinkTally& tally) {
-  std::string text = name + "\nOpened at " +
-                     toolkit::FormatDateTime("mm/dd/yy hh:nn:ss", tally.OpenedAt()) +
-                     "\nLines: " + std::to_string(tally.Lines()) +
-                     "\nReadings: " + std::to_string(tally.Accepted()) +
+std::string LinkTotalsText(const std::string& name, const LinkStatus& status, const LinkTally& tally) {
+  std::string text = name + "\nOpened at " + toolkit::FormatDateTime("mm/dd/yy hh:nn:ss", tally.OpenedAt()) +
+                     "\nLines: " + std::to_string(tally.Lines()) + "\nReadings: " + std::to_string(tally.Accepted()) +
                      "\nMalformed: " + std::to_string(tally.Malformed()) +
                      "\nFailed check: " + std::to_string(tally.CheckFailed());
   if (!status.Reason.empty()) text += "\nLast problem: " + status.Reason;
@@ -79,8 +67,6 @@ std::string ConnectFailureText(const std::string& name, const std::string& reaso
   return "Unable to connect with " + name + ": " + reason;
 }
 
-std::string LossText(const std::string& name, const std::string& reason) {
-  return name + " lost: " + reason;
-}
+std::string LossText(const std::string& name, const std::string& reason) { return name + " lost: " + reason; }
 
 }  // namespace traffic

@@ -28,11 +28,10 @@ struct LinkStatus {
 std::string LinkStateText(const LinkStatus& status, toolkit::DateTime now);
 // The status-bar field: "<name>: <state>", and for a link that has been up the lines
 // per second and the rejected lines: ", 12.5 lines/s, 0 malformed, 2 failed check".
-std::string LinkFieldText(const std::string& name, const LinkStatus& status,
-                          const LinkTally& tally, toolkit::DateTime now);
+std::string LinkFieldText(const std::string& name, const LinkStatus& status, const LinkTally& tally,
+                          toolkit::DateTime now);
 // The field's tooltip: the totals since the link was opened, one per line.
-std::string LinkTotalsText(const std::string& name, const LinkStatus& status,
-                           const LinkTally& tally);
+std::string LinkTotalsText(const std::string& name, const LinkStatus& status, const LinkTally& tally);
 
 // Log-pane lines, naming the link (host|port or device) and the reason.
 std::string ConnectFailureText(const std::string& name, const std::string& reason);

@@ -6,9 +6,7 @@
 namespace traffic {
 
 namespace {
-int64_t SecondNumber(toolkit::DateTime t) {
-  return static_cast<int64_t>(std::floor(t * toolkit::SecondsPerDay));
-}
+int64_t SecondNumber(toolkit::DateTime t) { return static_cast<int64_t>(std::floor(t * toolkit::SecondsPerDay)); }
 }  // namespace
 
 LinkTally::LinkTally(toolkit::DateTime openedAt) : openedAt_(openedAt) {}
@@ -16,15 +14,9 @@ LinkTally::LinkTally(toolkit::DateTime openedAt) : openedAt_(openedAt) {}
 void LinkTally::Count(DecodeResult result, toolkit::DateTime now) {
   ++lines_;
   switch (result) {
-    case DecodeResult::Accepted:
-      ++accepted_;
-      break;
-    case DecodeResult::Malformed:
-      ++malformed_;
-      break;
-    case DecodeResult::CheckFailed:
-      ++checkFailed_;
-      break;
+    case DecodeResult::Accepted: ++accepted_; break;
+    case DecodeResult::Malformed: ++malformed_; break;
+    case DecodeResult::CheckFailed: ++checkFailed_; break;
   }
   const int64_t number = SecondNumber(now);
   Second& slot = seconds_[static_cast<std::size_t>(number % static_cast<int64_t>(seconds_.size()))];

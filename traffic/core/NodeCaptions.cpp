@@ -24,8 +24,8 @@ constexpr int32_t MinReadingsForGap = 2;  // a gap needs two non-duplicate recep
 }  // namespace
 
 FourCaptions InitialTotalsCaptions() {
-  return {std::string(LastActivityLabel) + NoneText, std::string(Last5Label) + "0",
-          std::string(Last10Label) + "0", std::string(TotalLabel) + "0"};
+  return {std::string(LastActivityLabel) + NoneText, std::string(Last5Label) + "0", std::string(Last10Label) + "0",
+          std::string(TotalLabel) + "0"};
 }
 
 FourCaptions InitialStatsCaptions() { return {"Count", "Duplicates", "Max Gap", "Min Gap"}; }
@@ -35,8 +35,7 @@ FourCaptions TotalsCaptions(const NodeTotals& totals) {
                                ? std::string(NoneText)
                                : toolkit::FormatDateTime(TotalsTimePattern, totals.LastTime);
   return {LastActivityLabel + last, Last5Label + std::to_string(totals.Last5Count),
-          Last10Label + std::to_string(totals.Last10Count),
-          TotalLabel + std::to_string(totals.TotalCount)};
+          Last10Label + std::to_string(totals.Last10Count), TotalLabel + std::to_string(totals.TotalCount)};
 }
 
 FourCaptions StatsCaptions(const SensorStats& stats) {

@@ -49,8 +49,8 @@ int32_t SumSlotCounts(const TrafficModel& m, ChainKind kind, uint8_t id) {
   return total;
 }
 
-NodeTotals WalkTotals(const TrafficModel& m, ChainKind kind, uint8_t id, int32_t newest,
-                       int32_t ReadRecord::*prev, toolkit::DateTime now) {
+NodeTotals WalkTotals(const TrafficModel& m, ChainKind kind, uint8_t id, int32_t newest, int32_t ReadRecord::*prev,
+                      toolkit::DateTime now) {
   NodeTotals totals{toolkit::NeverTime, 0, 0, SumSlotCounts(m, kind, id)};
   if (newest != NoRead) totals.LastTime = m.Reads[newest].Time;
   CountRecent(m.Reads, newest, prev, now, totals);
@@ -60,14 +60,13 @@ NodeTotals WalkTotals(const TrafficModel& m, ChainKind kind, uint8_t id, int32_t
 
 NodeTotals EntryTotalsByWalk(const TrafficModel& model, uint8_t e, toolkit::DateTime now) {
   const EntryRecord& entry = model.Entries[e];
-  return WalkTotals(model, ChainKind::Entry, entry.Id, entry.LastRead, &ReadRecord::PrevInEntry,
-                    now);
+  return WalkTotals(model, ChainKind::Entry, entry.Id, entry.LastRead, &ReadRecord::PrevInEntry, now);
 }
 
 NodeTotals RepeaterTotalsByWalk(const TrafficModel& model, uint8_t r, toolkit::DateTime now) {
   const RepeaterRecord& repeater = model.Repeaters[r];
-  return WalkTotals(model, ChainKind::Repeater, static_cast<uint8_t>(repeater.Id),
-                    repeater.LastRead, &ReadRecord::PrevInRepeater, now);
+  return WalkTotals(model, ChainKind::Repeater, static_cast<uint8_t>(repeater.Id), repeater.LastRead,
+                    &ReadRecord::PrevInRepeater, now);
 }
 
 NodeTotalsCache::NodeTotalsCache(const TrafficModel& model, ChainKind kind)
@@ -148,8 +147,7 @@ void NodeTotalsCache::SlotCounted(uint8_t n) {
 
 NodeTotals NodeTotalsCache::Totals(uint8_t n, toolkit::DateTime now) {
   if (n >= InUse()) {  // a record given back or cleared: whatever the walk finds there
-    return kind_ == ChainKind::Entry ? EntryTotalsByWalk(model_, n, now)
-                                      : RepeaterTotalsByWalk(model_, n, now);
+    return kind_ == ChainKind::Entry ? EntryTotalsByWalk(model_, n, now) : RepeaterTotalsByWalk(model_, n, now);
   }
   // Sensors only go all at once; fewer than before means the slot sums are stale.
   if (model_.SensorCount < sensorsSeen_) ForgetAll();
@@ -176,9 +174,7 @@ NodeTotalsCache::ChainEnds NodeTotalsCache::Ends(uint8_t n) const {
   return ChainEnds{static_cast<uint8_t>(r.Id), r.FirstRead, r.LastRead};
 }
 
-uint8_t NodeTotalsCache::InUse() const {
-  return kind_ == ChainKind::Entry ? model_.EntryCount : model_.RepeaterCount;
-}
+uint8_t NodeTotalsCache::InUse() const { return kind_ == ChainKind::Entry ? model_.EntryCount : model_.RepeaterCount; }
 
 bool NodeTotalsCache::Follows(const Node& node, const ChainEnds& ends) const {
   return node.Id == ends.Id && node.First == ends.First && node.Last == ends.Last;

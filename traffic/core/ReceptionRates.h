@@ -11,7 +11,7 @@
 
 namespace traffic {
 
-constexpr int RateMinutes = 60;              // whole minutes kept
+constexpr int RateMinutes = 60;               // whole minutes kept
 constexpr int RateBuckets = RateMinutes + 1;  // and the minute now running
 // Receptions that came without a repeater are counted in a repeater slot of their own.
 constexpr uint8_t DirectSlot = MaxRepeaters;

@@ -8,8 +8,7 @@ namespace {
 constexpr double MsPerDay = toolkit::SecondsPerDay * 1000.0;
 }
 
-Replayer::Replayer(CaptureReader& reader, ReplayClock& clock, ReplayTarget& target,
-                   int expiryPeriodMs, int logRateSec)
+Replayer::Replayer(CaptureReader& reader, ReplayClock& clock, ReplayTarget& target, int expiryPeriodMs, int logRateSec)
     : reader_(reader), clock_(clock), target_(target), expiryPeriodMs_(expiryPeriodMs) {
   expiry_.PeriodDays = expiryPeriodMs / MsPerDay;
   log_.PeriodDays = logRateSec > 0 ? logRateSec / toolkit::SecondsPerDay : 0;
@@ -26,15 +25,9 @@ void Replayer::SetExpiryPeriod(int milliseconds) {
 bool Replayer::Peek() {
   while (!pending_ && !ended_) {
     switch (reader_.Next()) {
-      case CaptureReader::Step::Record:
-        pending_ = true;
-        break;
-      case CaptureReader::Step::Malformed:
-        target_.SkipRecord(reader_.LineNumber(), reader_.Problem());
-        break;
-      case CaptureReader::Step::End:
-        ended_ = true;
-        break;
+      case CaptureReader::Step::Record: pending_ = true; break;
+      case CaptureReader::Step::Malformed: target_.SkipRecord(reader_.LineNumber(), reader_.Problem()); break;
+      case CaptureReader::Step::End: ended_ = true; break;
     }
   }
   return pending_;

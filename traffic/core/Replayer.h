@@ -27,8 +27,7 @@ class ReplayTarget {
 class Replayer {
  public:
   // logRateSec 0: no log ticks.
-  Replayer(CaptureReader& reader, ReplayClock& clock, ReplayTarget& target, int expiryPeriodMs,
-           int logRateSec);
+  Replayer(CaptureReader& reader, ReplayClock& clock, ReplayTarget& target, int expiryPeriodMs, int logRateSec);
 
   // As the live expiry timer given a new period: the next tick one period from now.
   void SetExpiryPeriod(int milliseconds);

@@ -6,11 +6,10 @@
 namespace traffic {
 
 const char* const KindNames[KindCount] = {
-    "Unknown",     "2CntRange",   "DualCounter", "AngTemp",     "Discrete",    "AlarmTemp",
-    "FireExt",     "Rotation",    "Analog",      "Analog16",    "Temperature", "Humidity",
-    "PIR",         "Light",       "Marker",      "Thermistor",  "TempStatus",  "CountTemp",
-    "FastCntTemp", "DirCount",    "CorrAnalog",  "ProxIr",      "Tc900",       "RepeaterII",
-    "Humidity2",   "DualAnalog",  "CountAnalog"};
+    "Unknown",  "2CntRange",  "DualCounter", "AngTemp",     "Discrete",    "AlarmTemp",  "FireExt",
+    "Rotation", "Analog",     "Analog16",    "Temperature", "Humidity",    "PIR",        "Light",
+    "Marker",   "Thermistor", "TempStatus",  "CountTemp",   "FastCntTemp", "DirCount",   "CorrAnalog",
+    "ProxIr",   "Tc900",      "RepeaterII",  "Humidity2",   "DualAnalog",  "CountAnalog"};
 
 const char* KindName(uint8_t kind) { return kind < KindCount ? KindNames[kind] : ""; }
 
@@ -22,18 +21,16 @@ struct KindSeed {
 
 // Type codes in the order they are added; the list keeps them sorted.
 constexpr KindSeed KindSeeds[] = {
-    {"10", {2, 0, 1}},  {"11", {2, 0, 0}},  {"08", {1, 0, 1}},  {"09", {1, 0, 0}},
-    {"19", {3, 0, 1}},  {"1A", {3, 0, 0}},  {"1F", {4, 1, 1}},  {"20", {4, 1, 0}},
-    {"22", {5, 0, 1}},  {"23", {5, 0, 0}},  {"24", {6, 0, 1}},  {"25", {6, 0, 0}},
-    {"26", {7, 0, 0}},  {"40", {8, 1, 1}},  {"41", {8, 1, 0}},  {"42", {9, 1, 1}},
-    {"43", {9, 1, 0}},  {"53", {10, 1, 1}}, {"54", {10, 1, 0}}, {"47", {11, 1, 1}},
-    {"48", {11, 1, 0}}, {"49", {12, 1, 0}}, {"4B", {13, 1, 1}}, {"4C", {13, 1, 0}},
-    {"4D", {14, 1, 0}}, {"51", {24, 0, 1}}, {"52", {24, 0, 0}}, {"56", {15, 1, 1}},
-    {"57", {15, 1, 0}}, {"58", {16, 0, 1}}, {"59", {16, 0, 0}}, {"60", {17, 0, 1}},
-    {"61", {17, 0, 0}}, {"62", {18, 0, 1}}, {"63", {18, 0, 0}}, {"64", {19, 0, 1}},
-    {"65", {19, 0, 0}}, {"66", {20, 0, 1}}, {"67", {20, 0, 0}}, {"73", {26, 0, 1}},
-    {"74", {26, 0, 0}}, {"75", {25, 0, 1}}, {"76", {25, 0, 0}}, {"77", {21, 0, 0}},
-    {"79", {22, 0, 0}}, {"7C", {23, 0, 1}}, {"7D", {23, 0, 0}},
+    {"10", {2, 0, 1}},  {"11", {2, 0, 0}},  {"08", {1, 0, 1}},  {"09", {1, 0, 0}},  {"19", {3, 0, 1}},
+    {"1A", {3, 0, 0}},  {"1F", {4, 1, 1}},  {"20", {4, 1, 0}},  {"22", {5, 0, 1}},  {"23", {5, 0, 0}},
+    {"24", {6, 0, 1}},  {"25", {6, 0, 0}},  {"26", {7, 0, 0}},  {"40", {8, 1, 1}},  {"41", {8, 1, 0}},
+    {"42", {9, 1, 1}},  {"43", {9, 1, 0}},  {"53", {10, 1, 1}}, {"54", {10, 1, 0}}, {"47", {11, 1, 1}},
+    {"48", {11, 1, 0}}, {"49", {12, 1, 0}}, {"4B", {13, 1, 1}}, {"4C", {13, 1, 0}}, {"4D", {14, 1, 0}},
+    {"51", {24, 0, 1}}, {"52", {24, 0, 0}}, {"56", {15, 1, 1}}, {"57", {15, 1, 0}}, {"58", {16, 0, 1}},
+    {"59", {16, 0, 0}}, {"60", {17, 0, 1}}, {"61", {17, 0, 0}}, {"62", {18, 0, 1}}, {"63", {18, 0, 0}},
+    {"64", {19, 0, 1}}, {"65", {19, 0, 0}}, {"66", {20, 0, 1}}, {"67", {20, 0, 0}}, {"73", {26, 0, 1}},
+    {"74", {26, 0, 0}}, {"75", {25, 0, 1}}, {"76", {25, 0, 0}}, {"77", {21, 0, 0}}, {"79", {22, 0, 0}},
+    {"7C", {23, 0, 1}}, {"7D", {23, 0, 0}},
 };
 static_assert(sizeof KindSeeds / sizeof KindSeeds[0] == KindList::Capacity);
 
@@ -111,9 +108,7 @@ std::string RepeaterLetter(uint8_t i) {
 }
 
 // Locator of a "RepeaterII" sensor: low 2 bits of byte 4, high 4 bits of byte 5.
-uint8_t LocatorIndex(const uint8_t* bytes) {
-  return static_cast<uint8_t>(((bytes[4] & 3) << 4) + (bytes[5] >> 4));
-}
+uint8_t LocatorIndex(const uint8_t* bytes) { return static_cast<uint8_t>(((bytes[4] & 3) << 4) + (bytes[5] >> 4)); }
 
 std::string SerialNumberText(int64_t serialNumber) {
   static const char digits[] = "0123456789ABCDEF";
@@ -128,8 +123,7 @@ std::string SerialNumberText(int64_t serialNumber) {
 
 std::string DisplayName(const SensorRecord& s) {
   const void* nul = std::memchr(s.Name, '\0', sizeof s.Name);
-  const std::size_t len =
-      nul != nullptr ? static_cast<const char*>(nul) - s.Name : sizeof s.Name;
+  const std::size_t len = nul != nullptr ? static_cast<const char*>(nul) - s.Name : sizeof s.Name;
   if (len == 0) return SerialNumberText(s.SerialNumber);
   return std::string(s.Name, len);
 }

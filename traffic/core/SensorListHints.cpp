@@ -26,8 +26,7 @@ constexpr std::array<bool, SensorColumnCount> NaturalAscending = {true, true, fa
 
 }  // namespace
 
-const char* const MarkToolTip =
-    "Red mark: the sensor's latest packet carried the marked type code of its kind.";
+const char* const MarkToolTip = "Red mark: the sensor's latest packet carried the marked type code of its kind.";
 
 const char* const SilentToolTip =
     "Silent: not heard for longer than its own average gap allows\n"

@@ -10,8 +10,7 @@
 
 namespace traffic {
 
-const std::array<bool, SensorColumnCount> DefaultReverse = {false, false, false,
-                                                            false, true,  true};
+const std::array<bool, SensorColumnCount> DefaultReverse = {false, false, false, false, true, true};
 
 namespace {
 
@@ -84,13 +83,9 @@ std::string RunAvgText(float runAvg) {
 // A clock set back (end of summer time) gives negative ages; they show as such.
 std::string AgeText(int32_t age) { return std::to_string(age); }
 
-std::string SensorColumnCaption(uint16_t sensorCount) {
-  return "Sensor (" + std::to_string(sensorCount) + ")";
-}
+std::string SensorColumnCaption(uint16_t sensorCount) { return "Sensor (" + std::to_string(sensorCount) + ")"; }
 
-std::string CountColumnCaption(uint32_t readCount) {
-  return "Count (" + std::to_string(readCount) + ")";
-}
+std::string CountColumnCaption(uint32_t readCount) { return "Count (" + std::to_string(readCount) + ")"; }
 
 std::string CountColumnCaption(uint32_t inView, uint32_t readCount) {
   return "Count (" + std::to_string(inView) + " of " + std::to_string(readCount) + ")";

@@ -22,9 +22,9 @@ std::optional<SensorColumn> ColumnAt(int index);
 struct SensorRow {
   uint16_t Sensor = NoSensor;
   bool Mark = false;
-  std::string Caption;  // DisplayName
+  std::string Caption;     // DisplayName
   std::string SerialText;  // SerialNumberText, also for a named sensor
-  std::string Kind;     // KindName(Kind)
+  std::string Kind;        // KindName(Kind)
   int32_t Count = 0;
   int32_t Duplicates = 0;
   float RunningAverage = 0;
@@ -41,7 +41,7 @@ void AgeSensorRow(SensorRow& row, const SensorRecord& sensor, int32_t age, bool 
 
 // "0.00": two decimals, halves rounded away from zero.
 std::string RunAvgText(float runAvg);
-std::string AgeText(int32_t age);  // any age, negative ones too
+std::string AgeText(int32_t age);                       // any age, negative ones too
 std::string SensorColumnCaption(uint16_t sensorCount);  // "Sensor (n)"
 std::string CountColumnCaption(uint32_t readCount);     // "Count (n)"
 // "Count (n of m)": the held readings of the rows in view, of all held readings.

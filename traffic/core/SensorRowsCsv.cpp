@@ -15,11 +15,9 @@ std::string SensorRowsCsv(const std::vector<SensorRow>& rows) {
   for (const SensorRow& row : rows) {
     const auto& cells = row.Texts;
     text += CsvQuote(cells[ColumnIndex(SensorColumn::Sensor)]) + ',' +
-            CsvQuote(cells[ColumnIndex(SensorColumn::Kind)]) + ',' +
-            cells[ColumnIndex(SensorColumn::Count)] + ',' +
-            cells[ColumnIndex(SensorColumn::Duplicates)] + ',' +
-            cells[ColumnIndex(SensorColumn::RunningAverage)] + ',' +
-            cells[ColumnIndex(SensorColumn::Age)] + LineEnd;
+            CsvQuote(cells[ColumnIndex(SensorColumn::Kind)]) + ',' + cells[ColumnIndex(SensorColumn::Count)] + ',' +
+            cells[ColumnIndex(SensorColumn::Duplicates)] + ',' + cells[ColumnIndex(SensorColumn::RunningAverage)] +
+            ',' + cells[ColumnIndex(SensorColumn::Age)] + LineEnd;
   }
   return text;
 }

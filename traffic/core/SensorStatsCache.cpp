@@ -77,8 +77,7 @@ float MeanGap(const uint16_t* gaps, int n) {
   return sum / static_cast<float>(n);
 }
 
-SensorFigures FiguresByWalk(const TrafficModel& model, const DuplicateRule& rule, uint16_t s,
-                            uint8_t r, uint8_t e) {
+SensorFigures FiguresByWalk(const TrafficModel& model, const DuplicateRule& rule, uint16_t s, uint8_t r, uint8_t e) {
   const ReadRecord* reads = model.Reads;
   SensorFigures f{};
   ResetStats(f.Sensor);
@@ -135,7 +134,6 @@ void SensorStatsCache::UseRule(const DuplicateRule& rule) {
 
 int32_t SensorStatsCache::Next(int stream, int32_t i) const { return receptions_[i].Next[stream]; }
 
-
 bool SensorStatsCache::Follows(const SensorState& st, uint16_t s) const {
   const SensorRecord& rec = model_.Sensors[s];
   return st.Known && st.First == rec.FirstRead && st.Last == rec.LastRead;
@@ -157,8 +155,8 @@ void SensorStatsCache::Appended(int32_t x) {
   SensorState& st = sensors_[rx.Sensor];
   if (!st.Known) return;  // counted afresh when asked
   const SensorRecord& rec = model_.Sensors[rx.Sensor];
-  const bool follows = rx.PrevInSensor == st.Last && rec.LastRead == x &&
-                       rec.FirstRead == (st.First == NoRead ? x : st.First);
+  const bool follows =
+      rx.PrevInSensor == st.Last && rec.LastRead == x && rec.FirstRead == (st.First == NoRead ? x : st.First);
   if (!follows) {
     st.Known = false;
     return;
@@ -245,8 +243,7 @@ void SensorStatsCache::Dequeue(Block& b, int stream, int32_t x) {
 }
 
 // The queue's front becomes `front`; returns its gap, or `none` when the queue is empty.
-uint16_t SensorStatsCache::Advance(Queue& q, int stream, int32_t front, QueueLinks Cell::*links,
-                                   uint16_t none) {
+uint16_t SensorStatsCache::Advance(Queue& q, int stream, int32_t front, QueueLinks Cell::*links, uint16_t none) {
   q.Front = front;
   if (front == NoRead) {
     q.Back = NoRead;
@@ -370,8 +367,8 @@ SensorFigures SensorStatsCache::Figures(uint16_t s, uint8_t r, uint8_t e, const 
   const bool walkRepeater = r != NoRepeater && repeaterBlock == NoBlock;
   const bool walkEntry = e != NoEntry && entryBlock == NoBlock;
   if (walkRepeater || walkEntry) {
-    const SensorFigures walked = FiguresByWalk(model_, rule_, s, walkRepeater ? r : NoRepeater,
-                                               walkEntry ? e : NoEntry);
+    const SensorFigures walked =
+        FiguresByWalk(model_, rule_, s, walkRepeater ? r : NoRepeater, walkEntry ? e : NoEntry);
     f.Repeater = walked.Repeater;
     f.Entry = walked.Entry;
   }

@@ -25,8 +25,7 @@ struct DuplicateRule {
 };
 
 // Whether reception b repeats the earlier reception a; false when either is NoRead.
-[[nodiscard]] bool IsDuplicate(const TrafficModel& model, const DuplicateRule& rule, int32_t a,
-                               int32_t b);
+[[nodiscard]] bool IsDuplicate(const TrafficModel& model, const DuplicateRule& rule, int32_t a, int32_t b);
 
 void ResetStats(SensorStats& stats);
 // 0 when n < 1, else the mean of the first n gaps.
@@ -41,8 +40,7 @@ struct SensorFigures {
 };
 
 // The reference: one walk of the sensor's chain from its oldest reception.
-SensorFigures FiguresByWalk(const TrafficModel& model, const DuplicateRule& rule, uint16_t s,
-                            uint8_t r, uint8_t e);
+SensorFigures FiguresByWalk(const TrafficModel& model, const DuplicateRule& rule, uint16_t s, uint8_t r, uint8_t e);
 
 class SensorStatsCache {
  public:

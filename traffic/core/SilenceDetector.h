@@ -30,11 +30,11 @@ struct SilenceRule {
 // A sensor that went silent, or was heard again.
 struct SilenceChange {
   uint16_t Sensor = NoSensor;
-  bool Silent = false;             // went silent; false: heard again
+  bool Silent = false;                               // went silent; false: heard again
   toolkit::DateTime LastHeard = toolkit::NeverTime;  // its last reception before the silence
-  int32_t SilentSec = 0;           // from LastHeard to the change
-  float AverageGap = 0;            // its own, in seconds
-  int SilentCount = 0;             // silent sensors after the change
+  int32_t SilentSec = 0;                             // from LastHeard to the change
+  float AverageGap = 0;                              // its own, in seconds
+  int SilentCount = 0;                               // silent sensors after the change
 };
 
 // A silent sensor as it stands now.

@@ -44,8 +44,8 @@ std::string DurationText(int32_t seconds) {
   if (seconds < SecondsPerMinute) return std::to_string(seconds) + " s";
   if (seconds < SecondsPerHour)
     return std::to_string(seconds / SecondsPerMinute) + " min " + std::to_string(seconds % SecondsPerMinute) + " s";
-  return std::to_string(seconds / SecondsPerHour) + " h " + std::to_string(seconds % SecondsPerHour / SecondsPerMinute) +
-         " min";
+  return std::to_string(seconds / SecondsPerHour) + " h " +
+         std::to_string(seconds % SecondsPerHour / SecondsPerMinute) + " min";
 }
 
 std::vector<SilentSensorRow> SilentSensorRows(const SilenceDetector& silence, const TrafficModel& model,

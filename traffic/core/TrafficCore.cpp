@@ -29,8 +29,7 @@ void AppendToChain(ReadRecord* reads, const Chain& c, int32_t x, int32_t& first,
   if (first == NoRead) first = x;
 }
 
-void UnlinkFromChain(ReadRecord* reads, const Chain& c, int32_t i, int32_t& first,
-                     int32_t& last) {
+void UnlinkFromChain(ReadRecord* reads, const Chain& c, int32_t i, int32_t& first, int32_t& last) {
   const int32_t next = reads[i].*c.Next;
   const int32_t prev = reads[i].*c.Prev;
   if (first == i) first = next;
@@ -43,8 +42,7 @@ const char* BoolText(bool b) { return b ? "True" : "False"; }
 
 // Position of id in a sensor's slot list; an absent id takes the next free slot (its
 // statistics fresh, gaps 0) and sets added. NoSlot when the list is full.
-uint8_t TakeSlot(uint8_t id, uint8_t* ids, uint8_t& count, PathStats* stats, int capacity,
-                 bool& added) {
+uint8_t TakeSlot(uint8_t id, uint8_t* ids, uint8_t& count, PathStats* stats, int capacity, bool& added) {
   added = false;
   const uint8_t k = IndexOfId(id, ids, count);
   if (k != NoSlot) return k;
@@ -271,9 +269,7 @@ void TrafficCore::UnlinkRead(int32_t i) {
 
 // ---- Statistics ----
 
-bool TrafficCore::IsDuplicate(int32_t a, int32_t b) const {
-  return traffic::IsDuplicate(model_, Rule(), a, b);
-}
+bool TrafficCore::IsDuplicate(int32_t a, int32_t b) const { return traffic::IsDuplicate(model_, Rule(), a, b); }
 
 SensorFigures TrafficCore::Figures(uint16_t s, uint8_t r, uint8_t e) {
   if (WalkStatistics) return FiguresByWalk(model_, Rule(), s, r, e);
@@ -288,9 +284,7 @@ TrafficCore::PathFigures TrafficCore::RecomputeSensor(uint16_t s, uint8_t r, uin
 
 NodeTotals TrafficCore::EntryTotals(uint8_t e) { return entryTotals_.Totals(e, clock_.Now()); }
 
-NodeTotals TrafficCore::RepeaterTotals(uint8_t r) {
-  return repeaterTotals_.Totals(r, clock_.Now());
-}
+NodeTotals TrafficCore::RepeaterTotals(uint8_t r) { return repeaterTotals_.Totals(r, clock_.Now()); }
 
 void TrafficCore::ShowSensor(uint16_t s, uint8_t r, uint8_t e) {
   SensorShow show{};

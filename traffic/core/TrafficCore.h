@@ -21,9 +21,9 @@
 
 namespace traffic {
 
-constexpr int32_t ExpiryAgeSec = 1800;      // receptions older than this are dropped
-constexpr int ExpiryPeriodMs = 1000;        // tick period up to 100 sensors
-constexpr int BusyExpiryPeriodMs = 3000;    // tick period once more sensors are known
+constexpr int32_t ExpiryAgeSec = 1800;    // receptions older than this are dropped
+constexpr int ExpiryPeriodMs = 1000;      // tick period up to 100 sensors
+constexpr int BusyExpiryPeriodMs = 3000;  // tick period once more sensors are known
 constexpr int BusySensorCount = 100;
 
 class TrafficCore : public ReadingSink {

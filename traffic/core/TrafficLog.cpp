@@ -57,8 +57,7 @@ bool RunNumberOf(const std::string& name, int32_t& number) {
 // "%3.1f" without the C locale: Qt sets the user's locale, which may use a comma.
 std::string FormatRunAvg(float value) {
   char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
-                                 std::chars_format::fixed, 1);
+  const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 1);
   std::string text(buf, res.ptr);
   if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
   return text;
@@ -66,9 +65,7 @@ std::string FormatRunAvg(float value) {
 
 }  // namespace
 
-std::string LogBaseName(const std::string& programPath) {
-  return toolkit::ReplaceExtension(programPath, LogExt);
-}
+std::string LogBaseName(const std::string& programPath) { return toolkit::ReplaceExtension(programPath, LogExt); }
 
 std::string MakeLogFileName(const std::string& base) {
   const std::string dir = DirPart(base);
@@ -86,12 +83,10 @@ std::string MakeLogFileName(const std::string& base) {
   // names without a number at the fixed place count as 0.
   int32_t highest = 0;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end;
-       it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
     int32_t number = 0;
-    if (Matches(entry, prefix, ext) && RunNumberOf(entry, number) && number > highest)
-      highest = number;
+    if (Matches(entry, prefix, ext) && RunNumberOf(entry, number) && number > highest) highest = number;
   }
   char run[16];
   std::snprintf(run, sizeof run, "%2.2d", highest + 1);
@@ -135,8 +130,7 @@ bool TrafficLog::OpenFile(const std::string& fileName, bool& created) {
 
   fd_ = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode);
   created = fd_ >= 0;
-  if (!created && errno == EEXIST)
-    fd_ = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (!created && errno == EEXIST) fd_ = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd_ < 0) {
     lastErrno_ = errno;
     return false;
@@ -157,7 +151,8 @@ bool TrafficLog::Append(const std::string& text) {
   lastErrno_ = errno != 0 ? errno : ENOSPC;
   // A short write (full disk, size limit) would leave half a row for the next
   // block to continue: cut the file back to what it was.
-  if (::ftruncate(fd_, st.st_size) != 0) { /* nothing more to do */ }
+  if (::ftruncate(fd_, st.st_size) != 0) { /* nothing more to do */
+  }
   return false;
 }
 
@@ -188,8 +183,7 @@ int TrafficLog::Close() {
   return 1;
 }
 
-int TrafficLog::WriteLog(const std::string& fileName, const TrafficModel& model,
-                       toolkit::DateTime tickTime) {
+int TrafficLog::WriteLog(const std::string& fileName, const TrafficModel& model, toolkit::DateTime tickTime) {
   return WriteBlock(fileName, model, tickTime).Written ? 1 : 0;
 }
 
@@ -212,8 +206,7 @@ LogBlockResult TrafficLog::WriteBlock(const std::string& fileName, const Traffic
 }
 
 std::string LogBlockFailureText(const std::string& fileName, const std::string& reason) {
-  return "Unable to write to " + fileName + ": " + reason +
-         ". The log block is lost; the next log tick tries again.";
+  return "Unable to write to " + fileName + ": " + reason + ". The log block is lost; the next log tick tries again.";
 }
 
 }  // namespace traffic

@@ -53,11 +53,9 @@ class TrafficLog {
   // one write (with the header first when the file is new). 1 when written; 0 when
   // the file cannot be opened or the block cannot be written whole, in which case
   // the file is left as it was and the next tick tries again.
-  static int WriteLog(const std::string& fileName, const TrafficModel& model,
-                      toolkit::DateTime tickTime);
+  static int WriteLog(const std::string& fileName, const TrafficModel& model, toolkit::DateTime tickTime);
   // The same block, telling why it failed.
-  static LogBlockResult WriteBlock(const std::string& fileName, const TrafficModel& model,
-                                   toolkit::DateTime tickTime);
+  static LogBlockResult WriteBlock(const std::string& fileName, const TrafficModel& model, toolkit::DateTime tickTime);
 
  private:
   // Opens fileName for appending; created tells whether it did not exist before.

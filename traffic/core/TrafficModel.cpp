@@ -18,8 +18,7 @@ int CompareSerialRecords(const void* a, const void* b) {
 }
 
 int CompareSerialKey(const void* key, const void* data) {
-  return CompareSerials(*static_cast<const int64_t*>(key),
-                        static_cast<const SensorRecord*>(data)->SerialNumber);
+  return CompareSerials(*static_cast<const int64_t*>(key), static_cast<const SensorRecord*>(data)->SerialNumber);
 }
 
 // First probe of a serial: Fibonacci hashing spreads consecutive serials apart.
@@ -39,8 +38,8 @@ TrafficModel::TrafficModel() {
   std::memset(Sensors, 0, sizeof Sensors);
   std::memset(Reads, 0, sizeof Reads);
   for (int i = 0; i < MaxSensors; ++i) {
-    SerialIndexNodes[i] = toolkit::TreeNode{
-        nullptr, i + 1 < MaxSensors ? &SerialIndexNodes[i + 1] : nullptr, nullptr, nullptr};
+    SerialIndexNodes[i] =
+        toolkit::TreeNode{nullptr, i + 1 < MaxSensors ? &SerialIndexNodes[i + 1] : nullptr, nullptr, nullptr};
   }
   SerialIndex.SetNodePool(&SerialIndexNodes[0]);
   SerialIndex.CompareDD = CompareSerialRecords;
@@ -136,8 +135,7 @@ void TrafficModel::ClearTables() {
 uint8_t SensorRecord::EntrySlot(uint8_t id) const { return IndexOfId(id, EntryIds, EntryCount); }
 
 uint8_t SensorRecord::RepeaterSlot(char letter) const {
-  return IndexOfId(static_cast<uint8_t>(letter), reinterpret_cast<const uint8_t*>(RepeaterIds),
-                   RepeaterCount);
+  return IndexOfId(static_cast<uint8_t>(letter), reinterpret_cast<const uint8_t*>(RepeaterIds), RepeaterCount);
 }
 
 uint8_t IndexOfId(uint8_t id, const uint8_t* ids, uint8_t n) {
@@ -148,9 +146,8 @@ uint8_t IndexOfId(uint8_t id, const uint8_t* ids, uint8_t n) {
 }
 
 TableSizes ModelTableSizes() {
-  return TableSizes{sizeof(TrafficModel::Entries), sizeof(TrafficModel::Repeaters),
-                    sizeof(TrafficModel::Sensors), sizeof(TrafficModel::SerialIndexNodes),
-                    sizeof(TrafficModel::Reads)};
+  return TableSizes{sizeof(TrafficModel::Entries), sizeof(TrafficModel::Repeaters), sizeof(TrafficModel::Sensors),
+                    sizeof(TrafficModel::SerialIndexNodes), sizeof(TrafficModel::Reads)};
 }
 
 }  // namespace traffic

@@ -21,13 +21,13 @@ constexpr int MaxEntries = 32;
 constexpr int MaxRepeaters = 64;
 constexpr int MaxSensors = 2000;
 constexpr int MaxReads = 80000;
-constexpr int EntrySlots = 4;     // entry points remembered per sensor
-constexpr int RepeaterSlots = 16; // repeaters remembered per sensor
-constexpr int EntryNameWidth = 39;   // field width; names hold at most 33 characters
+constexpr int EntrySlots = 4;       // entry points remembered per sensor
+constexpr int RepeaterSlots = 16;   // repeaters remembered per sensor
+constexpr int EntryNameWidth = 39;  // field width; names hold at most 33 characters
 constexpr int NameLength = 33;
 constexpr int SensorNameWidth = 33;
-constexpr int PayloadSize = 11;      // packet bytes 0..10
-constexpr uint16_t NoGap = 65535;    // MinGap before any gap was measured
+constexpr int PayloadSize = 11;    // packet bytes 0..10
+constexpr uint16_t NoGap = 65535;  // MinGap before any gap was measured
 
 struct SensorStats {
   toolkit::DateTime LastTime;

@@ -55,8 +55,8 @@ std::vector<int> ReadSizes(const toolkit::IniSnapshot& ini, const char* key, std
   for (std::size_t start = 0; !text.empty();) {
     const std::size_t comma = text.find(',', start);
     int32_t value = 0;
-    if (!toolkit::TryStrToInt(toolkit::Trim(text.substr(start, comma - start)), value) ||
-        value < 0 || value > MaxPixels)
+    if (!toolkit::TryStrToInt(toolkit::Trim(text.substr(start, comma - start)), value) || value < 0 ||
+        value > MaxPixels)
       return {};
     sizes.push_back(value);
     if (comma == std::string::npos) break;
@@ -116,8 +116,8 @@ WindowLayout LayoutIn(const toolkit::IniSnapshot& ini) {
   const int unset = std::numeric_limits<int>::min();
   const int left = ini.ReadInteger(WindowSection, KeyLeft, unset);
   const int top = ini.ReadInteger(WindowSection, KeyTop, unset);
-  if (width > 0 && height > 0 && width <= MaxPixels && height <= MaxPixels && left != unset &&
-      top != unset && std::abs(left) <= MaxPixels && std::abs(top) <= MaxPixels)
+  if (width > 0 && height > 0 && width <= MaxPixels && height <= MaxPixels && left != unset && top != unset &&
+      std::abs(left) <= MaxPixels && std::abs(top) <= MaxPixels)
     layout.Geometry = WindowGeometry{left, top, width, height};
   layout.Maximized = ini.ReadBool(WindowSection, KeyMaximized, false);
   layout.ListTreeSizes = ReadSizes(ini, KeyListTreeSizes, SplitterPanes);
@@ -140,18 +140,14 @@ WindowLayout LayoutIn(const toolkit::IniSnapshot& ini) {
 
 }  // namespace
 
-std::string SettingsFileName(const std::string& programPath) {
-  return toolkit::ReplaceExtension(programPath, ".INI");
-}
+std::string SettingsFileName(const std::string& programPath) { return toolkit::ReplaceExtension(programPath, ".INI"); }
 
 TrafficSettings::TrafficSettings(const std::string& programPath, const std::string& iniFile)
     : ini_(iniFile.empty() ? SettingsFileName(programPath) : iniFile) {}
 
 StartSettings TrafficSettings::ReadAll() const {
   const toolkit::IniSnapshot ini = ini_.Load();
-  const auto integer = [&ini](const char* key, int def) {
-    return ini.ReadInteger(SettingsSection, key, def);
-  };
+  const auto integer = [&ini](const char* key, int def) { return ini.ReadInteger(SettingsSection, key, def); };
   return {
       .DuplicateTimeSec = std::max(0, integer(KeyDuplicateTimeSec, DefaultDuplicateTimeSec)),
       .DuplicateCRCCheck = ini.ReadBool(SettingsSection, KeyDuplicateCRCCheck, DefaultDuplicateCRCCheck),

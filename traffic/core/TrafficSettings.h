@@ -34,17 +34,17 @@ std::string SettingsFileName(const std::string& programPath);
 // not bound are clamped, so no user divides by zero or runs a timer with a negative
 // period.
 struct StartSettings {
-  int DuplicateTimeSec = DefaultDuplicateTimeSec;  // below 0 gives 0 (same second only)
+  int DuplicateTimeSec = DefaultDuplicateTimeSec;     // below 0 gives 0 (same second only)
   bool DuplicateCRCCheck = DefaultDuplicateCRCCheck;  // 0 off, other integers on
-  int LogRateSec = DefaultLogRateSec;      // below 0 gives 0 (off), at most MaxLogRateSec
-  int Points2Average = DefaultPoints2Average;  // below 1 gives 1 (the average divides by it)
-  int ReconnectSec = DefaultReconnectSec;  // below 0 gives 0 (off)
-  double SilenceFactor = DefaultSilenceFactor;  // 0 (or below): no silence alarm; else at least 1
-  int SilenceMinSec = DefaultSilenceMinSec;     // below 0 gives 0
-  std::vector<std::string> IPAddresses;    // the newest MaxIPAddresses, oldest first
-  WindowLayout Layout;                     // the main window's, from [Window]
-  std::string Problem;  // what to tell the user about the file, once; "" when read whole
-  bool Refused = false;  // the file was not read: defaults apply, and it is never written
+  int LogRateSec = DefaultLogRateSec;                 // below 0 gives 0 (off), at most MaxLogRateSec
+  int Points2Average = DefaultPoints2Average;         // below 1 gives 1 (the average divides by it)
+  int ReconnectSec = DefaultReconnectSec;             // below 0 gives 0 (off)
+  double SilenceFactor = DefaultSilenceFactor;        // 0 (or below): no silence alarm; else at least 1
+  int SilenceMinSec = DefaultSilenceMinSec;           // below 0 gives 0
+  std::vector<std::string> IPAddresses;               // the newest MaxIPAddresses, oldest first
+  WindowLayout Layout;                                // the main window's, from [Window]
+  std::string Problem;                                // what to tell the user about the file, once; "" when read whole
+  bool Refused = false;                               // the file was not read: defaults apply, and it is never written
 };
 
 class TrafficSettings {

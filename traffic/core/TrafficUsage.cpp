@@ -18,8 +18,7 @@ toolkit::ProgramHelp TrafficProgramHelp() {
       .Name = Program,
       .Version = SNT_VERSION,
       .Summary = "monitor the radio traffic of a wireless sensor network",
-      .Synopsis = {"[-Aaddress[:port]]... [-I[port]]... [--record FILE]",
-                   "--headless SOURCE... [OPTION]...",
+      .Synopsis = {"[-Aaddress[:port]]... [-I[port]]... [--record FILE]", "--headless SOURCE... [OPTION]...",
                    "--help | --version"},
       .Description =
           {"Traffic reads the packet lines that receivers send over serial ports and TCP, checks and decodes "
@@ -30,24 +29,26 @@ toolkit::ProgramHelp TrafficProgramHelp() {
            "sources, links given by -A, -I and --serial or one capture given by --replay, and ends on SIGINT or "
            "SIGTERM, or when the replay ends."},
       .Options = {},
-      .Files =
-          {{"Traffic.INI",
-            "Settings: [Settings] DuplicateTimeSec, DuplicateCRCCheck, LogRateSec, Points2Average, "
-            "ReconnectSec; remembered endpoints under [IP Addresses]; serial devices under [Serial Ports]; the "
-            "window's size and columns under [Window]. Beside the program while its folder can be written, else "
-            "in ~/.config/Traffic."},
-           {"Traffic_NN.LOG",
-            "The log of run NN, written every LogRateSec seconds when LogRateSec is above 0; beside the program, "
-            "else in ~/.local/share/Traffic."},
-           {"Traffic.err", "Errors the program met, one line each; where the log files go."}},
+      .Files = {{"Traffic.INI",
+                 "Settings: [Settings] DuplicateTimeSec, DuplicateCRCCheck, LogRateSec, Points2Average, "
+                 "ReconnectSec; remembered endpoints under [IP Addresses]; serial devices under [Serial Ports]; the "
+                 "window's size and columns under [Window]. Beside the program while its folder can be written, else "
+                 "in ~/.config/Traffic."},
+                {"Traffic_NN.LOG",
+                 "The log of run NN, written every LogRateSec seconds when LogRateSec is above 0; beside the program, "
+                 "else in ~/.local/share/Traffic."},
+                {"Traffic.err", "Errors the program met, one line each; where the log files go."}},
       .ExitStatus = {{"0", "The window was closed; --help or --version; a headless run ended."},
-                     {"1", "An unknown option or one without its value (the window does not open); a headless "
-                           "run failed while running, or every link was lost."},
-                     {"2", "A headless run cannot start: an unknown or bad option, no source, or a source or "
-                           "file that cannot be opened."}},
+                     {"1",
+                      "An unknown option or one without its value (the window does not open); a headless "
+                      "run failed while running, or every link was lost."},
+                     {"2",
+                      "A headless run cannot start: an unknown or bad option, no source, or a source or "
+                      "file that cannot be opened."}},
       .SeeAlso = {"Discover(1)", "ReceiverSim(1)"},
-      .Footer = "The window's Help menu and F1 show the full help: the windows, the statistics and their "
-                "units, the settings, the file formats and troubleshooting.",
+      .Footer =
+          "The window's Help menu and F1 show the full help: the windows, the statistics and their "
+          "units, the settings, the file formats and troubleshooting.",
   };
   for (const OptionEntry& option : TrafficOptions) {
     if (option.Help[0] == '\0') continue;

@@ -23,11 +23,11 @@ struct SensorShow {
   uint16_t Sensor;
   uint8_t Repeater;
   uint8_t Entry;
-  PathStats RepeaterStats;  // this sensor's receptions through Repeater
-  PathStats EntryStats;     // ... and through Entry
+  PathStats RepeaterStats;    // this sensor's receptions through Repeater
+  PathStats EntryStats;       // ... and through Entry
   NodeTotals RepeaterTotals;  // valid when Repeater != 255
   NodeTotals EntryTotals;     // valid when Entry != 255
-  int32_t Age;               // seconds since Stats.LastTime; -1 when toolkit::NeverTime
+  int32_t Age;                // seconds since Stats.LastTime; -1 when toolkit::NeverTime
 };
 
 class TrafficView {

@@ -155,7 +155,8 @@ std::string WalkCsvRow(const WalkReception& reception, int32_t count) {
   const std::string repeater = reception.Repeater ? std::string(1, reception.Repeater) : std::string();
   return CsvQuote(toolkit::FormatDateTime(WalkTimePattern, reception.Time)) + ',' +
          CsvQuote(SerialNumberText(reception.SerialNumber)) + ',' + CsvQuote(CsvSafeText(reception.Name)) + ',' +
-         CsvQuote(CsvSafeText(reception.EntryName)) + ',' + CsvQuote(CsvSafeText(repeater)) + ',' + std::to_string(count);
+         CsvQuote(CsvSafeText(reception.EntryName)) + ',' + CsvQuote(CsvSafeText(repeater)) + ',' +
+         std::to_string(count);
 }
 
 }  // namespace traffic

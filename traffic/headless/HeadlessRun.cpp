@@ -48,11 +48,7 @@ std::string FileNameOf(const std::string& path) {
 }  // namespace
 
 HeadlessRun::HeadlessRun(const HeadlessSetup& setup, QObject* parent)
-    : QObject(parent),
-      setup_(setup),
-      options_(setup_.Options),
-      clock_(*setup.Clock),
-      view_(new HeadlessView(this)) {
+    : QObject(parent), setup_(setup), options_(setup_.Options), clock_(*setup.Clock), view_(new HeadlessView(this)) {
   connect(view_, &HeadlessView::message, this, &HeadlessRun::Say);
   connect(view_, &HeadlessView::expiryPeriodChanged, this, [this](int ms) {
     if (expiryTimer_.interval() != ms) expiryTimer_.setInterval(ms);
@@ -99,8 +95,7 @@ void HeadlessRun::ReadSettings() {
   if (!options_.IniFile.empty()) {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(options_.IniFile, ec);
-    if (!std::filesystem::exists(status))
-      CannotStart("the settings file " + options_.IniFile + " does not exist");
+    if (!std::filesystem::exists(status)) CannotStart("the settings file " + options_.IniFile + " does not exist");
     if (!std::filesystem::is_regular_file(status))
       CannotStart("the settings file " + options_.IniFile +
                   " is no regular file (a folder, a FIFO or a device); name a settings file");
@@ -142,8 +137,8 @@ void HeadlessRun::OpenReplay() {
   connect(player_, &ReplayPlayer::logTickDue, this, &HeadlessRun::OnLogTick);
   connect(player_, &ReplayPlayer::recordSkipped, this, [this](qint64 lineNumber, const QString& problem) {
     ++counts_.Skipped;
-    Say(options_.ReplayFile + ":" + std::to_string(lineNumber) + ": record skipped: " +
-        problem.toLatin1().toStdString());
+    Say(options_.ReplayFile + ":" + std::to_string(lineNumber) +
+        ": record skipped: " + problem.toLatin1().toStdString());
   });
   connect(player_, &ReplayPlayer::finished, this, [this] { Stop(ExitDone); });
   connect(player_, &ReplayPlayer::failed, this, [this](const QString& message) {
@@ -182,8 +177,7 @@ void HeadlessRun::OpenLink(ReceiverLink& link) {
   auto opened = std::make_shared<bool>(false);
   auto lossReason = std::make_shared<std::string>();  // said with the loss that follows
   ++linksOpening_;
-  connect(&link, &ReceiverLink::lost, this,
-          [lossReason](const std::string& reason, bool) { *lossReason = reason; });
+  connect(&link, &ReceiverLink::lost, this, [lossReason](const std::string& reason, bool) { *lossReason = reason; });
   connect(&link, &ReceiverLink::problem, this, &HeadlessRun::Say);
   connect(&link, &ReceiverLink::stateChanged, this, [this, &link, opened, lossReason](LinkState state) {
     if (stopped_) return;
@@ -311,20 +305,21 @@ void HeadlessRun::WriteSummary(int& exitCode) {
       if (exitCode == ExitDone) exitCode = ExitFailed;
     }
   }
-  std::string line = "Traffic: " + std::to_string(counts_.Lines) + " lines, " +
-                     std::to_string(counts_.Accepted) + " readings, " +
-                     std::to_string(counts_.Malformed + counts_.CheckFailed) + " rejected (" +
+  std::string line = "Traffic: " + std::to_string(counts_.Lines) + " lines, " + std::to_string(counts_.Accepted) +
+                     " readings, " + std::to_string(counts_.Malformed + counts_.CheckFailed) + " rejected (" +
                      std::to_string(counts_.Malformed) + " malformed, " + std::to_string(counts_.CheckFailed) +
                      " failed the check), " + std::to_string(setup_.Model->SensorCount) + " sensors";
   if (counts_.Skipped > 0) line += ", " + std::to_string(counts_.Skipped) + " capture records skipped";
   line += "\n";
   // Beside JSON lines the summary would be one line that is not JSON: it goes to stderr.
-  if (!toolkit::WriteAll(options_.Json ? setup_.ErrFd : setup_.OutFd, line)) { /* nowhere else to say it */ }
+  if (!toolkit::WriteAll(options_.Json ? setup_.ErrFd : setup_.OutFd, line)) { /* nowhere else to say it */
+  }
 }
 
 void HeadlessRun::Say(const std::string& text) {
   const std::string line = toolkit::FormatDateTime(MessageTimePattern, clock_.Now()) + text + "\n";
-  if (!toolkit::WriteAll(setup_.ErrFd, line)) { /* stderr is gone: nothing more to do */ }
+  if (!toolkit::WriteAll(setup_.ErrFd, line)) { /* stderr is gone: nothing more to do */
+  }
 }
 
 }  // namespace traffic

@@ -97,7 +97,7 @@ class HeadlessRun : public QObject {
   int reconnectSec_ = 0;  // lost links tried again after this, 0: the run ends instead
   std::string logFileName_;
   bool logProblemSaid_ = false;  // the last block failed and that was said
-  std::string out_;  // JSON lines not yet written
+  std::string out_;              // JSON lines not yet written
   Counts counts_;
   int linksOpen_ = 0;
   int linksOpening_ = 0;  // links not yet open for the first time

@@ -16,7 +16,8 @@ constexpr int StopSignalNumbers[] = {SIGINT, SIGTERM};
 void OnSignal(int signalNumber) {
   const auto byte = static_cast<unsigned char>(signalNumber);
   const int saved = errno;
-  if (::write(signalPipe[1], &byte, 1) < 0) { /* a full pipe already holds a stop */ }
+  if (::write(signalPipe[1], &byte, 1) < 0) { /* a full pipe already holds a stop */
+  }
   errno = saved;
 }
 

@@ -43,8 +43,7 @@ void LinkList::Adopt(ReceiverLink* link) {
   connect(link, &ReceiverLink::lineReceived, this, [this, link](const std::string& line) {
     emit lineReceived(line, LineOrigin{EntryOrdinalOf(*link), link->Description()}, link);
   });
-  connect(link, &ReceiverLink::stateChanged, this,
-          [this, link](LinkState state) { ShowState(*link, state); });
+  connect(link, &ReceiverLink::stateChanged, this, [this, link](LinkState state) { ShowState(*link, state); });
   connect(link, &ReceiverLink::message, this, &LinkList::message);
   connect(link, &ReceiverLink::problem, this, &LinkList::problem);
   connect(watch, &LinkSupervisor::problem, this, &LinkList::problem);
@@ -65,9 +64,7 @@ void LinkList::Forget(ReceiverLink* link) {
   emit statusChanged();
 }
 
-bool LinkList::IsWaiting(const Entry& entry) const {
-  return entry.Watch->Reconnecting() && entry.Position < 0;
-}
+bool LinkList::IsWaiting(const Entry& entry) const { return entry.Watch->Reconnecting() && entry.Position < 0; }
 
 std::vector<ReceiverLink*> LinkList::Waiting() const {
   std::vector<ReceiverLink*> waiting;
@@ -144,8 +141,7 @@ uint8_t LinkList::EntryOrdinalOf(const ReceiverLink& link) const {
 }
 
 LinkList::Entry* LinkList::EntryOf(const ReceiverLink& link) {
-  const auto it = std::find_if(entries_.begin(), entries_.end(),
-                               [&link](const Entry& e) { return e.Link == &link; });
+  const auto it = std::find_if(entries_.begin(), entries_.end(), [&link](const Entry& e) { return e.Link == &link; });
   return it == entries_.end() ? nullptr : &*it;
 }
 

@@ -60,8 +60,7 @@ class LinkList : public QObject {
   void CountLine(const ReceiverLink& link, DecodeResult result);
 
  signals:
-  void lineReceived(const std::string& line, const traffic::LineOrigin& origin,
-                    const traffic::ReceiverLink* link);
+  void lineReceived(const std::string& line, const traffic::LineOrigin& origin, const traffic::ReceiverLink* link);
   // Something the user should read in the log pane.
   void message(const std::string& text);
   // A link failed to open or was lost: a log-pane line naming it and the reason.
@@ -98,7 +97,7 @@ class LinkList : public QObject {
   const toolkit::Clock& clock_;
   int localRelayPort_ = DefaultRelayPort;
   int reconnectSec_ = 0;
-  std::vector<Entry> entries_;        // in the order the links were made
+  std::vector<Entry> entries_;         // in the order the links were made
   std::vector<ReceiverLink*> listed_;  // the open ones, in the order they opened
 };
 

@@ -23,19 +23,18 @@ std::string OpenFailureText(int port, const std::string& device, const QSerialPo
   const std::string head = "Cannot open serial port " + std::to_string(port) + " (" + device + "): ";
   switch (serial.error()) {
     case QSerialPort::DeviceNotFoundError:
-      return head + "the device does not exist. Check that the receiver is plugged in, or choose "
-                    "its device in the Serial dialog or under [Serial Ports] in the settings file.";
+      return head +
+             "the device does not exist. Check that the receiver is plugged in, or choose "
+             "its device in the Serial dialog or under [Serial Ports] in the settings file.";
     case QSerialPort::PermissionError: {
       if (access(device.c_str(), R_OK | W_OK) == 0)
         return head + "the device is in use by another program. Close that program and try again.";
       std::string group = OwningGroup(device);
       if (group.empty()) group = "dialout";
       return head + "permission denied. The user must be a member of the group '" + group +
-             "' that owns the device (sudo usermod -aG " + group +
-             " $USER, then log in again).";
+             "' that owns the device (sudo usermod -aG " + group + " $USER, then log in again).";
     }
-    default:
-      return head + serial.errorString().toStdString();
+    default: return head + serial.errorString().toStdString();
   }
 }
 }  // namespace
@@ -43,17 +42,12 @@ std::string OpenFailureText(int port, const std::string& device, const QSerialPo
 SerialLink::SerialLink(int port, const std::string& device, QObject* parent)
     : ReceiverLink(parent), serial_(new QSerialPort(this)), port_(port), device_(device) {
   connect(serial_, &QSerialPort::readyRead, this, &SerialLink::PortReadyRead);
-  connect(serial_, &QSerialPort::errorOccurred, this,
-          [this](QSerialPort::SerialPortError error) { PortError(error); });
+  connect(serial_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) { PortError(error); });
 }
 
-std::string SerialLink::Description() const {
-  return openedOnce_ ? "Serial: " + std::to_string(port_) : "Serial: NA";
-}
+std::string SerialLink::Description() const { return openedOnce_ ? "Serial: " + std::to_string(port_) : "Serial: NA"; }
 
-std::string SerialLink::StatusName() const {
-  return "Serial: " + std::to_string(port_) + " (" + device_ + ")";
-}
+std::string SerialLink::StatusName() const { return "Serial: " + std::to_string(port_) + " (" + device_ + ")"; }
 
 void SerialLink::Open() {
   serial_->setPortName(QString::fromLocal8Bit(device_.c_str()));
@@ -97,15 +91,12 @@ void SerialLink::Lose(const std::string& reason) {
 
 void SerialLink::PortError(int error) {
   switch (error) {
-    case QSerialPort::NoError:
-      return;
+    case QSerialPort::NoError: return;
     case QSerialPort::ResourceError:  // unplugged: the port is gone
     case QSerialPort::ReadError:      // a hung-up pseudo terminal reads end-of-file forever
       Lose(serial_->errorString().toStdString() + " (closed or unplugged)");
       return;
-    case QSerialPort::UnsupportedOperationError:
-      serial_->clearError();
-      return;
+    case QSerialPort::UnsupportedOperationError: serial_->clearError(); return;
     default:
       if (!serial_->isOpen()) return;  // open failures are raised by Open
       emit message(Description() + ": " + serial_->errorString().toStdString());

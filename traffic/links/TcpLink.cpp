@@ -21,11 +21,7 @@ constexpr const char* ClosedByPeer = "The receiver closed the connection";
 // The socket and the timer are children: they go with the link, after its connections
 // to them are gone.
 TcpLink::TcpLink(const std::string& host, int port, QObject* parent)
-    : ReceiverLink(parent),
-      socket_(new QTcpSocket(this)),
-      keepAlive_(new QTimer(this)),
-      host_(host),
-      port_(port) {
+    : ReceiverLink(parent), socket_(new QTcpSocket(this)), keepAlive_(new QTimer(this)), host_(host), port_(port) {
   connect(socket_, &QTcpSocket::connected, this, &TcpLink::Connected);
   connect(socket_, &QTcpSocket::disconnected, this, &TcpLink::Disconnected);
   connect(socket_, &QTcpSocket::readyRead, this, &TcpLink::ReadAvailable);

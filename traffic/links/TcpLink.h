@@ -13,7 +13,10 @@ class QTimer;
 namespace traffic {
 
 // STX 'U' 'S' CR: keeps the receiver's session alive.
-inline constexpr std::string_view KeepAlive{"\x02" "US\r", 4};
+inline constexpr std::string_view KeepAlive{
+    "\x02"
+    "US\r",
+    4};
 
 class TcpLink : public ReceiverLink {
   Q_OBJECT
