@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EarlyExitChecks.h"
 #include "discover/core/DiscoverOptions.h"
 #include "discover/core/DiscoverUsage.h"
 #include "toolkit/Version.h"
@@ -141,12 +142,7 @@ TEST(ListingOptions, SpellingsAreIgnoredByTheWindowRules) {
 // What the command line answers before anything starts: argument vectors to the exit
 // code and what is printed; none where the program goes on.
 TEST(AnswerBeforeStart, HelpVersionAndBadOptions) {
-  const struct {
-    std::vector<std::string> args;
-    std::optional<int> code;
-    const char* out;  // the start of standard output
-    const char* err;  // standard error
-  } cases[] = {
+  const EarlyExitCase cases[] = {
       {{}, std::nullopt, "", ""},
       {{"/S", "/p6768", "--list", "--seconds=3", "--json"}, std::nullopt, "", ""},
       // What the window passes over stays passed over.
@@ -170,16 +166,7 @@ TEST(AnswerBeforeStart, HelpVersionAndBadOptions) {
        "Discover: --seconds needs a number of seconds, for example --seconds 10.\n"
        "Try 'Discover --help' for the options.\n"},
   };
-  for (const auto& c : cases) {
-    std::string shown;
-    for (const auto& a : c.args) shown += a + " ";
-    const std::optional<toolkit::EarlyExit> answer = AnswerBeforeStart(ParseListingOptions(c.args));
-    ASSERT_EQ(answer.has_value(), c.code.has_value()) << shown;
-    if (!answer) continue;
-    EXPECT_EQ(answer->Code, *c.code) << shown;
-    EXPECT_EQ(answer->Out.substr(0, std::string(c.out).size()), c.out) << shown;
-    EXPECT_EQ(answer->Err, c.err) << shown;
-  }
+  for (const EarlyExitCase& c : cases) ExpectEarlyExit(c, AnswerBeforeStart(ParseListingOptions(c.args)));
 }
 
 // --help and the manual page list every option of the table, the settings file and the
@@ -187,14 +174,7 @@ TEST(AnswerBeforeStart, HelpVersionAndBadOptions) {
 TEST(AnswerBeforeStart, UsageAndManualPageListEveryOption) {
   const std::string usage = AnswerBeforeStart(ParseListingOptions({"--help"}))->Out;
   const std::string page = AnswerBeforeStart(ParseListingOptions({"--man"}))->Out;
-  for (const OptionEntry& option : DiscoverOptions) {
-    std::string roffName;
-    for (const char c : std::string(option.Name)) roffName += c == '-' ? std::string("\\-") : std::string(1, c);
-    const bool listed = option.Help[0] != '\0';
-    EXPECT_EQ(usage.find("  " + std::string(option.Name)) != std::string::npos, listed) << option.Name;
-    EXPECT_EQ(page.find(".B" + std::string(option.Argument[0] ? "I " : " ") + roffName) != std::string::npos, listed)
-        << option.Name;
-  }
+  ExpectUsageAndPageListTheOptions(usage, page, DiscoverOptions);
   for (const char* part : {"  /Pport ", "Discover.INI", "Exit status:\n  0 ", "\n  1 ", "\n  2 ", "With --list:"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
 }

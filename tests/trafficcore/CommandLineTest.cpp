@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EarlyExitChecks.h"
 #include "traffic/core/CommandLine.h"
 
 using namespace traffic;
@@ -151,12 +152,7 @@ namespace {
 // What the command line answers before anything starts: argument vectors to the exit
 // code and the start of what is printed; none where the program goes on.
 TEST(AnswerBeforeStart, HelpVersionAndBadOptions) {
-  const struct {
-    std::vector<std::string> args;
-    std::optional<int> code;
-    const char* out;  // the start of standard output
-    const char* err;  // standard error
-  } cases[] = {
+  const EarlyExitCase cases[] = {
       {{}, std::nullopt, "", ""},
       {{"-A10.0.0.9:1000", "-I2000", "--record", "day.cap"}, std::nullopt, "", ""},
       // The legacy window passes over what is no option of its table.
@@ -172,16 +168,7 @@ TEST(AnswerBeforeStart, HelpVersionAndBadOptions) {
       // The headless monitor refuses a bad option itself, with its own exit code.
       {{"--headless", "--replay", "a.cap", "--speed", "fast"}, std::nullopt, "", ""},
   };
-  for (const auto& c : cases) {
-    std::string shown;
-    for (const auto& a : c.args) shown += a + " ";
-    const std::optional<toolkit::EarlyExit> answer = AnswerBeforeStart(ParseCommandLine(c.args));
-    ASSERT_EQ(answer.has_value(), c.code.has_value()) << shown;
-    if (!answer) continue;
-    EXPECT_EQ(answer->Code, *c.code) << shown;
-    EXPECT_EQ(answer->Out.substr(0, std::string(c.out).size()), c.out) << shown;
-    EXPECT_EQ(answer->Err, c.err) << shown;
-  }
+  for (const EarlyExitCase& c : cases) ExpectEarlyExit(c, AnswerBeforeStart(ParseCommandLine(c.args)));
 }
 
 // --help and the manual page list every option the table parses, the settings file and
@@ -189,13 +176,7 @@ TEST(AnswerBeforeStart, HelpVersionAndBadOptions) {
 TEST(AnswerBeforeStart, UsageAndManualPageListEveryOption) {
   const std::string usage = AnswerBeforeStart(ParseCommandLine({"--help"}))->Out;
   const std::string page = AnswerBeforeStart(ParseCommandLine({"--man"}))->Out;
-  for (const OptionEntry& option : TrafficOptions) {
-    std::string roffName;
-    for (const char c : std::string(option.Name)) roffName += c == '-' ? std::string("\\-") : std::string(1, c);
-    const bool listed = option.Help[0] != '\0';
-    EXPECT_EQ(usage.find("  " + std::string(option.Name)) != std::string::npos, listed) << option.Name;
-    EXPECT_EQ(page.find(roffName) != std::string::npos, listed) << option.Name;
-  }
+  ExpectUsageAndPageListTheOptions(usage, page, TrafficOptions);
   for (const char* part :
        {"Traffic.INI", "Exit status:\n  0 ", "\n  1 ", "\n  2 ", "Without a window (with --headless):"})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
