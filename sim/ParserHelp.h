@@ -26,10 +26,8 @@ inline QCommandLineOption ManPageOption() {
 // also points to --help; it ends the program with 1.
 inline void ProcessCommandLine(QCommandLineParser& parser, const QCoreApplication& app) {
   if (!parser.parse(QCoreApplication::arguments())) {
-    const QByteArray name = QCoreApplication::applicationName().toLocal8Bit();
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", name.constData(),
-                 parser.errorText().toLocal8Bit().constData(), name.constData());
-    std::exit(EXIT_FAILURE);
+    std::exit(toolkit::Deliver(toolkit::RefuseOption(QCoreApplication::applicationName().toLocal8Bit().toStdString(),
+                                                     parser.errorText().toLocal8Bit().toStdString(), EXIT_FAILURE)));
   }
   parser.process(app);
 }

@@ -162,4 +162,19 @@ int Deliver(const EarlyExit& exit) {
   return exit.Code;
 }
 
+std::optional<EarlyExit> AnswerHelpOptions(const HelpOptions& asked, ProgramHelp (*describe)()) {
+  if (asked.Help) return EarlyExit{.Code = 0, .Out = UsageText(describe()), .Err = {}};
+  if (asked.Version) {
+    const ProgramHelp help = describe();
+    return EarlyExit{.Code = 0, .Out = help.Name + " " + help.Version + "\n", .Err = {}};
+  }
+  if (asked.ManPage) return EarlyExit{.Code = 0, .Out = ManPage(describe()), .Err = {}};
+  return std::nullopt;
+}
+
+EarlyExit RefuseOption(const std::string& program, const std::string& problem, int code) {
+  return EarlyExit{
+      .Code = code, .Out = {}, .Err = program + ": " + problem + "\nTry '" + program + " --help' for the options.\n"};
+}
+
 }  // namespace toolkit

@@ -2,6 +2,7 @@
 // What a program tells about itself on its command line: the usage text of --help and
 // the manual page (roff), both made from one description built from its option table,
 // and the answer that ends a run before it starts (help, version, a bad option).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,17 @@ struct EarlyExit {
 };
 // Prints the texts and gives back the code, for main to return.
 int Deliver(const EarlyExit& exit);
+
+// The options with which a program describes itself instead of running.
+struct HelpOptions {
+  bool Help = false;     // --help: the usage text
+  bool Version = false;  // --version: "Name version"
+  bool ManPage = false;  // --man: the manual page
+};
+// The answer to the first of them that is asked, in the order above, with exit code 0;
+// none when none is. describe builds the program's help only when it is needed.
+[[nodiscard]] std::optional<EarlyExit> AnswerHelpOptions(const HelpOptions& asked, ProgramHelp (*describe)());
+// A refused option: "Program: problem" on standard error, and where to read the options.
+[[nodiscard]] EarlyExit RefuseOption(const std::string& program, const std::string& problem, int code);
 
 }  // namespace toolkit

@@ -64,15 +64,11 @@ toolkit::ProgramHelp DiscoverProgramHelp() {
 }
 
 std::optional<toolkit::EarlyExit> AnswerBeforeStart(const ListingOptions& options) {
-  if (options.Help) return toolkit::EarlyExit{.Code = 0, .Out = UsageText(DiscoverProgramHelp()), .Err = {}};
-  if (options.Version)
-    return toolkit::EarlyExit{.Code = 0, .Out = std::string(Program) + " " + SNT_VERSION + "\n", .Err = {}};
-  if (options.ManPage) return toolkit::EarlyExit{.Code = 0, .Out = ManPage(DiscoverProgramHelp()), .Err = {}};
+  if (auto answer = toolkit::AnswerHelpOptions(
+          {.Help = options.Help, .Version = options.Version, .ManPage = options.ManPage}, DiscoverProgramHelp))
+    return answer;
   if (options.Error.empty()) return std::nullopt;
-  return toolkit::EarlyExit{
-      .Code = ExitBadOption,
-      .Out = {},
-      .Err = std::string(Program) + ": " + options.Error + "\nTry '" + Program + " --help' for the options.\n"};
+  return toolkit::RefuseOption(Program, options.Error, ExitBadOption);
 }
 
 }  // namespace discover

@@ -79,4 +79,21 @@ TEST(ProgramHelp, ManPageInRoff) {
     EXPECT_NE(page.find(part), std::string::npos) << part << "\nin:\n" << page;
 }
 
+// Help before version before the manual page, each ending the run with 0.
+TEST(ProgramHelp, HelpOptionsAnswerTheFirstAsked) {
+  EXPECT_FALSE(AnswerHelpOptions({}, Sample));
+  EXPECT_EQ(AnswerHelpOptions({.Help = true, .Version = true, .ManPage = true}, Sample)->Out, UsageText(Sample()));
+  const std::optional<EarlyExit> version = AnswerHelpOptions({.Version = true, .ManPage = true}, Sample);
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->Code, 0);
+  EXPECT_EQ(version->Out, "Tool 2.1.0\n");
+  EXPECT_EQ(version->Err, "");
+  EXPECT_EQ(AnswerHelpOptions({.ManPage = true}, Sample)->Out, ManPage(Sample()));
+
+  const EarlyExit refused = RefuseOption("Tool", "unknown option --x", 2);
+  EXPECT_EQ(refused.Code, 2);
+  EXPECT_EQ(refused.Out, "");
+  EXPECT_EQ(refused.Err, "Tool: unknown option --x\nTry 'Tool --help' for the options.\n");
+}
+
 }  // namespace

@@ -66,16 +66,13 @@ toolkit::ProgramHelp TrafficProgramHelp() {
 }
 
 std::optional<toolkit::EarlyExit> AnswerBeforeStart(const CommandLine& commandLine) {
-  if (commandLine.Help) return toolkit::EarlyExit{.Code = ExitDone, .Out = UsageText(TrafficProgramHelp()), .Err = {}};
-  if (commandLine.Version)
-    return toolkit::EarlyExit{.Code = ExitDone, .Out = std::string(Program) + " " + SNT_VERSION + "\n", .Err = {}};
-  if (commandLine.ManPage) return toolkit::EarlyExit{.Code = ExitDone, .Out = ManPage(TrafficProgramHelp()), .Err = {}};
+  if (auto answer = toolkit::AnswerHelpOptions(
+          {.Help = commandLine.Help, .Version = commandLine.Version, .ManPage = commandLine.ManPage},
+          TrafficProgramHelp))
+    return answer;
   // The headless monitor refuses its options with its own code, which services rely on.
   if (commandLine.Problems.empty() || commandLine.Headless) return std::nullopt;
-  return toolkit::EarlyExit{.Code = ExitBadOption,
-                            .Out = {},
-                            .Err = std::string(Program) + ": " + commandLine.Problems.front() + "\nTry '" + Program +
-                                   " --help' for the options.\n"};
+  return toolkit::RefuseOption(Program, commandLine.Problems.front(), ExitBadOption);
 }
 
 }  // namespace traffic
