@@ -1,5 +1,6 @@
 #include "traffic/HistoryWindow.h"
 
+#include "traffic/ChartParts.h"
 #include "traffic/ChartTime.h"
 #include "traffic/Latin1Text.h"
 
@@ -123,10 +124,7 @@ void HistoryWindow::BuildList() {
 }
 
 void HistoryWindow::BuildChart() {
-  chart_ = new QChart;
-  chart_->legend()->setAlignment(Qt::AlignBottom);
-  chart_->setMargins(QMargins(2, 2, 2, 2));
-  chart_->setBackgroundRoundness(0);
+  chart_ = NewPlainChart(Qt::AlignBottom);
   gapSeries_ = new QLineSeries;
   gapSeries_->setName("Gap (sec)");
   gapSeries_->setPointsVisible(true);
@@ -137,28 +135,12 @@ void HistoryWindow::BuildChart() {
   dupSeries_->setColor(Qt::red);
   chart_->addSeries(gapSeries_);
   chart_->addSeries(dupSeries_);
-  auto* x = new QDateTimeAxis;
-  auto* y = new QValueAxis;
-  y->setTitleText("Gap (sec)");
-  y->setLabelFormat("%d");
-  QFont small = x->labelsFont();
-  small.setPointSizeF(small.pointSizeF() * 0.8);
-  x->setLabelsFont(small);
-  y->setLabelsFont(small);
-  y->setTitleFont(small);
-  QFont legendFont = chart_->legend()->font();
-  legendFont.setPointSizeF(small.pointSizeF());
-  chart_->legend()->setFont(legendFont);
-  chart_->addAxis(x, Qt::AlignBottom);
-  chart_->addAxis(y, Qt::AlignLeft);
+  const TimeAxes axes = AddTimeAxes(chart_, "Gap (sec)");
   for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(gapSeries_), static_cast<QAbstractSeries*>(dupSeries_)}) {
-    s->attachAxis(x);
-    s->attachAxis(y);
+    s->attachAxis(axes.Time);
+    s->attachAxis(axes.Value);
   }
-  plot_ = new QChartView(chart_);
-  plot_->setObjectName("plot");
-  plot_->setRenderHint(QPainter::Antialiasing);
-  plot_->setMinimumHeight(PlotMinHeight);
+  plot_ = NewChartView(chart_, "plot", PlotMinHeight);
 }
 
 void HistoryWindow::ShowHistory(const TrafficModel& model, const SensorRecord* sensor, toolkit::DateTime now,

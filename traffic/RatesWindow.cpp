@@ -14,6 +14,7 @@
 
 #include "helpview/ContextHelp.h"
 #include "toolkit/Text.h"
+#include "traffic/ChartParts.h"
 #include "traffic/ChartTime.h"
 #include "traffic/Latin1Text.h"
 #include "traffic/core/HistoryAxes.h"
@@ -56,32 +57,12 @@ RatesWindow::RatesWindow(const TrafficModel& model, const ReceptionRates& rates,
 }
 
 RatesWindow::Plot RatesWindow::BuildPlot(const char* title, const char* name) {
-  auto* chart = new QChart;
+  QChart* chart = NewPlainChart(Qt::AlignRight);
   chart->setTitle(QString::fromLatin1(title));
-  chart->legend()->setAlignment(Qt::AlignRight);
-  chart->setMargins(QMargins(2, 2, 2, 2));
-  chart->setBackgroundRoundness(0);
-  auto* x = new QDateTimeAxis;
-  x->setFormat(QString::fromLatin1(TimeFormat));
-  x->setTickCount(TimeTicks);
-  auto* y = new QValueAxis;
-  y->setTitleText(QString::fromLatin1(RateTitle));
-  y->setLabelFormat("%d");
-  QFont small = x->labelsFont();
-  small.setPointSizeF(small.pointSizeF() * 0.8);
-  x->setLabelsFont(small);
-  y->setLabelsFont(small);
-  y->setTitleFont(small);
-  QFont legendFont = chart->legend()->font();
-  legendFont.setPointSizeF(small.pointSizeF());
-  chart->legend()->setFont(legendFont);
-  chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
-  auto* view = new QChartView(chart);
-  view->setObjectName(name);
-  view->setRenderHint(QPainter::Antialiasing);
-  view->setMinimumHeight(PlotMinHeight);
-  return {view, chart};
+  const TimeAxes axes = AddTimeAxes(chart, QString::fromLatin1(RateTitle));
+  axes.Time->setFormat(QString::fromLatin1(TimeFormat));
+  axes.Time->setTickCount(TimeTicks);
+  return {NewChartView(chart, name, PlotMinHeight), chart};
 }
 
 void RatesWindow::Refresh() {

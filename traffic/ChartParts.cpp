@@ -1,0 +1,50 @@
+#include "traffic/ChartParts.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QLegend>
+#include <QValueAxis>
+
+namespace traffic {
+
+namespace {
+constexpr int ChartMargin = 2;
+constexpr qreal SmallTypeScale = 0.8;
+}  // namespace
+
+QChart* NewPlainChart(Qt::Alignment legendSide) {
+  auto* chart = new QChart;
+  chart->legend()->setAlignment(legendSide);
+  chart->setMargins(QMargins(ChartMargin, ChartMargin, ChartMargin, ChartMargin));
+  chart->setBackgroundRoundness(0);
+  return chart;
+}
+
+TimeAxes AddTimeAxes(QChart* chart, const QString& valueTitle) {
+  auto* time = new QDateTimeAxis;
+  auto* value = new QValueAxis;
+  value->setTitleText(valueTitle);
+  value->setLabelFormat("%d");
+  QFont small = time->labelsFont();
+  small.setPointSizeF(small.pointSizeF() * SmallTypeScale);
+  time->setLabelsFont(small);
+  value->setLabelsFont(small);
+  value->setTitleFont(small);
+  QFont legendFont = chart->legend()->font();
+  legendFont.setPointSizeF(small.pointSizeF());
+  chart->legend()->setFont(legendFont);
+  chart->addAxis(time, Qt::AlignBottom);
+  chart->addAxis(value, Qt::AlignLeft);
+  return {time, value};
+}
+
+QChartView* NewChartView(QChart* chart, const char* name, int minHeight) {
+  auto* view = new QChartView(chart);
+  view->setObjectName(name);
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setMinimumHeight(minHeight);
+  return view;
+}
+
+}  // namespace traffic
