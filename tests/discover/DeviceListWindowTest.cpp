@@ -18,9 +18,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUdpSocket>
-#include <set>
 
 #include "DiscoveryFixtures.h"
+#include "HelpContextChecks.h"
 #include "discover/AboutDialog.h"
 #include "discover/DeviceListWindow.h"
 #include "discover/DiscoveryPass.h"
@@ -665,22 +665,7 @@ TEST_F(DeviceListWindowTest, EveryHelpContextHasItsPlaceInThePages) {
   // The Properties window and the About box are made when asked for, without an owner.
   PropertiesWindow properties(Device(1, "M1", "Pump house"));
   AboutDialog about;
-  QObjectList objects{Window.get(), &properties, &about};
-  for (QObject* top :
-       {static_cast<QObject*>(Window.get()), static_cast<QObject*>(&properties), static_cast<QObject*>(&about)})
-    objects << top->findChildren<QObject*>();
-  std::set<std::string> carried;
-  for (const QObject* object : objects) {
-    const QString context = helpview::HelpContextOf(object);
-    if (context.isEmpty()) continue;
-    carried.insert(context.toStdString());
-    const std::optional<std::string> target = index.ContextTarget(context.toStdString());
-    ASSERT_TRUE(target) << "context " << context.toStdString() << " of " << object->objectName().toStdString()
-                        << " is not in contexts.txt";
-    EXPECT_TRUE(index.TargetExists(*target)) << *target;
-  }
-  for (const helpview::ContextEntry& context : index.Contexts())
-    EXPECT_TRUE(carried.contains(context.Key)) << context.Key;
+  ExpectEveryHelpContextHasItsPlace(index, {Window.get(), &properties, &about});
 }
 
 TEST_F(DeviceListWindowTest, F1OpensThePlaceOfWhatHasTheKeyboard) {

@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <set>
 
+#include "HelpContextChecks.h"
 #include "MainWindowFixture.h"
 #include "helpview/ContextHelp.h"
 #include "helpview/HelpWindow.h"
@@ -36,22 +36,7 @@ TEST_F(MainWindowHelpTest, EveryHelpContextOfTheWindowsHasItsPlaceInThePages) {
   EXPECT_EQ(helpview::CheckHelp(index), std::vector<std::string>{});
 
   // The window, its menus and items, its panes and the dialogs it keeps for the run.
-  std::set<std::string> carried;
-  QObjectList objects{frm.get()};
-  for (QObject* child : frm->findChildren<QObject*>()) objects << child;
-  for (const QObject* object : objects) {
-    const QString context = helpview::HelpContextOf(object);
-    if (context.isEmpty()) continue;
-    carried.insert(context.toStdString());
-    const std::optional<std::string> target = index.ContextTarget(context.toStdString());
-    ASSERT_TRUE(target) << "context " << context.toStdString() << " of " << object->objectName().toStdString()
-                        << " is not in contexts.txt";
-    EXPECT_TRUE(index.TargetExists(*target)) << *target;
-  }
-  // And no context in the table that nothing carries.
-  for (const helpview::ContextEntry& context : index.Contexts())
-    EXPECT_TRUE(carried.contains(context.Key)) << context.Key;
-  EXPECT_EQ(carried.size(), 21u);
+  EXPECT_EQ(ExpectEveryHelpContextHasItsPlace(index, {frm.get()}).size(), 21u);
 }
 
 TEST_F(MainWindowHelpTest, ContentsAndTopicSearchOpenTheHelpBesideTheMonitor) {
