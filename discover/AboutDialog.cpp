@@ -7,6 +7,7 @@
 
 #include "discover/ProgramIdentity.h"
 #include "helpview/ContextHelp.h"
+#include "helpview/HelpLink.h"
 #include "toolkit/Version.h"
 
 namespace discover {
@@ -40,12 +41,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   version->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* purpose = NamedLabel("Finds the devices of a wireless sensor network\non the local network.", "purpose", this);
   auto* copyright = NamedLabel(QString("Copyright 2026 %1").arg(MakerName), "copyright", this);
-  auto* helpLink = NamedLabel("<a href=\"help\">Discover Help</a> (F1 in any window)", "helpLink", this);
-  helpLink->setTextInteractionFlags(Qt::TextBrowserInteraction);
-  connect(helpLink, &QLabel::linkActivated, this, [this] {
-    accept();
-    emit helpRequested();
-  });
+  auto* helpLink =
+      helpview::NewHelpLink("<a href=\"help\">Discover Help</a> (F1 in any window)", this, &AboutDialog::helpRequested);
 
   auto* ok = new QPushButton("OK", this);
   ok->setObjectName("okButton");

@@ -1,5 +1,6 @@
 #include "traffic/AboutDialog.h"
 
+#include "helpview/HelpLink.h"
 #include "toolkit/Version.h"
 #include "traffic/DialogParts.h"
 #include "traffic/ProgramIdentity.h"
@@ -92,12 +93,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   address->addWidget(BoldLabel("Example Town", addressPanel));
   address->addWidget(webAddress_, 0, Qt::AlignHCenter);
 
-  auto* helpLink = NamedLabel("<a href=\"help\">Traffic Help</a>", "helpLink", this);
-  helpLink->setTextInteractionFlags(Qt::TextBrowserInteraction);
-  connect(helpLink, &QLabel::linkActivated, this, [this] {
-    accept();
-    emit helpRequested();
-  });
+  auto* helpLink = helpview::NewHelpLink("<a href=\"help\">Traffic Help</a>", this, &AboutDialog::helpRequested);
 
   auto* ok = new QPushButton("OK", this);
   ok->setObjectName("okButton");
