@@ -20,6 +20,31 @@ void AppendKey(std::string& out, const char* key) {
 
 void AppendBool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
+void AppendEntry(std::string& out, uint8_t entry) { out += entry == NoEntry ? "null" : std::to_string(entry); }
+
+void AppendQuotedIsoTime(std::string& out, toolkit::DateTime t) {
+  out += '"';
+  AppendIsoTime(out, t);
+  out += '"';
+}
+
+// {"type":"reading","time":"..." and so on: how every object begins.
+void AppendObjectStart(std::string& out, const char* type, toolkit::DateTime time) {
+  out += "{\"type\":\"";
+  out += type;
+  out += "\",\"time\":";
+  AppendQuotedIsoTime(out, time);
+}
+
+void AppendSensorKeys(std::string& out, const SensorRecord& sensor) {
+  AppendKey(out, "serial");
+  AppendJsonString(out, SerialNumberText(sensor.SerialNumber));
+  AppendKey(out, "kind");
+  AppendJsonString(out, KindName(sensor.Kind));
+  AppendKey(out, "sensor");
+  AppendJsonString(out, toolkit::FieldText(sensor.Name, NameLength));
+}
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -76,18 +101,10 @@ void JsonReport::AppendReading(const Reading& reading, int32_t stored) {
   const ReadRecord& read = model.Reads[stored];
   const SensorRecord& sensor = model.Sensors[read.Sensor];
   const int32_t previous = read.PrevInSensor;
-  text_ += "{\"type\":\"reading\",\"time\":";
-  text_ += '"';
-  AppendIsoTime(text_, read.Time);
-  text_ += '"';
-  AppendKey(text_, "serial");
-  AppendJsonString(text_, SerialNumberText(sensor.SerialNumber));
-  AppendKey(text_, "kind");
-  AppendJsonString(text_, KindName(sensor.Kind));
-  AppendKey(text_, "sensor");
-  AppendJsonString(text_, toolkit::FieldText(sensor.Name, NameLength));
+  AppendObjectStart(text_, "reading", read.Time);
+  AppendSensorKeys(text_, sensor);
   AppendKey(text_, "entry");
-  text_ += reading.Entry == NoEntry ? "null" : std::to_string(reading.Entry);
+  AppendEntry(text_, reading.Entry);
   AppendKey(text_, "entryName");
   AppendJsonString(text_, reading.EntryName);
   AppendKey(text_, "repeater");
@@ -109,19 +126,10 @@ void JsonReport::AppendReading(const Reading& reading, int32_t stored) {
 
 void JsonReport::AppendSilence(const SilenceChange& change) {
   const SensorRecord& sensor = core_.Model().Sensors[change.Sensor];
-  text_ += change.Silent ? "{\"type\":\"silent\",\"time\":\"" : "{\"type\":\"heard\",\"time\":\"";
-  AppendIsoTime(text_, clock_.Now());
-  text_ += '"';
-  AppendKey(text_, "serial");
-  AppendJsonString(text_, SerialNumberText(sensor.SerialNumber));
-  AppendKey(text_, "kind");
-  AppendJsonString(text_, KindName(sensor.Kind));
-  AppendKey(text_, "sensor");
-  AppendJsonString(text_, toolkit::FieldText(sensor.Name, NameLength));
+  AppendObjectStart(text_, change.Silent ? "silent" : "heard", clock_.Now());
+  AppendSensorKeys(text_, sensor);
   AppendKey(text_, "lastHeard");
-  text_ += '"';
-  AppendIsoTime(text_, change.LastHeard);
-  text_ += '"';
+  AppendQuotedIsoTime(text_, change.LastHeard);
   AppendKey(text_, "silentSec");
   text_ += std::to_string(change.SilentSec);
   AppendKey(text_, "averageGap");
@@ -130,15 +138,13 @@ void JsonReport::AppendSilence(const SilenceChange& change) {
 }
 
 void JsonReport::AppendRejected(DecodeResult why, const std::string& line, const LineOrigin& origin) {
-  text_ += "{\"type\":\"rejected\",\"time\":\"";
-  AppendIsoTime(text_, clock_.Now());
-  text_ += '"';
+  AppendObjectStart(text_, "rejected", clock_.Now());
   AppendKey(text_, "reason");
   text_ += why == DecodeResult::CheckFailed ? "\"check\"" : "\"malformed\"";
   AppendKey(text_, "link");
   AppendJsonString(text_, origin.Name);
   AppendKey(text_, "entry");
-  text_ += origin.Entry == NoEntry ? "null" : std::to_string(origin.Entry);
+  AppendEntry(text_, origin.Entry);
   AppendKey(text_, "line");
   AppendJsonString(text_, line);
   text_ += "}\n";
