@@ -15,6 +15,8 @@
 #include "sim/ParserHelp.h"
 
 namespace {
+using sim::ReadInt;
+
 constexpr char DefaultAddress[] = "127.0.0.2";
 constexpr int DefaultPort = 6767;
 constexpr int ExitBadOption = 1;
@@ -123,17 +125,6 @@ class DeviceSim : public QObject {
   int accepted_ = 0;
   int answered_ = 0;
 };
-
-bool ReadInt(const QCommandLineParser& parser, const QString& name, int low, int high, int& value) {
-  bool ok = false;
-  const int v = parser.value(name).toInt(&ok);
-  if (!ok || v < low || v > high) {
-    std::fprintf(stderr, "DeviceSim: --%s must be a number from %d to %d\n", qPrintable(name), low, high);
-    return false;
-  }
-  value = v;
-  return true;
-}
 
 bool ReadAddress(const QCommandLineParser& parser, QHostAddress& address) {
   const QString text = parser.value("address");

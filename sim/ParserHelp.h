@@ -1,6 +1,7 @@
 #pragma once
-// A simulator's manual page from the options its QCommandLineParser reads, so that the
-// page lists exactly what the program takes.
+// A simulator's command line: its manual page from the options its QCommandLineParser
+// reads, so that the page lists exactly what the program takes, and the values read
+// with what a wrong one says.
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,6 +31,20 @@ inline void ProcessCommandLine(QCommandLineParser& parser, const QCoreApplicatio
                                                      parser.errorText().toLocal8Bit().toStdString(), EXIT_FAILURE)));
   }
   parser.process(app);
+}
+
+// The value of option name as a whole number from low to high; else says what it must be
+// on standard error, after the program's name, and gives false.
+inline bool ReadInt(const QCommandLineParser& parser, const QString& name, int low, int high, int& value) {
+  bool ok = false;
+  const int v = parser.value(name).toInt(&ok);
+  if (!ok || v < low || v > high) {
+    std::fprintf(stderr, "%s: --%s must be a number from %d to %d\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(name), low, high);
+    return false;
+  }
+  value = v;
+  return true;
 }
 
 // help holds everything but the options; they are added from options, plus --help (and

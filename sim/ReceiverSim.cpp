@@ -198,17 +198,6 @@ class ReceiverSim : public QObject {
   bool finishing_ = false;
 };
 
-bool ReadInt(const QCommandLineParser& parser, const QString& name, int low, int high, int& value) {
-  bool ok = false;
-  const int v = parser.value(name).toInt(&ok);
-  if (!ok || v < low || v > high) {
-    std::fprintf(stderr, "ReceiverSim: --%s must be a number from %d to %d\n", qPrintable(name), low, high);
-    return false;
-  }
-  value = v;
-  return true;
-}
-
 bool ParseRun(const QCoreApplication& app, SimRun& run) {
   QCommandLineParser parser;
   parser.setApplicationDescription(UsageText);
