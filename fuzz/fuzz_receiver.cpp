@@ -179,16 +179,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint8_t e = 0; e < model.EntryCount; ++e) {
     const NodeTotals kept = core.EntryTotals(e);
     const NodeTotals walked = EntryTotalsByWalk(model, e, rig.Clock.Now());
-    Require(kept.TotalCount == walked.TotalCount && kept.Last5Count == walked.Last5Count &&
-                kept.Last10Count == walked.Last10Count && kept.LastTime == walked.LastTime,
-            "entry totals differ from the walk");
+    Require(kept == walked, "entry totals differ from the walk");
   }
   for (uint8_t r = 0; r < model.RepeaterCount; ++r) {
     const NodeTotals kept = core.RepeaterTotals(r);
     const NodeTotals walked = RepeaterTotalsByWalk(model, r, rig.Clock.Now());
-    Require(kept.TotalCount == walked.TotalCount && kept.Last5Count == walked.Last5Count &&
-                kept.Last10Count == walked.Last10Count && kept.LastTime == walked.LastTime,
-            "repeater totals differ from the walk");
+    Require(kept == walked, "repeater totals differ from the walk");
   }
   return 0;
 }

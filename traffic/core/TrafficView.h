@@ -16,6 +16,8 @@ struct NodeTotals {
   int32_t Last5Count;
   int32_t Last10Count;
   int32_t TotalCount;
+
+  friend bool operator==(const NodeTotals&, const NodeTotals&) = default;
 };
 
 // What ShowSensor shows after the core recomputed a sensor.
