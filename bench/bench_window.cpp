@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "QtBenchMain.h"
@@ -36,6 +37,7 @@ constexpr int SimSensors = 2000;
 constexpr double MeasureSeconds = 10.0;
 constexpr int OverflowSensors = 3000;  // a third more than the model has room for
 constexpr int OverflowSeconds = 180;
+const char* const SimMissing = "ReceiverSim did not start (build it beside this program)";
 
 double CpuSeconds() {
   rusage u{};
@@ -114,6 +116,31 @@ int ExpectedTreeNodes(int relay) {
   return SimSensors * perSensor + 5 * (entries + repeaters) + 3;
 }
 
+// Starts ReceiverSim, built beside this program, with args; the port it listens on, read
+// from the line it starts with, or none when it did not start.
+std::optional<QString> StartReceiverSim(QProcess& sim, const QStringList& args) {
+  sim.setProgram(QCoreApplication::applicationDirPath() + "/ReceiverSim");
+  sim.setArguments(args);
+  sim.start();
+  if (!sim.waitForReadyRead(5000)) return std::nullopt;
+  return QString::fromLatin1(sim.readLine()).trimmed().section(':', -1);
+}
+
+// The main window, shown, over model and linked to the local relay on port; its files
+// go into dir.
+std::unique_ptr<MainWindow> OpenWindow(const QTemporaryDir& dir, TrafficModel& model, const toolkit::Clock& clock,
+                                       ErrorReporter& errors, const QString& port) {
+  const MainWindowSetup setup{.ProgramPath = dir.path().toStdString() + "/Traffic",
+                              .Model = &model,
+                              .Clock = &clock,
+                              .Arguments = {"-I" + port.toStdString()},
+                              .Errors = &errors,
+                              .Folders = {}};
+  auto frm = std::make_unique<MainWindow>(setup);
+  frm->show();
+  return frm;
+}
+
 void BM_WindowFromReceiverSim(benchmark::State& state) {
   const int rate = static_cast<int>(state.range(0));  // 0: flood
   // 0: lines without entry point or repeater (the list, tree and per-sensor statistics);
@@ -125,28 +152,18 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
   const char* entries = relay == 0 ? "0" : relay == 1 ? "4" : "1";
   QTemporaryDir dir;
   QProcess sim;
-  sim.setProgram(QCoreApplication::applicationDirPath() + "/ReceiverSim");
-  sim.setArguments({"--port", "0", "--sensors", QString::number(SimSensors), "--repeaters", repeaters, "--entries",
-                    entries, "--names", "--dups", "5", "--rate", QString::number(rate)});
-  sim.start();
-  if (!sim.waitForReadyRead(5000)) {
-    state.SkipWithError("ReceiverSim did not start (build it beside this program)");
+  const std::optional<QString> port =
+      StartReceiverSim(sim, {"--port", "0", "--sensors", QString::number(SimSensors), "--repeaters", repeaters,
+                             "--entries", entries, "--names", "--dups", "5", "--rate", QString::number(rate)});
+  if (!port) {
+    state.SkipWithError(SimMissing);
     return;
   }
-  const QString banner = QString::fromLatin1(sim.readLine()).trimmed();
-  const QString port = banner.section(':', -1);
 
   auto model = std::make_unique<TrafficModel>();
   toolkit::LocalClock clock;
   PrintedErrors errors;
-  const MainWindowSetup setup{.ProgramPath = dir.path().toStdString() + "/Traffic",
-                              .Model = model.get(),
-                              .Clock = &clock,
-                              .Arguments = {"-I" + port.toStdString()},
-                              .Errors = &errors,
-                              .Folders = {}};
-  auto frm = std::make_unique<MainWindow>(setup);
-  frm->show();
+  auto frm = OpenWindow(dir, *model, clock, errors, *port);
 
   // Fill the ring first: from then on every reading also overwrites the oldest one.
   QElapsedTimer filling;
@@ -224,27 +241,18 @@ void BM_WindowSensorOverflow(benchmark::State& state) {
   const bool paneShown = state.range(1) != 0;
   QTemporaryDir dir;
   QProcess sim;
-  sim.setProgram(QCoreApplication::applicationDirPath() + "/ReceiverSim");
-  sim.setArguments({"--port", "0", "--sensors", QString::number(OverflowSensors), "--repeaters", "0", "--entries", "0",
-                    "--names", "--rate", "0"});
-  sim.start();
-  if (!sim.waitForReadyRead(5000)) {
-    state.SkipWithError("ReceiverSim did not start (build it beside this program)");
+  const std::optional<QString> port =
+      StartReceiverSim(sim, {"--port", "0", "--sensors", QString::number(OverflowSensors), "--repeaters", "0",
+                             "--entries", "0", "--names", "--rate", "0"});
+  if (!port) {
+    state.SkipWithError(SimMissing);
     return;
   }
-  const QString port = QString::fromLatin1(sim.readLine()).trimmed().section(':', -1);
 
   auto model = std::make_unique<TrafficModel>();
   toolkit::LocalClock clock;
   PrintedErrors errors;
-  const MainWindowSetup setup{.ProgramPath = dir.path().toStdString() + "/Traffic",
-                              .Model = model.get(),
-                              .Clock = &clock,
-                              .Arguments = {"-I" + port.toStdString()},
-                              .Errors = &errors,
-                              .Folders = {}};
-  auto frm = std::make_unique<MainWindow>(setup);
-  frm->show();
+  auto frm = OpenWindow(dir, *model, clock, errors, *port);
   if (paneShown) frm->findChild<QAction*>("logPaneAction")->trigger();
   Spin(2000);
   const double startMB = ResidentMB();
