@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,7 +23,8 @@ namespace ini_fuzzing {
   std::abort();
 }
 
-// A folder made once per process, in /dev/shm when it takes one.
+// A folder made once per process, in /dev/shm when it takes one, removed when the run
+// ends normally (a crash leaves it, beside the reproducer).
 inline const std::string& ScratchFolder() {
   static const std::string folder = [] {
     const char* const bases[] = {"/dev/shm", std::getenv("TMPDIR"), "/tmp"};
@@ -33,6 +35,13 @@ inline const std::string& ScratchFolder() {
     }
     Fail("fuzz", "no folder for scratch files");
   }();
+  static const bool removedAtExit = [] {
+    return std::atexit([] {
+             std::error_code ignored;
+             std::filesystem::remove_all(folder, ignored);
+           }) == 0;
+  }();
+  (void)removedAtExit;
   return folder;
 }
 

@@ -116,21 +116,25 @@ void CheckLine(const std::string& line, const std::string& piece) {
   Require(line.size() >= std::min(piece.size(), LineAssembly::MaxPending), "line lost more than the bound allows");
 }
 
+// One model and core for every input, emptied by Clear All: fresh ones cost megabytes of
+// zeroing per run (the ring and the kept statistics).
 struct Rig {
   std::unique_ptr<TrafficModel> Model = std::make_unique<TrafficModel>();
   toolkit::ManualClock Clock{Start};
+  CheckingView View{*Model};
+  TrafficCore Core{*Model, View, Clock};
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // One model for every input: a fresh one costs megabytes of zeroing per run.
   static Rig rig;
   TrafficModel& model = *rig.Model;
-  model.ClearTables();
+  TrafficCore& core = rig.Core;
+  CheckingView& view = rig.View;
   rig.Clock.Set(Start);
-  CheckingView view(model);
-  TrafficCore core(model, view, rig.Clock);
+  core.ClearAll();
+  view.CaptionKnown = false;
 
   FuzzedDataProvider input(data, size);
   const ::DuplicateRule rule{.TimeSec = input.ConsumeIntegralInRange(0, MaxDuplicateTimeSec),

@@ -104,6 +104,25 @@ void IniSnapshot::Read() {
              .Size = static_cast<std::uintmax_t>(st.st_size),
              .SkippedLongLines = CountOverlongIniLines(Text()),
              .Reason = {}};
+  IndexHeaders();
+}
+
+// One pass over the lines: every lookup then starts at its section instead of reading the
+// file from the top (settings are read key by key, and a file may hold many thousands).
+void IniSnapshot::IndexHeaders() {
+  const std::string_view text = Text();
+  IniLines lines(text);
+  for (IniLine line; lines.Next(line);)
+    if (ClassifyIniLine(IniLineText(text, line)).Kind == IniLineKind::Header) headers_.push_back(line);
+}
+
+// The first header of the name, as a scan from the top would find it.
+std::optional<IniLine> IniSnapshot::FindSection(std::string_view section) const {
+  const std::string_view text = Text();
+  section = TrimIniBlanks(section);
+  for (const IniLine& header : headers_)
+    if (SameIniName(ClassifyIniLine(IniLineText(text, header)).Name, section)) return header;
+  return std::nullopt;
 }
 
 std::string IniSnapshot::Problem() const {
@@ -125,7 +144,7 @@ std::string_view IniSnapshot::Text() const { return std::string_view(bytes_).sub
 
 std::string IniSnapshot::ReadString(std::string_view section, std::string_view key, const std::string& def) const {
   const std::string_view text = Text();
-  const auto header = FindIniSection(text, section);
+  const auto header = FindSection(section);
   if (!header) return def;
   const auto keyLine = FindIniKey(text, *header, key);
   return keyLine ? std::string(keyLine->Info.Value) : def;
@@ -145,7 +164,7 @@ bool IniSnapshot::ReadBool(std::string_view section, std::string_view key, bool 
 std::vector<std::string> IniSnapshot::ReadSectionLines(std::string_view section) const {
   std::vector<std::string> result;
   const std::string_view text = Text();
-  const auto header = FindIniSection(text, section);
+  const auto header = FindSection(section);
   if (!header) return result;
   const auto forEachLine = [&](auto&& take) {
     IniLines lines(text, header->End);
@@ -163,6 +182,6 @@ std::vector<std::string> IniSnapshot::ReadSectionLines(std::string_view section)
   return result;
 }
 
-bool IniSnapshot::SectionExists(std::string_view section) const { return FindIniSection(Text(), section).has_value(); }
+bool IniSnapshot::SectionExists(std::string_view section) const { return FindSection(section).has_value(); }
 
 }  // namespace toolkit

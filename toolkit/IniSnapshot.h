@@ -1,11 +1,14 @@
 #pragma once
 // One reading of a settings file: the file read whole once and checked, then any number
-// of lookups in what was read. Holds the file's bytes and nothing per line.
+// of lookups in what was read. Holds the file's bytes and where its section headers are.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "toolkit/IniText.h"
 
 namespace toolkit {
 
@@ -56,9 +59,12 @@ class IniSnapshot {
 
  private:
   void Read();
+  void IndexHeaders();
+  std::optional<IniLine> FindSection(std::string_view section) const;
   std::string fileName_;
   std::string bytes_;
   IniFileStatus status_;
+  std::vector<IniLine> headers_;  // every section header line, in file order
 };
 
 }  // namespace toolkit

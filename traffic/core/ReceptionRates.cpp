@@ -10,7 +10,11 @@ constexpr int32_t NoMinute = std::numeric_limits<int32_t>::min();
 constexpr double MinutesPerDay = 1440.0;
 }  // namespace
 
-ReceptionRates::ReceptionRates() { Clear(); }
+ReceptionRates::ReceptionRates() {
+  countedEntries_.set();
+  countedRepeaters_.set();
+  Clear();
+}
 
 int32_t ReceptionRates::MinuteOf(toolkit::DateTime t) {
   // A hair above the exact value so that 10:00:00 stored as 9:59:59.99999 stays in 10:00.
@@ -18,8 +22,13 @@ int32_t ReceptionRates::MinuteOf(toolkit::DateTime t) {
 }
 
 void ReceptionRates::Clear() {
-  for (Hour& hour : entries_) hour.fill({NoMinute, 0});
-  for (Hour& hour : repeaters_) hour.fill({NoMinute, 0});
+  // Only the hours counted into: a Clear All of a small site stays cheap.
+  for (std::size_t e = 0; e < entries_.size(); ++e)
+    if (countedEntries_[e]) entries_[e].fill({NoMinute, 0});
+  for (std::size_t r = 0; r < repeaters_.size(); ++r)
+    if (countedRepeaters_[r]) repeaters_[r].fill({NoMinute, 0});
+  countedEntries_.reset();
+  countedRepeaters_.reset();
   newest_ = NoMinute;
 }
 
@@ -27,8 +36,13 @@ void ReceptionRates::Count(toolkit::DateTime t, uint8_t e, uint8_t r) {
   const int32_t minute = MinuteOf(t);
   if (minute < newest_) ForgetAfter(minute);
   newest_ = minute;
-  if (e < MaxEntries) Add(entries_[e], minute);
-  Add(repeaters_[r < MaxRepeaters ? r : DirectSlot], minute);
+  if (e < MaxEntries) {
+    Add(entries_[e], minute);
+    countedEntries_.set(e);
+  }
+  const uint8_t slot = r < MaxRepeaters ? r : DirectSlot;
+  Add(repeaters_[slot], minute);
+  countedRepeaters_.set(slot);
 }
 
 void ReceptionRates::Add(Hour& hour, int32_t minute) {

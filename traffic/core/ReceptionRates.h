@@ -4,6 +4,7 @@
 // only, so the hour is kept here in minute buckets: a fixed area, nothing allocated per
 // reception.
 #include <array>
+#include <bitset>
 #include <cstdint>
 
 #include "toolkit/DateTime.h"
@@ -51,6 +52,8 @@ class ReceptionRates {
 
   std::array<Hour, MaxEntries> entries_;
   std::array<Hour, MaxRepeaters + 1> repeaters_;  // and the direct slot
+  std::bitset<MaxEntries> countedEntries_;        // hours counted into since the last Clear
+  std::bitset<MaxRepeaters + 1> countedRepeaters_;
   int32_t newest_;
 };
 

@@ -103,7 +103,7 @@ SensorFigures FiguresByWalk(const TrafficModel& model, const DuplicateRule& rule
 // ---- kept as receptions come and go ----
 
 SensorStatsCache::SensorStatsCache(const TrafficModel& model)
-    : model_(model), sensors_(MaxSensors), receptions_(MaxReads) {
+    : model_(model), sensors_(MaxSensors), receptions_(MaxReads), touched_(sensors_.size()) {
   if (model_.SensorCount == 0 && model_.ReadCount == 0) {
     Clear();
   } else {
@@ -112,15 +112,23 @@ SensorStatsCache::SensorStatsCache(const TrafficModel& model)
 }
 
 void SensorStatsCache::Clear() {
-  for (SensorState& st : sensors_) {
+  for (std::size_t s = 0; s < touched_; ++s) {
+    SensorState& st = sensors_[s];
     st.Known = true;
     st.First = st.Last = NoRead;
     st.Blocks.fill(Block{});
   }
+  touched_ = 0;
 }
 
 void SensorStatsCache::ForgetAll() {
   for (SensorState& st : sensors_) st.Known = false;
+  touched_ = sensors_.size();
+}
+
+SensorStatsCache::SensorState& SensorStatsCache::StateOf(uint16_t s) {
+  touched_ = std::max<std::size_t>(touched_, s + 1u);
+  return sensors_[s];
 }
 
 void SensorStatsCache::UseRule(const DuplicateRule& rule) {
@@ -128,7 +136,7 @@ void SensorStatsCache::UseRule(const DuplicateRule& rule) {
   rule_ = rule;
   // Every duplicate flag and gap may differ now; a sensor without receptions has none.
   for (uint16_t s = 0; s < model_.SensorCount; ++s) {
-    if (model_.Sensors[s].FirstRead != NoRead || sensors_[s].First != NoRead) sensors_[s].Known = false;
+    if (model_.Sensors[s].FirstRead != NoRead || sensors_[s].First != NoRead) StateOf(s).Known = false;
   }
 }
 
@@ -152,7 +160,7 @@ int SensorStatsCache::BlockOf(const SensorRecord& s, int stream, uint8_t index) 
 
 void SensorStatsCache::Appended(int32_t x) {
   const ReadRecord& rx = model_.Reads[x];
-  SensorState& st = sensors_[rx.Sensor];
+  SensorState& st = StateOf(rx.Sensor);
   if (!st.Known) return;  // counted afresh when asked
   const SensorRecord& rec = model_.Sensors[rx.Sensor];
   const bool follows =
@@ -256,7 +264,7 @@ uint16_t SensorStatsCache::Advance(Queue& q, int stream, int32_t front, QueueLin
 
 void SensorStatsCache::Unlinking(int32_t i) {
   const ReadRecord& ri = model_.Reads[i];
-  SensorState& st = sensors_[ri.Sensor];
+  SensorState& st = StateOf(ri.Sensor);
   if (Follows(st, ri.Sensor)) {
     if (st.First != i) {
       st.Known = false;  // only the oldest ever leaves; anything else is counted afresh
@@ -286,7 +294,7 @@ void SensorStatsCache::Unlinking(int32_t i) {
 // oldest of its block by then, so it records no gap either way.)
 void SensorStatsCache::LoseEarlier(int32_t m, int stream, int32_t earlier) {
   if (m == NoRead) return;
-  SensorState& st = sensors_[model_.Reads[m].Sensor];
+  SensorState& st = StateOf(model_.Reads[m].Sensor);
   if (!st.Known) return;
   if (earlier != NoRead) {  // a new neighbour before it: counted afresh
     st.Known = false;
@@ -341,7 +349,7 @@ PathStats SensorStatsCache::StatsOf(const Block& b) const {
 
 void SensorStatsCache::Rebuild(uint16_t s) {
   ++rebuilds_;
-  SensorState& st = sensors_[s];
+  SensorState& st = StateOf(s);
   st.Known = true;
   st.First = st.Last = NoRead;
   st.Blocks.fill(Block{});
@@ -355,7 +363,7 @@ void SensorStatsCache::Rebuild(uint16_t s) {
 
 SensorFigures SensorStatsCache::Figures(uint16_t s, uint8_t r, uint8_t e, const DuplicateRule& rule) {
   UseRule(rule);
-  SensorState& st = sensors_[s];
+  SensorState& st = StateOf(s);
   if (!Follows(st, s)) Rebuild(s);
   const SensorRecord& rec = model_.Sensors[s];
   SensorFigures f{};

@@ -129,12 +129,15 @@ class SensorStatsCache {
   [[nodiscard]] int BlockOf(const SensorRecord& s, int stream, uint8_t index) const;
   int32_t Next(int stream, int32_t i) const;
   bool Follows(const SensorState& st, uint16_t s) const;
+  // Sensor s's state, which Clear then has to reset.
+  SensorState& StateOf(uint16_t s);
 
   const TrafficModel& model_;
   DuplicateRule rule_;
   uint64_t rebuilds_ = 0;
   std::vector<SensorState> sensors_;
   std::vector<Reception> receptions_;
+  std::size_t touched_;  // states below this may differ from a cleared one
 };
 
 }  // namespace traffic

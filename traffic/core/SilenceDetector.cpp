@@ -18,7 +18,7 @@ double SilenceRule::AllowedSec(float averageGap) const {
 
 std::optional<SilenceChange> SilenceDetector::Heard(uint16_t s, const SensorStats& stats) {
   if (s >= MaxSensors) return std::nullopt;
-  Memory& m = memory_[s];
+  Memory& m = MemoryOf(s);
   const Memory before = m;
   m.LastHeard = stats.LastTime;
   if (HasGap(stats)) m.AverageGap = stats.AverageGap;
@@ -35,7 +35,7 @@ std::optional<SilenceChange> SilenceDetector::Heard(uint16_t s, const SensorStat
 
 std::optional<SilenceChange> SilenceDetector::Judge(uint16_t s, const SensorStats& stats, toolkit::DateTime now) {
   if (s >= MaxSensors) return std::nullopt;
-  Memory& m = memory_[s];
+  Memory& m = MemoryOf(s);
   if (stats.Count > 0 && HasGap(stats)) m.AverageGap = stats.AverageGap;
   if (m.Silent || !Rule.On() || m.AverageGap == NoGapYet || m.LastHeard == toolkit::NeverTime) return std::nullopt;
   // A clock set back makes the age negative: nothing is overdue until it catches up.
@@ -51,8 +51,14 @@ std::optional<SilenceChange> SilenceDetector::Judge(uint16_t s, const SensorStat
                        .SilentCount = silentCount_};
 }
 
+SilenceDetector::Memory& SilenceDetector::MemoryOf(uint16_t s) {
+  touched_ = std::max<std::size_t>(touched_, s + 1u);
+  return memory_[s];
+}
+
 void SilenceDetector::Clear() {
-  memory_.fill(Memory{});
+  std::fill_n(memory_.begin(), touched_, Memory{});
+  touched_ = 0;
   silentCount_ = 0;
 }
 

@@ -71,7 +71,11 @@ class SilenceDetector {
     bool Silent = false;
   };
 
+  // Sensor s's memory, which Clear then has to reset.
+  Memory& MemoryOf(uint16_t s);
+
   std::array<Memory, MaxSensors> memory_{};
+  std::size_t touched_ = 0;  // memories below this may differ from a fresh one
   int silentCount_ = 0;
 };
 
