@@ -5,11 +5,12 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdlib>
 #include <memory>
 
 #include "traffic/DeviceTree.h"
+#include "traffic/DeviceTreeModel.h"
 #include "DeviceTreeView.h"
 #include "MakeReading.h"
 #include "PaintCounter.h"
@@ -47,7 +48,7 @@ enum TreeState { Hidden, ShownCollapsed, ShownExpanded };
 struct Bench {
   explicit Bench(bool withTree, TreeState treeState = ShownExpanded) {
     if (withTree) {
-      widget = std::make_unique<QTreeWidget>();
+      widget = std::make_unique<QTreeView>();
       widget->resize(400, 600);
       tree = std::make_unique<DeviceTree>(widget.get(), *model);
     }
@@ -65,14 +66,15 @@ struct Bench {
     clock.AdvanceSeconds(GapSec);
     core->ApplyReading(ReadingAt(n));
   }
-  int Nodes() const {
+  int Nodes() const { return CountNodes(tree->Model(), QModelIndex()); }
+  static int CountNodes(const QAbstractItemModel& nodes, const QModelIndex& parent) {
     int count = 0;
-    for (QTreeWidgetItemIterator it(widget.get()); *it; ++it) ++count;
+    for (int row = 0; row < nodes.rowCount(parent); ++row) count += 1 + CountNodes(nodes, nodes.index(row, 0, parent));
     return count;
   }
 
   std::unique_ptr<TrafficModel> model = std::make_unique<TrafficModel>();
-  std::unique_ptr<QTreeWidget> widget;
+  std::unique_ptr<QTreeView> widget;
   std::unique_ptr<DeviceTree> tree;
   std::unique_ptr<TreeView> view;
   toolkit::ManualClock clock{45000.0};
@@ -82,7 +84,7 @@ struct Bench {
 
 void ApplyReadings(benchmark::State& state, bool withTree, bool paint) {
   Bench b(withTree, withTree ? static_cast<TreeState>(state.range(0)) : Hidden);
-  const uint64_t writesBefore = withTree ? b.tree->CaptionWrites() : 0;
+  const uint64_t announcedBefore = withTree ? b.tree->Model().Announcements() : 0;
   PaintCounter paints;
   if (withTree) b.widget->viewport()->installEventFilter(&paints);
   for (auto _ : state) {
@@ -93,8 +95,8 @@ void ApplyReadings(benchmark::State& state, bool withTree, bool paint) {
   if (withTree) {
     state.counters["nodes"] = b.Nodes();
     state.counters["paints/reading"] = static_cast<double>(paints.Paints) / state.iterations();
-    state.counters["captions/reading"] =
-        static_cast<double>(b.tree->CaptionWrites() - writesBefore) / state.iterations();
+    state.counters["ranges/reading"] =
+        static_cast<double>(b.tree->Model().Announcements() - announcedBefore) / state.iterations();
   }
 }
 

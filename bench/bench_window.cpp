@@ -12,7 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -92,17 +92,15 @@ class ReadCounter {
   uint32_t head_;
 };
 
-int CountNodes(const QTreeWidgetItem* item) {
-  int n = 1;
-  for (int i = 0; i < item->childCount(); ++i) n += CountNodes(item->child(i));
+int CountNodes(const QAbstractItemModel& nodes, const QModelIndex& parent) {
+  int n = 0;
+  for (int row = 0; row < nodes.rowCount(parent); ++row) n += 1 + CountNodes(nodes, nodes.index(row, 0, parent));
   return n;
 }
 
 int TreeNodes(const QWidget& window) {
-  const auto* tree = window.findChild<QTreeWidget*>("deviceTree");
-  int n = 0;
-  for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) n += CountNodes(tree->topLevelItem(i));
-  return n;
+  const auto* tree = window.findChild<QTreeView*>("deviceTree");
+  return tree && tree->model() ? CountNodes(*tree->model(), QModelIndex()) : 0;
 }
 
 // Nodes once every sensor was heard through every entry point and repeater of the run:

@@ -1,23 +1,27 @@
 #pragma once
 // The device tree of the main window: three roots, a node per entry point, repeater
-// and sensor, and the small caption-only children that show their figures. The model
-// stays read-only here; the tree keeps its own item pointers per table index.
-#include <QTreeWidget>
-#include <array>
+// and sensor, and the small caption-only children that show their figures. The nodes
+// live in a DeviceTreeModel shown by the view; the traffic model stays read-only here.
+#include <QModelIndex>
 #include <cstdint>
 #include <string>
 
 #include "traffic/core/TrafficView.h"
 
+class QTreeView;
+
 namespace traffic {
+
+class DeviceTreeModel;
 
 class DeviceTree {
  public:
-  DeviceTree(QTreeWidget* tree, const TrafficModel& model);
+  // The view shows the tree's own model (a child of the view).
+  DeviceTree(QTreeView* view, const TrafficModel& model);
 
-  // Empties the tree and adds "Entry Points", "Repeaters", "Sensors".
+  // Empties the tree to the three roots, collapsed.
   void Reset();
-  // Everything below the three roots goes; the roots stay.
+  // Everything below the three roots goes; the roots stay as they are.
   void ClearAll();
 
   void AddEntryNode(uint8_t entry);
@@ -26,7 +30,7 @@ class DeviceTree {
   void AddSensorEntryNode(uint16_t sensor, uint8_t entry);
   void AddSensorRepeaterNode(uint16_t sensor, uint8_t repeater);
 
-  // Index 255 (none) or an index without node shows nothing.
+  // Shown at once. Index 255 (none) or an index without node shows nothing.
   void ShowEntryNode(uint8_t entry, const NodeTotals& totals);
   void ShowRepeaterNode(uint8_t repeater, const NodeTotals& totals);
   // The sensor's "Statistics" node.
@@ -37,40 +41,28 @@ class DeviceTree {
   void ShowSensorRepeaterStats(uint16_t sensor, uint8_t slot, const SensorStats& stats);
 
   // Everything the tree shows after a sensor was recomputed: the totals of its repeater
-  // and entry point, its own statistics and those of its matching slots.
+  // and entry point, its own statistics and those of its matching slots. Note stores
+  // them for the model's next announcement; ShowSensorNodes shows them at once.
+  void NoteSensorNodes(const SensorShow& show);
   void ShowSensorNodes(const SensorShow& show);
 
   // Selects the sensor's node as the only selected node and expands it and all below.
   void SelectSensor(uint16_t sensor);
 
-  QTreeWidget* Tree() const { return tree_; }
-  QTreeWidgetItem* EntryRoot() const { return entryRoot_; }
-  QTreeWidgetItem* RepeaterRoot() const { return repeaterRoot_; }
-  QTreeWidgetItem* SensorRoot() const { return sensorRoot_; }
-  QTreeWidgetItem* EntryNode(uint8_t entry) const;
-  QTreeWidgetItem* RepeaterNode(uint8_t repeater) const;
-  QTreeWidgetItem* SensorNode(uint16_t sensor) const;
-  // Caption rewrites actually made (unchanged texts are skipped).
-  uint64_t CaptionWrites() const { return captionWrites_; }
+  QTreeView* Tree() const { return view_; }
+  DeviceTreeModel& Model() const { return *nodes_; }
+  QModelIndex EntryRoot() const;
+  QModelIndex RepeaterRoot() const;
+  QModelIndex SensorRoot() const;
+  // Invalid when the index has no node.
+  QModelIndex EntryNode(uint8_t entry) const;
+  QModelIndex RepeaterNode(uint8_t repeater) const;
+  QModelIndex SensorNode(uint16_t sensor) const;
 
  private:
-  QTreeWidgetItem* AddChild(QTreeWidgetItem* parent, const std::string& caption);
-  void AddFourChildren(QTreeWidgetItem* node, const std::array<std::string, 4>& captions);
-  void ShowFour(QTreeWidgetItem* node, const std::array<std::string, 4>& captions);
-  bool SetCaption(QTreeWidgetItem* item, const std::string& caption);
-  void RepaintRows(QTreeWidgetItem* node, int count);
-  QTreeWidgetItem* SensorPart(uint16_t sensor, int part) const;
-  void ForgetNodes();
-
-  QTreeWidget* tree_;
+  QTreeView* view_;
   const TrafficModel& model_;
-  QTreeWidgetItem* entryRoot_ = nullptr;
-  QTreeWidgetItem* repeaterRoot_ = nullptr;
-  QTreeWidgetItem* sensorRoot_ = nullptr;
-  std::array<QTreeWidgetItem*, MaxEntries> entryNodes_{};
-  std::array<QTreeWidgetItem*, MaxRepeaters> repeaterNodes_{};
-  std::array<QTreeWidgetItem*, MaxSensors> sensorNodes_{};
-  uint64_t captionWrites_ = 0;
+  DeviceTreeModel* nodes_;
 };
 
 }  // namespace traffic

@@ -18,7 +18,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -222,7 +221,7 @@ void MainWindow::BuildWidgets() {
   sensorList_ = BuildSensorList();
   listPane_ = new SensorListPane(sensorList_);
 
-  auto* tree = new QTreeWidget;
+  auto* tree = new QTreeView;
   tree->setObjectName("deviceTree");
   tree->setHeaderHidden(true);
   tree->setIndentation(TreeIndent);

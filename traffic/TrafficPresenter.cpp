@@ -14,7 +14,7 @@ TrafficPresenter::TrafficPresenter(const TrafficModel& model, SensorListModel& l
       model_(model),
       list_(list),
       tree_(tree),
-      treeBatch_(new DeviceTreeBatch(tree, model, this)),
+      treeBatch_(new DeviceTreeBatch(tree, this)),
       log_(log) {}
 
 void TrafficPresenter::AddLogLine(const std::string& msg) { log_.AddMessage(msg); }
@@ -78,7 +78,6 @@ void TrafficPresenter::ShowSilence(const SilenceChange& change) {
 void TrafficPresenter::ClearAll() {
   list_.Clear();
   treeBatch_->Clear();
-  tree_.ClearAll();
   emit silentCountChanged(0);
 }
 

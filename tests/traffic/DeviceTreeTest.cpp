@@ -1,17 +1,23 @@
 // The device tree after scripted readings, expiry and Clear All, compared as a dump.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QEvent>
-#include <QTreeWidget>
+#include <QSignalSpy>
+#include <QTreeView>
 #include <memory>
+#include <map>
 #include <random>
+#include <set>
 
 #include "traffic/DeviceTree.h"
 #include "traffic/DeviceTreeBatch.h"
+#include "traffic/DeviceTreeModel.h"
 #include "DeviceTreeView.h"
 #include "MakeReading.h"
 #include "PaintCounter.h"
+#include "TreeCaptions.h"
 #include "traffic/core/TrafficCore.h"
 #include "toolkit/Clock.h"
 #include "toolkit/DateTime.h"
@@ -21,22 +27,20 @@ using namespace traffic;
 namespace {
 const toolkit::DateTime Start = toolkit::EncodeDateTime(2024, 3, 5, 14, 0, 0);
 
-void Dump(const QTreeWidgetItem* item, int depth, std::string& out) {
-  out += std::string(2 * depth, ' ') + item->text(0).toStdString() + "\n";
-  for (int i = 0; i < item->childCount(); ++i) Dump(item->child(i), depth + 1, out);
-}
-
-std::string Dump(const QTreeWidget& tree) {
+std::string Dump(const DeviceTree& tree) {
   std::string out;
-  for (int i = 0; i < tree.topLevelItemCount(); ++i) Dump(tree.topLevelItem(i), 0, out);
+  for (const QString& caption : TreeCaptions(tree.Model())) out += caption.toStdString() + "\n";
   return out;
 }
+
+using Mode = QAbstractItemModelTester::FailureReportingMode;
 
 class DeviceTreeTest : public ::testing::Test {
  protected:
   DeviceTreeTest()
       : model(std::make_unique<TrafficModel>()),
         devTree(&widget, *model),
+        tester(&devTree.Model(), Mode::Fatal),
         view(&devTree, *model),
         clock(Start),
         core(*model, view, clock) {
@@ -49,9 +53,10 @@ class DeviceTreeTest : public ::testing::Test {
     core.ApplyReading(r);
   }
 
-  QTreeWidget widget;
+  QTreeView widget;
   std::unique_ptr<TrafficModel> model;
   DeviceTree devTree;
+  QAbstractItemModelTester tester;  // every insertion, removal and index checked as it happens
   DeviceTreeView view;
   toolkit::ManualClock clock;
   TrafficCore core;
@@ -60,7 +65,7 @@ class DeviceTreeTest : public ::testing::Test {
 const char* const Roots = "Entry Points\nRepeaters\nSensors\n";
 }  // namespace
 
-TEST_F(DeviceTreeTest, StartsWithTheThreeRoots) { EXPECT_EQ(Dump(widget), Roots); }
+TEST_F(DeviceTreeTest, StartsWithTheThreeRoots) { EXPECT_EQ(Dump(devTree), Roots); }
 
 TEST_F(DeviceTreeTest, ReadingsBuildNodesAndCaptions) {
   Hear(0x100, 3, "Hall", 'a', 1, "Tank");
@@ -72,7 +77,7 @@ TEST_F(DeviceTreeTest, ReadingsBuildNodesAndCaptions) {
   Hear(0x200, 7, "Lobby", 'b', 3);
   clock.AdvanceSeconds(5);
   Hear(0x100, 7, "Lobby", 'a', 4);  // second entry point of the sensor: second child
-  EXPECT_EQ(Dump(widget),
+  EXPECT_EQ(Dump(devTree),
             "Entry Points\n"
             "  Hall\n"
             "    Last Activitiy: 03/05 14:00:32\n"
@@ -143,7 +148,7 @@ TEST_F(DeviceTreeTest, ExpiryLeavesTotalsAndClearAllLeavesTheRoots) {
   Hear(0x100, 3, "Hall", 'a', 1, "Tank");
   clock.AdvanceSeconds(ExpiryAgeSec + 1);
   core.ExpiryTick();
-  std::string dump = Dump(widget);
+  std::string dump = Dump(devTree);
   EXPECT_NE(dump.find("  Hall\n"
                       "    Last Activitiy: (none)\n"
                       "    Last 5 min. Count: 0\n"
@@ -157,12 +162,14 @@ TEST_F(DeviceTreeTest, ExpiryLeavesTotalsAndClearAllLeavesTheRoots) {
             std::string::npos)
       << dump;
 
+  widget.expand(devTree.SensorRoot());
   core.ClearAll();
   devTree.ClearAll();
-  EXPECT_EQ(Dump(widget), Roots);
+  EXPECT_EQ(Dump(devTree), Roots);
+  EXPECT_TRUE(widget.isExpanded(devTree.SensorRoot()));  // the roots stay as they were
   // Nodes of the cleared tables are forgotten: the first new sensor takes index 0 again.
   Hear(0x300, 9, "Yard", 0, 5);
-  dump = Dump(widget);
+  dump = Dump(devTree);
   EXPECT_EQ(dump.substr(0, dump.find("Repeaters")),
             "Entry Points\n  Yard\n    Last Activitiy: 03/05 14:30:01\n"
             "    Last 5 min. Count: 1\n    Last 10 min. Count: 1\n    Total Count: 1\n");
@@ -173,27 +180,30 @@ TEST_F(DeviceTreeTest, SensorCaptionKeepsTheTextItWasAddedWith) {
   Hear(0x100, 3, "Hall", 'a', 1);  // unnamed at first
   clock.AdvanceSeconds(20);
   Hear(0x100, 3, "Hall", 'a', 2, "Tank");
-  EXPECT_EQ(devTree.SensorNode(0)->text(0), "0000000000000100");
+  EXPECT_EQ(devTree.SensorNode(0).data().toString(), "0000000000000100");
 }
 
-TEST_F(DeviceTreeTest, OnlyChangedCaptionsAreRewritten) {
+TEST_F(DeviceTreeTest, OnlyChangedFiguresAreAnnouncedAsOneRange) {
   Hear(0x100, 3, "Hall", 'a', 1);
-  const uint64_t before = devTree.CaptionWrites();
-  devTree.ShowSensorStats(0, model->Sensors[0].Stats);
-  EXPECT_EQ(devTree.CaptionWrites(), before);
+  QSignalSpy changed(&devTree.Model(), &QAbstractItemModel::dataChanged);
   SensorStats s = model->Sensors[0].Stats;
-  s.MaxGap = 99;  // still "(undefined)": one reception gives no gap
   devTree.ShowSensorStats(0, s);
-  EXPECT_EQ(devTree.CaptionWrites(), before);
+  s.RunningAverage = 12;  // figures no caption shows
+  s.LastTime += 1;
+  devTree.ShowSensorStats(0, s);
+  EXPECT_EQ(changed.count(), 0);
   s.Count = 5;
   s.Duplicates = 4;
   devTree.ShowSensorStats(0, s);
-  EXPECT_EQ(devTree.CaptionWrites(), before + 2);
+  ASSERT_EQ(changed.count(), 1);
+  const QModelIndex statistics = devTree.Model().index(0, 0, devTree.SensorNode(0));
+  EXPECT_EQ(changed[0][0].value<QModelIndex>(), devTree.Model().index(0, 0, statistics));
+  EXPECT_EQ(changed[0][1].value<QModelIndex>(), devTree.Model().index(3, 0, statistics));
   // index 255 and unknown slots show nothing and do not crash
   devTree.ShowEntryNode(255, NodeTotals{});
   devTree.ShowSensorRepeaterStats(0, 5, s);
   devTree.ShowSensorEntryStats(1999, 0, s);
-  EXPECT_EQ(devTree.CaptionWrites(), before + 2);
+  EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(DeviceTreeTest, ChangedVisibleCaptionIsRepainted) {
@@ -209,7 +219,8 @@ TEST_F(DeviceTreeTest, ChangedVisibleCaptionIsRepainted) {
   devTree.ShowSensorStats(0, s);
   QApplication::processEvents();
   EXPECT_GT(counter.Paints, 0);
-  EXPECT_EQ(devTree.SensorNode(0)->child(0)->child(0)->text(0), "Count: 7");
+  const QModelIndex statistics = devTree.Model().index(0, 0, devTree.SensorNode(0));
+  EXPECT_EQ(devTree.Model().index(0, 0, statistics).data().toString(), "Count: 7");
 }
 
 TEST_F(DeviceTreeTest, SelectSensorSelectsOnlyItAndExpandsAllBelow) {
@@ -217,17 +228,18 @@ TEST_F(DeviceTreeTest, SelectSensorSelectsOnlyItAndExpandsAllBelow) {
   Hear(0x200, 3, "Hall", 'a', 2);
   devTree.SelectSensor(0);
   devTree.SelectSensor(1);
-  QTreeWidgetItem* node = devTree.SensorNode(1);
-  EXPECT_EQ(widget.selectedItems(), QList<QTreeWidgetItem*>{node});
-  EXPECT_TRUE(devTree.SensorRoot()->isExpanded());
-  std::function<void(QTreeWidgetItem*)> expanded = [&](QTreeWidgetItem* item) {
-    if (item->childCount() > 0) {
-      EXPECT_TRUE(item->isExpanded()) << item->text(0).toStdString();
+  const QModelIndex node = devTree.SensorNode(1);
+  EXPECT_EQ(widget.selectionModel()->selectedIndexes(), QModelIndexList{node});
+  EXPECT_EQ(widget.currentIndex(), node);
+  EXPECT_TRUE(widget.isExpanded(devTree.SensorRoot()));
+  const QAbstractItemModel& nodes = devTree.Model();
+  std::function<void(const QModelIndex&)> expanded = [&](const QModelIndex& index) {
+    if (nodes.rowCount(index) > 0) {
+      EXPECT_TRUE(widget.isExpanded(index)) << index.data().toString().toStdString();
     }
-    for (int i = 0; i < item->childCount(); ++i) expanded(item->child(i));
+    for (int i = 0; i < nodes.rowCount(index); ++i) expanded(nodes.index(i, 0, index));
   };
   expanded(node);
-  EXPECT_FALSE(devTree.SensorNode(0)->child(0)->isSelected());
 }
 
 namespace {
@@ -265,20 +277,60 @@ class TwoTreesView : public DeviceTreeView {
   DeviceTreeView batched_;  // adds nodes at once, like the presenter
   DeviceTreeBatch& batch_;
 };
+
+// Captions by path of rows ("2/0/1/3"): nodes are only appended or all removed, so a
+// path names the same node until Clear All.
+using CaptionsByPath = std::map<std::string, QString>;
+
+std::string PathOf(const QModelIndex& index) {
+  return index.isValid() ? PathOf(index.parent()) + "/" + std::to_string(index.row()) : "";
+}
+
+void Collect(const QAbstractItemModel& nodes, const QModelIndex& parent, CaptionsByPath& out) {
+  for (int row = 0; row < nodes.rowCount(parent); ++row) {
+    const QModelIndex node = nodes.index(row, 0, parent);
+    out[PathOf(node)] = node.data().toString();
+    Collect(nodes, node, out);
+  }
+}
 }  // namespace
 
-// Figures written once per flush end up as if every reading had been written at once:
-// random readings through entry points and repeaters, ring overwrite, expiry, ageing
-// and Clear All (which drops what is pending), with flushes at random points.
-TEST(DeviceTreeBatchTest, AFlushShowsWhatWritingEveryReadingShows) {
+// Figures announced once per flush end up as if every reading had been shown at once,
+// and every caption that changed since the last flush lies in a range announced to the
+// view: random readings through entry points and repeaters, ring overwrite, expiry,
+// ageing and Clear All (which drops what is pending), with flushes at random points.
+TEST(DeviceTreeBatchTest, AFlushShowsAndAnnouncesWhatShowingEveryReadingShows) {
   auto model = std::make_unique<TrafficModel>();
-  QTreeWidget directWidget, batchedWidget;
+  QTreeView directWidget, batchedWidget;
   DeviceTree direct(&directWidget, *model), batched(&batchedWidget, *model);
-  DeviceTreeBatch batch(batched, *model);
+  DeviceTreeBatch batch(batched);
   TwoTreesView view(&direct, &batched, batch, *model);
   toolkit::ManualClock clock(Start);
   TrafficCore core(*model, view, clock);
   core.DuplicateTimeSec = 3;
+
+  std::set<std::string> announced;
+  QObject::connect(&batched.Model(), &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& top, const QModelIndex& bottom) {
+                     for (int row = top.row(); row <= bottom.row(); ++row)
+                       announced.insert(PathOf(top.siblingAtRow(row)));
+                   });
+  CaptionsByPath lastFlush;
+  const auto flushAndCheck = [&](int i) {
+    batch.Flush();
+    ASSERT_EQ(Dump(batched), Dump(direct)) << "after reading " << i;
+    CaptionsByPath now;
+    Collect(batched.Model(), QModelIndex(), now);
+    for (const auto& [path, caption] : now) {
+      const auto before = lastFlush.find(path);
+      if (before != lastFlush.end() && before->second != caption) {
+        ASSERT_TRUE(announced.count(path)) << path << " " << caption.toStdString() << " after reading " << i;
+      }
+    }
+    lastFlush = std::move(now);
+    announced.clear();
+  };
+
   std::mt19937 rng(7);
   int flushes = 0;
   for (int i = 0; i < 6000; ++i) {
@@ -295,15 +347,15 @@ TEST(DeviceTreeBatchTest, AFlushShowsWhatWritingEveryReadingShows) {
       batch.Clear();
       direct.ClearAll();
       batched.ClearAll();
+      lastFlush.clear();  // every node from here on is new
     }
     if (rng() % 50 == 0) {
-      batch.Flush();
+      flushAndCheck(i);
+      if (HasFatalFailure()) return;
       ++flushes;
-      ASSERT_EQ(Dump(batchedWidget), Dump(directWidget)) << "after reading " << i;
     }
   }
-  batch.Flush();
-  EXPECT_EQ(Dump(batchedWidget), Dump(directWidget));
+  flushAndCheck(6000);
   EXPECT_FALSE(batch.HasPending());
   EXPECT_GT(flushes, 50);
 }

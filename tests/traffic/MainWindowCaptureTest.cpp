@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include "MainWindowFixture.h"
+#include "TreeCaptions.h"
 #include "traffic/capture/CaptureRecorder.h"
 #include "traffic/capture/ReplayPlayer.h"
 #include "traffic/core/CaptureFormat.h"
@@ -100,13 +101,7 @@ class MainWindowCapture : public MainWindowFixture {
   // Every tree caption, indented by depth.
   QStringList Captions() const {
     Part<traffic::DeviceTreeBatch>("deviceTreeBatch").Flush();
-    QStringList out;
-    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-      out << QString(depth * 2, ' ') + item->text(0);
-      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
-    };
-    for (int i = 0; i < Tree().topLevelItemCount(); ++i) walk(Tree().topLevelItem(i), 0);
-    return out;
+    return TreeCaptions(*Tree().model());
   }
 };
 

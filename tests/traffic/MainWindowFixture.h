@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -159,6 +158,7 @@ class MainWindowFixture : public ::testing::Test {
     using Mode = QAbstractItemModelTester::FailureReportingMode;
     testers.push_back(std::make_unique<QAbstractItemModelTester>(&ListModel(), Mode::Fatal));
     testers.push_back(std::make_unique<QAbstractItemModelTester>(List().model(), Mode::Fatal));
+    testers.push_back(std::make_unique<QAbstractItemModelTester>(Tree().model(), Mode::Fatal));
   }
 
   // The window's parts, found by their names.
@@ -171,7 +171,13 @@ class MainWindowFixture : public ::testing::Test {
   QTreeView& List() const { return Part<QTreeView>("sensorList"); }
   traffic::SensorListModel& ListModel() const { return Part<traffic::SensorListModel>("sensorListModel"); }
   traffic::SensorSortProxy& Sorting() const { return Part<traffic::SensorSortProxy>("sensorSortProxy"); }
-  QTreeWidget& Tree() const { return Part<QTreeWidget>("deviceTree"); }
+  QTreeView& Tree() const { return Part<QTreeView>("deviceTree"); }
+  // A node of the device tree by its rows from the top.
+  QModelIndex TreeNode(std::initializer_list<int> rows) const {
+    QModelIndex node;
+    for (const int row : rows) node = Tree().model()->index(row, 0, node);
+    return node;
+  }
   traffic::LogPane& Log() const { return Part<traffic::LogPane>("logPane"); }
   traffic::LinkList& Links() const { return Part<traffic::LinkList>("links"); }
   QAction& Action(const char* name) const { return Part<QAction>(name); }

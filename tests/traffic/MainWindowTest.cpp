@@ -13,7 +13,6 @@
 #include <QTcpServer>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include "traffic/core/TrafficLog.h"
 #include "MainWindowFixture.h"
@@ -49,9 +48,9 @@ TEST_F(MainWindowTest, StartsWithTableSizesRootsMenusAndTimers) {
                                      t + "Entries Size: " + QString::number(sizes.Entries), ""}));
 
   EXPECT_EQ(frm->windowTitle(), "Traffic");
-  ASSERT_EQ(Tree().topLevelItemCount(), 3);
-  EXPECT_EQ(Tree().topLevelItem(0)->text(0), "Entry Points");
-  EXPECT_EQ(Tree().topLevelItem(2)->text(0), "Sensors");
+  ASSERT_EQ(Tree().model()->rowCount(), 3);
+  EXPECT_EQ(TreeNode({0}).data().toString(), "Entry Points");
+  EXPECT_EQ(TreeNode({2}).data().toString(), "Sensors");
   EXPECT_EQ(Caption(0), "Sensor");
   EXPECT_EQ(Caption(2), "Count");
 
@@ -234,11 +233,11 @@ TEST_F(MainWindowSorting, SelectingARowSelectsAndExpandsTheSensorNode) {
   FeedSensors();
   FlushDisplay();
   List().setCurrentIndex(List().model()->index(2, 0));  // "beta", sensor 0
-  QTreeWidgetItem* node = Tree().topLevelItem(2)->child(0);
-  ASSERT_NE(node, nullptr);
-  EXPECT_EQ(Tree().selectedItems(), QList<QTreeWidgetItem*>{node});
-  EXPECT_TRUE(node->isExpanded());
-  EXPECT_TRUE(node->child(0)->isExpanded());
+  const QModelIndex node = TreeNode({2, 0});
+  ASSERT_TRUE(node.isValid());
+  EXPECT_EQ(Tree().selectionModel()->selectedIndexes(), QModelIndexList{node});
+  EXPECT_TRUE(Tree().isExpanded(node));
+  EXPECT_TRUE(Tree().isExpanded(TreeNode({2, 0, 0})));
 }
 
 TEST_F(MainWindowSorting, HistoryShowsTheSelectedSensorOnlyWhenARowIsSelected) {
@@ -269,7 +268,7 @@ TEST_F(MainWindowSorting, ClearAllEmptiesListAndTreeButKeepsCaptionsAndLog) {
   Action("clearAllAction").trigger();
   EXPECT_EQ(model->SensorCount, 0);
   EXPECT_EQ(List().model()->rowCount(), 0);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(Tree().topLevelItem(i)->childCount(), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Tree().model()->rowCount(TreeNode({i})), 0);
   EXPECT_EQ(Caption(0), "Sensor (3)");
   EXPECT_EQ(Caption(2), "Count (6)");
   EXPECT_EQ(Timer("expiryTimer").interval(), 1000);
