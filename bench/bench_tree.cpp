@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QTreeView>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 
 #include "traffic/DeviceTree.h"
@@ -110,6 +111,28 @@ BENCHMARK(BM_ApplySilent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ApplyWithTree)->Unit(benchmark::kMicrosecond)->DenseRange(0, 2);
 BENCHMARK(BM_ApplyWithTreePainted)->Unit(benchmark::kMicrosecond)->DenseRange(1, 2);
 
+// One flush under a flood: every sensor's statistics and slots changed since the last,
+// announced to the view and the visible rows repainted.
+void BM_AnnounceEverySensor(benchmark::State& state) {
+  Bench b(true, static_cast<TreeState>(state.range(0)));
+  DeviceTreeModel& nodes = b.tree->Model();
+  int32_t count = 0;
+  for (auto _ : state) {
+    ++count;
+    for (uint16_t s = 0; s < MaxSensors; ++s) {
+      SensorStats stats = b.model->Sensors[s].Stats;
+      stats.Count = count;
+      nodes.SetSensorStats(s, stats);
+      for (uint8_t k = 0; k < b.model->Sensors[s].EntryCount; ++k) nodes.SetSensorEntryStats(s, k, stats);
+      for (uint8_t k = 0; k < b.model->Sensors[s].RepeaterCount; ++k) nodes.SetSensorRepeaterStats(s, k, stats);
+    }
+    nodes.Announce();
+    QApplication::processEvents();
+  }
+  state.counters["nodes"] = b.Nodes();
+}
+BENCHMARK(BM_AnnounceEverySensor)->Unit(benchmark::kMillisecond)->DenseRange(0, 2);
+
 // A node added under an expanded parent makes the view lay out every expanded row again
 // on its next event-loop turn; insertions within one turn share that layout.
 void BM_AddNodeExpandedPainted(benchmark::State& state) {
@@ -123,13 +146,28 @@ void BM_AddNodeExpandedPainted(benchmark::State& state) {
 }
 BENCHMARK(BM_AddNodeExpandedPainted)->Unit(benchmark::kMillisecond);
 
-// Building the whole tree (2000 sensors) and Clear All of it.
+double HeapMB() {
+  const struct mallinfo2 heap = mallinfo2();
+  return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+}
+
+// Building the whole tree (2000 sensors) and Clear All of it; the heap the built tree
+// holds beyond the same readings applied without one.
 void BM_BuildAndClear(benchmark::State& state) {
+  double treeMB = 0;
   for (auto _ : state) {
+    double withoutTree = HeapMB();
+    {
+      Bench silent(false);
+      withoutTree = HeapMB() - withoutTree;
+    }
+    const double before = HeapMB();
     Bench b(true);
+    treeMB = HeapMB() - before - withoutTree;
     b.tree->ClearAll();
     QApplication::processEvents();
   }
+  state.counters["tree_heap_MB"] = treeMB;
 }
 BENCHMARK(BM_BuildAndClear)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -57,6 +58,12 @@ double ResidentMB() {
     status.ignore(1 << 20, '\n');
   }
   return 0;
+}
+
+// Bytes the program holds from the heap: what resident memory holds beyond the libraries.
+double HeapMB() {
+  const struct mallinfo2 heap = mallinfo2();
+  return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
 }
 
 // Runs the event loop for ms milliseconds, or until done holds.
@@ -220,6 +227,7 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
     state.counters["worst_stall_cpu_ms"] = worstStallCpuMs;
     state.counters["cpu_percent"] = 100.0 * (CpuSeconds() - cpu0) / seconds;
     state.counters["rss_MB"] = ResidentMB();
+    state.counters["heap_MB"] = HeapMB();
     state.counters["sensors"] = model->SensorCount;
     state.counters["held"] = model->ReadCount;
     state.counters["tree_nodes"] = TreeNodes(*frm);
