@@ -24,10 +24,7 @@ bool SameFigures(const SensorStats& a, const SensorStats& b) {
   return a.Count == b.Count && a.Duplicates == b.Duplicates && a.MaxGap == b.MaxGap && a.MinGap == b.MinGap;
 }
 
-bool SameFigures(const NodeTotals& a, const NodeTotals& b) {
-  return a.LastTime == b.LastTime && a.Last5Count == b.Last5Count && a.Last10Count == b.Last10Count &&
-         a.TotalCount == b.TotalCount;
-}
+bool SameFigures(const NodeTotals& a, const NodeTotals& b) { return a == b; }
 
 // Stores figures the node's captions show; true when they changed.
 template <typename Figures, typename ShownFigures>
