@@ -12,6 +12,7 @@
 
 #include "traffic/DeviceTree.h"
 #include "traffic/DeviceTreeModel.h"
+#include "traffic/NodeTreeView.h"
 #include "DeviceTreeView.h"
 #include "MakeReading.h"
 #include "PaintCounter.h"
@@ -44,12 +45,13 @@ Reading ReadingAt(int n) {
   return MakeReading(0x10000000 + sensor, entry, RepeaterLetters[sensor % Repeaters], static_cast<uint16_t>(n));
 }
 
-enum TreeState { Hidden, ShownCollapsed, ShownExpanded };
+// Roots open: the entry points, repeaters and sensors listed, each of them collapsed.
+enum TreeState { Hidden, ShownCollapsed, ShownExpanded, RootsOpen };
 
 struct Bench {
   explicit Bench(bool withTree, TreeState treeState = ShownExpanded) {
     if (withTree) {
-      widget = std::make_unique<QTreeView>();
+      widget = std::make_unique<NodeTreeView>();
       widget->resize(400, 600);
       tree = std::make_unique<DeviceTree>(widget.get(), *model);
     }
@@ -59,6 +61,7 @@ struct Bench {
     for (n = 0; n < 2 * MaxSensors; ++n) Hear();
     if (widget && treeState != Hidden) {
       if (treeState == ShownExpanded) widget->expandAll();
+      if (treeState == RootsOpen) widget->expandToDepth(0);
       widget->show();
       QApplication::processEvents();
     }
@@ -75,7 +78,7 @@ struct Bench {
   }
 
   std::unique_ptr<TrafficModel> model = std::make_unique<TrafficModel>();
-  std::unique_ptr<QTreeView> widget;
+  std::unique_ptr<NodeTreeView> widget;
   std::unique_ptr<DeviceTree> tree;
   std::unique_ptr<TreeView> view;
   toolkit::ManualClock clock{45000.0};
@@ -106,10 +109,11 @@ void BM_ApplyWithTree(benchmark::State& state) { ApplyReadings(state, true, fals
 // One event-loop turn per reading: the repaint of the visible rows included.
 void BM_ApplyWithTreePainted(benchmark::State& state) { ApplyReadings(state, true, true); }
 
-// Argument: 0 tree hidden, 1 shown with its roots collapsed, 2 shown fully expanded.
+// Argument: 0 tree hidden, 1 shown with its roots collapsed, 2 shown fully expanded,
+// 3 shown with its roots open.
 BENCHMARK(BM_ApplySilent)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ApplyWithTree)->Unit(benchmark::kMicrosecond)->DenseRange(0, 2);
-BENCHMARK(BM_ApplyWithTreePainted)->Unit(benchmark::kMicrosecond)->DenseRange(1, 2);
+BENCHMARK(BM_ApplyWithTree)->Unit(benchmark::kMicrosecond)->DenseRange(0, 3);
+BENCHMARK(BM_ApplyWithTreePainted)->Unit(benchmark::kMicrosecond)->DenseRange(1, 3);
 
 // One flush under a flood: every sensor's statistics and slots changed since the last,
 // announced to the view and the visible rows repainted.
@@ -131,7 +135,7 @@ void BM_AnnounceEverySensor(benchmark::State& state) {
   }
   state.counters["nodes"] = b.Nodes();
 }
-BENCHMARK(BM_AnnounceEverySensor)->Unit(benchmark::kMillisecond)->DenseRange(0, 2);
+BENCHMARK(BM_AnnounceEverySensor)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
 
 // A node added under an expanded parent makes the view lay out every expanded row again
 // on its next event-loop turn; insertions within one turn share that layout.

@@ -152,6 +152,9 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
   // 1: 4 entry points and 8 repeaters, every sensor heard through all of them (about
   // 136 000 tree nodes); 2: one entry point and 2 repeaters (about 46 000 nodes).
   const int relay = static_cast<int>(state.range(1));
+  // 1: the tree's three roots open, as a technician looks at it (every sensor listed,
+  // each collapsed); 0: the tree as it starts, collapsed.
+  const bool rootsOpen = state.range(2) != 0;
   const bool relayed = relay != 0;
   const char* repeaters = relay == 0 ? "0" : relay == 1 ? "8" : "2";
   const char* entries = relay == 0 ? "0" : relay == 1 ? "4" : "1";
@@ -169,6 +172,7 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
   toolkit::LocalClock clock;
   PrintedErrors errors;
   auto frm = OpenWindow(dir, *model, clock, errors, *port);
+  if (rootsOpen) frm->findChild<QTreeView*>("deviceTree")->expandToDepth(0);
 
   // Fill the ring first: from then on every reading also overwrites the oldest one.
   QElapsedTimer filling;
@@ -295,10 +299,11 @@ BENCHMARK(BM_WindowSensorOverflow)
 
 // Rate 0 = flood (as fast as the window reads); 2000 lines/s = a busy network.
 BENCHMARK(BM_WindowFromReceiverSim)
-    ->Args({0, 0})
-    ->Args({2000, 0})
-    ->Args({0, 1})
-    ->Args({0, 2})
+    ->Args({0, 0, 0})
+    ->Args({2000, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 2, 0})
+    ->Args({0, 2, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

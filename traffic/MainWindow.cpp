@@ -47,6 +47,7 @@
 #include "traffic/Latin1Text.h"
 #include "traffic/LinkStatusView.h"
 #include "traffic/LogPane.h"
+#include "traffic/NodeTreeView.h"
 #include "traffic/RatesWindow.h"
 #include "traffic/ReportFiles.h"
 #include "traffic/SensorListModel.h"
@@ -221,7 +222,7 @@ void MainWindow::BuildWidgets() {
   sensorList_ = BuildSensorList();
   listPane_ = new SensorListPane(sensorList_);
 
-  auto* tree = new QTreeView;
+  auto* tree = new NodeTreeView;
   tree->setObjectName("deviceTree");
   tree->setHeaderHidden(true);
   tree->setIndentation(TreeIndent);

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QSignalSpy>
-#include <QTreeView>
 #include <memory>
 #include <map>
 #include <random>
@@ -14,6 +13,7 @@
 #include "traffic/DeviceTree.h"
 #include "traffic/DeviceTreeBatch.h"
 #include "traffic/DeviceTreeModel.h"
+#include "traffic/NodeTreeView.h"
 #include "DeviceTreeView.h"
 #include "MakeReading.h"
 #include "PaintCounter.h"
@@ -53,7 +53,7 @@ class DeviceTreeTest : public ::testing::Test {
     core.ApplyReading(r);
   }
 
-  QTreeView widget;
+  NodeTreeView widget;
   std::unique_ptr<TrafficModel> model;
   DeviceTree devTree;
   QAbstractItemModelTester tester;  // every insertion, removal and index checked as it happens
@@ -301,7 +301,7 @@ void Collect(const QAbstractItemModel& nodes, const QModelIndex& parent, Caption
 // ageing and Clear All (which drops what is pending), with flushes at random points.
 TEST(DeviceTreeBatchTest, AFlushShowsAndAnnouncesWhatShowingEveryReadingShows) {
   auto model = std::make_unique<TrafficModel>();
-  QTreeView directWidget, batchedWidget;
+  NodeTreeView directWidget, batchedWidget;
   DeviceTree direct(&directWidget, *model), batched(&batchedWidget, *model);
   DeviceTreeBatch batch(batched);
   TwoTreesView view(&direct, &batched, batch, *model);
