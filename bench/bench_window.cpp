@@ -232,6 +232,8 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
     state.counters["cpu_percent"] = 100.0 * (CpuSeconds() - cpu0) / seconds;
     state.counters["rss_MB"] = ResidentMB();
     state.counters["heap_MB"] = HeapMB();
+    // What the window costs per reading, whatever share of the machine it was given.
+    state.counters["cpu_us_per_reading"] = 1e6 * (CpuSeconds() - cpu0) / static_cast<double>(readings);
     state.counters["sensors"] = model->SensorCount;
     state.counters["held"] = model->ReadCount;
     state.counters["tree_nodes"] = TreeNodes(*frm);
