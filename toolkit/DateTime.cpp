@@ -54,7 +54,7 @@ bool StartsWithNoCase(const std::string& s, std::size_t at, const char* token) {
 
 }  // namespace
 
-int32_t SecondsDiff(DateTime a, DateTime b) {
+int32_t SecondsDiffExtended(DateTime a, DateTime b) {
   const double d = b - a;
   constexpr double Limit = 2147483647.0 / 86400.0;  // longest span whose seconds fit 32 bits
   if (std::isnan(d) || std::fabs(d) >= Limit) return MaxSecondsDiff;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <random>
 
 #include "toolkit/DateTime.h"
 #include "toolkit/Clock.h"
@@ -44,6 +45,27 @@ TEST(SecondsDiff, EdgeOfRangeAndNotANumber) {
   EXPECT_EQ(SecondsDiff(0.0, std::numeric_limits<double>::quiet_NaN()), MaxSecondsDiff);
   EXPECT_EQ(SecondsDiff(0.0, std::numeric_limits<double>::infinity()), MaxSecondsDiff);
   EXPECT_EQ(SecondsDiff(NeverTime, Base), MaxSecondsDiff);  // no time vs now: far apart
+}
+
+// The double-precision path must give the extended-precision seconds everywhere, most
+// of all next to the half seconds where the rounding turns: times a few ulps either side
+// of them, at ages from milliseconds to the edge of the range, from millisecond clocks.
+TEST(SecondsDiff, EqualsTheExtendedPrecisionResult) {
+  std::mt19937_64 rng(17);
+  std::uniform_real_distribution<double> start(-700000.0, 2900000.0);
+  const double spans[] = {1e-3, 1.0, 60.0, 1800.0, 86400.0, 1e6, 1e8, 2.1e9};
+  for (int i = 0; i < 200000; ++i) {
+    const DateTime starts[] = {0.0, Base, start(rng)};  // from 0 the span's own ulps count
+    const DateTime a = starts[i % 3];
+    const double span = spans[i % std::size(spans)];
+    double seconds = std::uniform_real_distribution<double>(-span, span)(rng);
+    if (i % 2 == 0) seconds = std::floor(seconds) + 0.5;              // on a turning point
+    if (i % 8 == 1) seconds = std::round(seconds * 1000.0) / 1000.0;  // a millisecond clock
+    DateTime b = a + seconds / 86400.0;
+    for (int step = static_cast<int>(rng() % 7) - 3; step != 0; step += step > 0 ? -1 : 1)
+      b = std::nextafter(b, step > 0 ? 1e300 : -1e300);
+    ASSERT_EQ(SecondsDiff(a, b), SecondsDiffExtended(a, b)) << std::hexfloat << a << " " << b;
+  }
 }
 
 struct TStamp {
