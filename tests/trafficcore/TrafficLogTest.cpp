@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "traffic/core/CsvText.h"
+#include "traffic/core/SensorKinds.h"
 #include "toolkit/Text.h"
 #include "toolkit/DateTime.h"
 
@@ -154,6 +157,40 @@ TEST_F(TrafficLogTest, ColumnRules) {
 
   EXPECT_EQ(CsvQuote("plain"), "\"plain\"");
   EXPECT_EQ(CsvQuote("a\"b\"\""), "\"a\"\"b\"\"\"\"\"");
+}
+
+// The block is built in one buffer with the tick's time formatted once; each row must
+// read as its columns formatted one by one, whatever the records hold.
+TEST_F(TrafficLogTest, BlockRowsEqualTheirColumnsFormattedOneByOne) {
+  std::mt19937_64 rng(5);
+  const auto pick = [&rng](int64_t n) { return static_cast<int64_t>(rng() % static_cast<uint64_t>(n)); };
+  std::string expected = Header;
+  for (int i = 0; i < MaxSensors; ++i) {
+    std::string name;
+    const int64_t length = pick(4) == 0 ? SensorNameWidth : pick(SensorNameWidth);
+    for (int64_t k = 0; k < length; ++k) name += "ab \",;\xe9"[pick(7)];
+    const double ages[] = {toolkit::NeverTime, Tick - pick(100000) / 1000.0, Tick + pick(5000) / 1e6};
+    SensorRecord& s = AddSensor(static_cast<int64_t>(rng()), "", static_cast<uint8_t>(pick(40)), ages[pick(3)]);
+    std::memcpy(s.Name, name.data(), name.size());  // a full-width name keeps no NUL
+    SensorStats& st = s.Stats;
+    st.Count = static_cast<int32_t>(rng());
+    st.Duplicates = static_cast<int32_t>(pick(1000)) - 10;
+    const float averages[] = {0.0f, 0.05f, 0.25f, 99.95f, static_cast<float>(pick(1 << 20)) / 64.0f, 4e9f};
+    st.RunningAverage = averages[pick(6)];
+    st.MaxGap = static_cast<uint16_t>(rng());
+    st.MinGap = pick(3) == 0 ? NoGap : static_cast<uint16_t>(rng());
+
+    char average[64];
+    std::snprintf(average, sizeof average, "%3.1f", static_cast<double>(st.RunningAverage));
+    expected += toolkit::FormatDateTime("mm/dd/yy hh:nn:ss", Tick) + ',' + CsvQuote(SerialNumberText(s.SerialNumber)) +
+                ',' + CsvQuote(toolkit::FieldText(s.Name, SensorNameWidth)) + ',' + CsvQuote(KindName(s.Kind)) + ',' +
+                std::to_string(LogAgeSeconds(st.LastTime, Tick)) + ',' + std::to_string(st.Count) + ',' +
+                std::to_string(st.Duplicates) + ',' + average + ',' + std::to_string(st.MaxGap) + ',' +
+                std::to_string(st.MinGap == NoGap ? 0 : st.MinGap) + "\r\n";
+  }
+  const std::string file = dir_ + "Traffic_01.LOG";
+  ASSERT_EQ(TrafficLog::WriteLog(file, *model_, Tick), 1);
+  EXPECT_EQ(Get(file), expected);
 }
 
 TEST_F(TrafficLogTest, OpenWriteLineCloseWriteTheHeaderOnlyIntoANewFile) {

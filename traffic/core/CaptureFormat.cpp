@@ -1,5 +1,6 @@
 #include "traffic/core/CaptureFormat.h"
 
+#include <algorithm>
 #include <array>
 
 namespace traffic {
@@ -79,10 +80,11 @@ void AppendEscaped(std::string& out, std::string_view text) {
 
 bool AppendUnescaped(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out += text[i];
-      continue;
-    }
+    // Plain bytes go across as one run: most lines hold no escape at all.
+    const std::size_t escape = std::min(text.find('\\', i), text.size());
+    out.append(text.substr(i, escape - i));
+    i = escape;
+    if (i == text.size()) break;
     if (++i == text.size()) return false;
     switch (text[i]) {
       case '\\': out += '\\'; break;

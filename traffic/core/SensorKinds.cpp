@@ -111,14 +111,20 @@ std::string RepeaterLetter(uint8_t i) {
 uint8_t LocatorIndex(const uint8_t* bytes) { return static_cast<uint8_t>(((bytes[4] & 3) << 4) + (bytes[5] >> 4)); }
 
 std::string SerialNumberText(int64_t serialNumber) {
+  std::string text;
+  AppendSerialNumberText(text, serialNumber);
+  return text;
+}
+
+void AppendSerialNumberText(std::string& out, int64_t serialNumber) {
   static const char digits[] = "0123456789ABCDEF";
-  std::string text(16, '0');
+  char text[16];
   uint64_t v = static_cast<uint64_t>(serialNumber);
   for (int i = 15; i >= 0; --i) {
     text[i] = digits[v & 15];
     v >>= 4;
   }
-  return text;
+  out.append(text, sizeof text);
 }
 
 std::string DisplayName(const SensorRecord& s) {

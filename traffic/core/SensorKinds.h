@@ -49,6 +49,8 @@ bool IsRepeaterLetter(char c);
 std::string RepeaterLetter(uint8_t i);
 uint8_t LocatorIndex(const uint8_t* bytes);
 std::string SerialNumberText(int64_t serialNumber);
+// The same 16 digits appended to out.
+void AppendSerialNumberText(std::string& out, int64_t serialNumber);
 // Name up to its first NUL, or the serial-number text when unnamed.
 std::string DisplayName(const SensorRecord& s);
 

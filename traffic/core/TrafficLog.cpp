@@ -1,5 +1,6 @@
 #include "traffic/core/TrafficLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,8 @@ constexpr std::size_t RunNumberWidth = 2;
 constexpr double MsPerDay = toolkit::SecondsPerDay * 1000.0;
 // Beyond this the millisecond count no longer fits a 64-bit integer safely.
 constexpr double MaxAgeMs = 9.0e18;
+// Room reserved per row of a block: a named sensor's row is about 90 bytes.
+constexpr std::size_t TypicalRowBytes = 128;
 
 std::string DirPart(const std::string& path) {
   const auto slash = path.rfind(toolkit::PathSeparator);
@@ -55,12 +59,45 @@ bool RunNumberOf(const std::string& name, int32_t& number) {
 }
 
 // "%3.1f" without the C locale: Qt sets the user's locale, which may use a comma.
-std::string FormatRunAvg(float value) {
+void AppendRunAvg(std::string& out, float value) {
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 1);
-  std::string text(buf, res.ptr);
-  if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
-  return text;
+  const std::size_t length = static_cast<std::size_t>(res.ptr - buf);
+  if (length < 3) out.append(3 - length, ' ');
+  out.append(buf, length);
+}
+
+void AppendInteger(std::string& out, int64_t value) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, res.ptr);
+}
+
+// One row with the tick's time already formatted: the block's rows share it.
+void AppendLogRow(std::string& out, const SensorRecord& sensor, std::string_view timeText, toolkit::DateTime tickTime) {
+  const SensorStats& st = sensor.Stats;
+  const void* nul = std::memchr(sensor.Name, '\0', NameLength);
+  const std::size_t nameLength =
+      nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - sensor.Name) : NameLength;
+  out.append(timeText);
+  out += ",\"";  // hex digits need no doubling
+  AppendSerialNumberText(out, sensor.SerialNumber);
+  out += "\",";
+  AppendCsvQuoted(out, std::string_view(sensor.Name, nameLength));
+  out += ',';
+  AppendCsvQuoted(out, KindName(sensor.Kind));
+  out += ',';
+  AppendInteger(out, LogAgeSeconds(st.LastTime, tickTime));
+  out += ',';
+  AppendInteger(out, st.Count);
+  out += ',';
+  AppendInteger(out, st.Duplicates);
+  out += ',';
+  AppendRunAvg(out, st.RunningAverage);
+  out += ',';
+  AppendInteger(out, st.MaxGap);
+  out += ',';
+  AppendInteger(out, st.MinGap == NoGap ? 0 : st.MinGap);
 }
 
 }  // namespace
@@ -104,18 +141,8 @@ int64_t LogAgeSeconds(toolkit::DateTime lastTime, toolkit::DateTime tickTime) {
 
 // Time,"Serial No","Name","Kind",Age,Total Count,Dup Count,Run Avg Age,Max Gap,Min Gap
 std::string LogRow(const SensorRecord& sensor, toolkit::DateTime tickTime) {
-  const SensorStats& st = sensor.Stats;
-  const unsigned minGap = st.MinGap == NoGap ? 0u : st.MinGap;
-  std::string row = toolkit::FormatDateTime(TimePattern, tickTime);
-  row += ',' + CsvQuote(SerialNumberText(sensor.SerialNumber));
-  row += ',' + CsvQuote(toolkit::FieldText(sensor.Name, NameLength));
-  row += ',' + CsvQuote(KindName(sensor.Kind));
-  row += ',' + std::to_string(LogAgeSeconds(st.LastTime, tickTime));
-  row += ',' + std::to_string(st.Count);
-  row += ',' + std::to_string(st.Duplicates);
-  row += ',' + FormatRunAvg(st.RunningAverage);
-  row += ',' + std::to_string(static_cast<unsigned>(st.MaxGap));
-  row += ',' + std::to_string(minGap);
+  std::string row;
+  AppendLogRow(row, sensor, toolkit::FormatDateTime(TimePattern, tickTime), tickTime);
   return row;
 }
 
@@ -192,10 +219,15 @@ LogBlockResult TrafficLog::WriteBlock(const std::string& fileName, const Traffic
   TrafficLog log;
   bool created = false;
   if (!log.OpenFile(fileName, created)) return {.Written = false, .Reason = std::strerror(log.lastErrno_)};
+  const uint16_t rows = std::min<uint16_t>(model.SensorCount, MaxSensors);
   std::string block;
-  if (created) block = std::string(LogHeaderText) + LineEnd;
-  for (uint16_t i = 0; i < model.SensorCount && i < MaxSensors; ++i)
-    block += LogRow(model.Sensors[i], tickTime) + LineEnd;
+  block.reserve(rows * TypicalRowBytes);
+  if (created) block.append(LogHeaderText).append(LineEnd);
+  const std::string timeText = toolkit::FormatDateTime(TimePattern, tickTime);
+  for (uint16_t i = 0; i < rows; ++i) {
+    AppendLogRow(block, model.Sensors[i], timeText, tickTime);
+    block += LineEnd;
+  }
   if (!log.Append(block)) {
     const int error = log.lastErrno_;
     if (created) log.DiscardCreated();
