@@ -73,7 +73,9 @@ SerialDialog::SerialDialog(const TrafficSettings* settings, QWidget* parent) : Q
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(port_, &QSpinBox::valueChanged, this, &SerialDialog::ShowDeviceOf);
-  RefreshDevices();
+  // The detected ports are listed by Ask, each time the dialog opens: looking for them
+  // here would cost every start of the program a walk of the system's serial devices.
+  ShowDeviceOf(port_->value());
 }
 
 std::string SerialDialog::DeviceOf(int port) const {
