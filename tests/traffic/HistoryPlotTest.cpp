@@ -29,7 +29,17 @@ std::unique_ptr<TrafficModel> HeardAt(std::initializer_list<int> seconds) {
   m->SensorCount = 1;
   for (int sec : seconds) {
     const auto x = static_cast<int32_t>(m->ReadCount++);
-    m->Reads[x] = {Start + sec / toolkit::SecondsPerDay, 0, 255, -1, -1, 255, -1, -1, 0, -1, s.LastRead};
+    m->Reads[x] = {.Time = Start + sec / toolkit::SecondsPerDay,
+                   .NextInEntry = NoRead,
+                   .PrevInEntry = NoRead,
+                   .NextInRepeater = NoRead,
+                   .PrevInRepeater = NoRead,
+                   .NextInSensor = NoRead,
+                   .PrevInSensor = s.LastRead,
+                   .Sensor = 0,
+                   .Crc = 0,
+                   .Entry = NoEntry,
+                   .Repeater = NoRepeater};
     if (s.LastRead >= 0) m->Reads[s.LastRead].NextInSensor = x;
     if (s.FirstRead < 0) s.FirstRead = x;
     s.LastRead = x;

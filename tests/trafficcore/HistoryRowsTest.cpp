@@ -45,7 +45,17 @@ class HistoryTest : public ::testing::Test {
   void Read(uint16_t i, toolkit::DateTime t, uint8_t entry, uint8_t repeater) {
     const int32_t x = static_cast<int32_t>(m->ReadCount++);
     SensorRecord& s = m->Sensors[i];
-    m->Reads[x] = {t, 0, entry, -1, -1, repeater, -1, -1, i, -1, s.LastRead};
+    m->Reads[x] = {.Time = t,
+                   .NextInEntry = NoRead,
+                   .PrevInEntry = NoRead,
+                   .NextInRepeater = NoRead,
+                   .PrevInRepeater = NoRead,
+                   .NextInSensor = NoRead,
+                   .PrevInSensor = s.LastRead,
+                   .Sensor = i,
+                   .Crc = 0,
+                   .Entry = entry,
+                   .Repeater = repeater};
     if (s.LastRead >= 0) m->Reads[s.LastRead].NextInSensor = x;
     if (s.FirstRead < 0) s.FirstRead = x;
     s.LastRead = x;

@@ -1,6 +1,7 @@
 #include "traffic/core/NodeTotalsCache.h"
 
 #include "toolkit/DateTime.h"
+#include "traffic/core/Prefetch.h"
 
 namespace traffic {
 
@@ -220,6 +221,8 @@ void NodeTotalsCache::MoveWindows(Node& node, toolkit::DateTime now) {
       w.Oldest = Next(w.Oldest);
       --w.Count;
     }
+    // The one to leave next, asked for now: it is looked at again with the next reading.
+    if (w.Oldest != NoRead && Next(w.Oldest) != NoRead) Prefetch(&model_.Reads[Next(w.Oldest)]);
   }
 }
 

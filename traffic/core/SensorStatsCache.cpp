@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/DateTime.h"
+#include "traffic/core/Prefetch.h"
 
 namespace traffic {
 
@@ -140,7 +141,7 @@ void SensorStatsCache::UseRule(const DuplicateRule& rule) {
   }
 }
 
-int32_t SensorStatsCache::Next(int stream, int32_t i) const { return receptions_[i].Next[stream]; }
+int32_t SensorStatsCache::Next(int stream, int32_t i) const { return receptions_[i].Cells[stream].Next; }
 
 bool SensorStatsCache::Follows(const SensorState& st, uint16_t s) const {
   const SensorRecord& rec = model_.Sensors[s];
@@ -176,7 +177,7 @@ void SensorStatsCache::Push(SensorState& st, int32_t x) {
   const ReadRecord& rx = model_.Reads[x];
   const SensorRecord& rec = model_.Sensors[rx.Sensor];
   Reception& rc = receptions_[x];
-  for (Cell& c : rc.Cells) c = Cell{0, NoBlock, 0, {NoRead, NoRead}, {NoRead, NoRead}};
+  for (Cell& c : rc.Cells) c = Cell{0, NoBlock, 0, NoRead, {NoRead, NoRead}, {NoRead, NoRead}};
   PushInto(st, OwnStream, 0, x, IsDuplicate(model_, rule_, rx.PrevInSensor, x));
   if (rx.Entry != NoEntry) {
     const int block = BlockOf(rec, EntryStream, rx.Entry);
@@ -198,8 +199,8 @@ void SensorStatsCache::PushInto(SensorState& st, int stream, int block, int32_t 
   Cell& c = rc.Cells[stream];
   c.Block = static_cast<uint8_t>(block);
   c.Flags = duplicate ? Duplicate : 0;
-  rc.Next[stream] = NoRead;
-  if (b.Newest != NoRead) receptions_[b.Newest].Next[stream] = x;
+  c.Next = NoRead;
+  if (b.Newest != NoRead) receptions_[b.Newest].Cells[stream].Next = x;
   ++b.Count;
   if (duplicate) ++b.Duplicates;
   const toolkit::DateTime t = model_.Reads[x].Time;
@@ -292,16 +293,19 @@ void SensorStatsCache::Unlinking(int32_t i) {
 // Reception m loses the reception before it in a chain. Its duplicate flag was taken
 // against that one; with nothing before it, it is no duplicate any more. (It is the
 // oldest of its block by then, so it records no gap either way.)
+// Another sensor's state is only read when m was a duplicate: a reception leaving
+// the ring must not cost a look at every sensor heard after it.
 void SensorStatsCache::LoseEarlier(int32_t m, int stream, int32_t earlier) {
   if (m == NoRead) return;
-  SensorState& st = StateOf(model_.Reads[m].Sensor);
-  if (!st.Known) return;
+  const uint16_t sensor = model_.Reads[m].Sensor;
   if (earlier != NoRead) {  // a new neighbour before it: counted afresh
-    st.Known = false;
+    StateOf(sensor).Known = false;
     return;
   }
   Cell& c = receptions_[m].Cells[stream];
   if (c.Block == NoBlock || !(c.Flags & Duplicate)) return;
+  SensorState& st = StateOf(sensor);
+  if (!st.Known) return;
   c.Flags &= static_cast<uint8_t>(~Duplicate);
   --st.Blocks[c.Block].Duplicates;
 }
@@ -358,6 +362,41 @@ void SensorStatsCache::Rebuild(uint16_t s) {
   for (int32_t x = model_.Sensors[s].FirstRead; x != NoRead && steps < MaxReads;
        x = model_.Reads[x].NextInSensor, ++steps) {
     Push(st, x);
+  }
+}
+
+void SensorStatsCache::PrefetchLeaving(int32_t i) const {
+  const ReadRecord& ri = model_.Reads[i];
+  const Reception& rc = receptions_[i];
+  const SensorState& st = sensors_[ri.Sensor];
+  PrefetchForWrite(&st);
+  for (int stream = 0; stream < Streams; ++stream) {
+    const Cell& c = rc.Cells[stream];
+    if (c.Block == NoBlock) continue;
+    PrefetchForWrite(&st.Blocks[c.Block]);
+    if (c.Next != NoRead) PrefetchForWrite(&receptions_[c.Next].Cells[stream]);
+  }
+}
+
+void SensorStatsCache::PrefetchState(uint16_t s) const {
+  PrefetchForWrite(&sensors_[s]);
+  PrefetchForWrite(&sensors_[s].Blocks[0]);
+}
+
+void SensorStatsCache::PrefetchArrival(uint16_t s, uint8_t e, uint8_t r) const {
+  const SensorState& st = sensors_[s];
+  const SensorRecord& rec = model_.Sensors[s];
+  const int blocks[Streams] = {0, e == NoEntry ? NoBlock : BlockOf(rec, EntryStream, e),
+                               r == NoRepeater ? NoBlock : BlockOf(rec, RepeaterStream, r)};
+  for (const int block : blocks) {
+    if (block != NoBlock) PrefetchForWrite(&st.Blocks[block]);
+  }
+  for (int stream = 0; stream < Streams; ++stream) {
+    if (blocks[stream] == NoBlock) continue;
+    const Block& b = st.Blocks[blocks[stream]];
+    if (b.Newest != NoRead) PrefetchForWrite(&receptions_[b.Newest].Cells[stream]);
+    if (b.Smallest.Back != NoRead) Prefetch(&receptions_[b.Smallest.Back].Cells[stream]);
+    if (b.Largest.Back != NoRead) Prefetch(&receptions_[b.Largest.Back].Cells[stream]);
   }
 }
 

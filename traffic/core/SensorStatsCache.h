@@ -61,6 +61,14 @@ class SensorStatsCache {
   // for (its fifth entry point, its seventeenth repeater) is walked.
   SensorFigures Figures(uint16_t s, uint8_t r, uint8_t e, const DuplicateRule& rule);
 
+  // Ask ahead for the lines that reception i leaving will touch (its sensor's state and
+  // blocks, the items that follow it), and those that a reception of sensor s through
+  // entry e and repeater r arriving will touch (the state and blocks first; once those
+  // are in, their newest items). Change nothing.
+  void PrefetchLeaving(int32_t i) const;
+  void PrefetchState(uint16_t s) const;
+  void PrefetchArrival(uint16_t s, uint8_t e, uint8_t r) const;
+
   // Sensors counted afresh by a walk (a change not followed, or the rule changed): stays
   // 0 while every change went through Appended and Unlinking.
   uint64_t Rebuilds() const { return rebuilds_; }
@@ -78,18 +86,20 @@ class SensorStatsCache {
     int32_t Front = NoRead;
     int32_t Back = NoRead;
   };
-  struct Block {
+  // One cache line each: a reading touches up to six blocks of two sensors.
+  struct alignas(64) Block {
     toolkit::DateTime LastTime = toolkit::NeverTime;
     int32_t Oldest = NoRead;
     int32_t Newest = NoRead;
     int32_t Count = 0;
     int32_t Duplicates = 0;
-    int32_t Gaps = 0;  // gaps recorded by the items after the oldest
+    int32_t Gaps : 24 = 0;     // gaps recorded by the items after the oldest (fewer than the ring holds)
+    uint32_t GapHead : 8 = 0;  // where the next gap goes
     Queue Smallest, Largest;
     uint16_t MinGap = NoGap, MaxGap = 0;  // the fronts' gaps
     std::array<uint16_t, GapRingSize> LastGaps{};
-    uint8_t GapHead = 0;  // where the next gap goes
   };
+  static_assert(sizeof(Block) == 64);
   static constexpr int BlocksPerSensor = 1 + EntrySlots + RepeaterSlots;
   struct SensorState {
     bool Known = false;
@@ -100,20 +110,20 @@ class SensorStatsCache {
   struct QueueLinks {
     int32_t Older, Newer;
   };
-  // One reception in one of its blocks.
+  // One reception in one of its blocks, with its own link to the block's next item (the
+  // own stream's equals the sensor chain's), so that following a block stays inside
+  // this table and touches one cell.
   struct Cell {
     uint16_t Gap;
     uint8_t Block;  // NoBlock when it counts in none
     uint8_t Flags;
+    int32_t Next;
     QueueLinks Smallest, Largest;
   };
   // The streams of a reception: its sensor's own, through its entry point, its repeater.
   static constexpr int Streams = 3;
-  // Its own link to the next item of each block (the own stream's equals the sensor
-  // chain's), so that following a block stays inside this table.
   struct Reception {
     std::array<Cell, Streams> Cells;
-    std::array<int32_t, Streams> Next;
   };
 
   void Rebuild(uint16_t s);

@@ -6,6 +6,7 @@
 #include "toolkit/DateTime.h"
 #include "toolkit/Clock.h"
 #include "traffic/core/NameText.h"
+#include "traffic/core/Prefetch.h"
 #include "traffic/core/SensorKinds.h"
 #include "traffic/core/SilenceTexts.h"
 
@@ -67,6 +68,8 @@ TrafficCore::TrafficCore(TrafficModel& model, TrafficView& view, const toolkit::
 
 void TrafficCore::ApplyReading(const Reading& reading) {
   if (!EntryFilter.empty() && !IsStoredName(EntryFilter, reading.EntryName)) return;
+  const std::optional<uint16_t> known = model_.FindSensor(reading.SerialNumber);
+  if (known) PrefetchSensor(*known);
 
   uint8_t e = NoEntry;
   bool entryAdded = false;
@@ -96,7 +99,7 @@ void TrafficCore::ApplyReading(const Reading& reading) {
   }
 
   bool sensorAdded = false;
-  const std::optional<uint16_t> sensorIndex = FindOrAddSensor(reading, sensorAdded);
+  const std::optional<uint16_t> sensorIndex = known ? known : FindOrAddSensor(reading, sensorAdded);
   if (!sensorIndex) {
     view_.AddLogLine("Unable to add sensor");
     if (entryAdded) --model_.EntryCount;
@@ -176,9 +179,28 @@ std::vector<std::string> TrafficCore::EntryNames(std::span<const std::string> li
 
 // ---- The ring and its chains ----
 
+void TrafficCore::PrefetchSensor(uint16_t s) const {
+  const SensorRecord& rec = model_.Sensors[s];
+  PrefetchForWrite(&rec);
+  PrefetchForWrite(&rec.RepeaterIds);
+  stats_.PrefetchState(s);
+}
+
+// What the reception at the ring's tail touches when it leaves, asked for one reading
+// ahead: its sensor, the links after it and its blocks.
+void TrafficCore::PrefetchLeaving(uint32_t i) const {
+  const ReadRecord& x = model_.Reads[i];
+  PrefetchForWrite(&model_.Sensors[x.Sensor]);
+  PrefetchForWrite(&model_.Sensors[x.Sensor].RepeaterIds);
+  if (x.NextInSensor != NoRead) PrefetchForWrite(&model_.Reads[x.NextInSensor]);
+  stats_.PrefetchLeaving(static_cast<int32_t>(i));
+}
+
 void TrafficCore::AppendRead(uint8_t e, uint8_t r, uint16_t s, uint16_t crc) {
   stats_.UseRule(Rule());
   TrafficModel& m = model_;
+  if (m.Sensors[s].LastRead != NoRead) PrefetchForWrite(&m.Reads[m.Sensors[s].LastRead]);
+  stats_.PrefetchArrival(s, e, r);
   if (m.ReadCount > 0) {
     m.ReadHead = (m.ReadHead + 1) % MaxReads;
     if (m.ReadHead == m.ReadTail) {
@@ -219,6 +241,7 @@ void TrafficCore::AppendRead(uint8_t e, uint8_t r, uint16_t s, uint16_t crc) {
   rates_.Count(rec.Time, e, r);
   ++m.ReadCount;
   view_.SetCountCaption(m.ReadCount);
+  if (m.ReadCount == MaxReads) PrefetchLeaving(m.ReadTail);
 }
 
 void TrafficCore::StoreEntrySlot(SensorRecord& s, uint16_t sensor, uint8_t e, toolkit::DateTime t) {
@@ -321,6 +344,7 @@ void TrafficCore::ExpireOldReads(toolkit::DateTime now) {
     }
     const ReadRecord old = m.Reads[m.ReadTail];
     UnlinkRead(static_cast<int32_t>(m.ReadTail));
+    if (m.ReadCount > 0) PrefetchLeaving(next);
     ShowSensor(old.Sensor, old.Repeater, old.Entry);
     m.ReadTail = next;
     if (m.ReadCount == 0) m.ReadHead = 0;
@@ -335,25 +359,23 @@ float TrafficCore::AgedRunAvg(const SensorStats& stats, int32_t age) const {
   return ((weight - 1.0f) * stats.AverageGap + static_cast<float>(age)) / weight;
 }
 
+// One pass over the sensors ages and judges each; the silences found are reported after
+// every age was shown, as two passes would.
 void TrafficCore::AgeSensors(toolkit::DateTime now) {
   view_.BeginAgeing();
+  silenced_.clear();
   for (uint16_t s = 0; s < model_.SensorCount; ++s) {
     SensorStats& stats = model_.Sensors[s].Stats;
-    if (stats.Count <= 0) continue;
-    const int32_t age = toolkit::SecondsDiff(stats.LastTime, now);
-    const bool changed = static_cast<float>(age) > stats.AverageGap;
-    if (changed) stats.RunningAverage = AgedRunAvg(stats, age);
-    view_.ShowAge(s, age, changed);
+    if (stats.Count > 0) {
+      const int32_t age = toolkit::SecondsDiff(stats.LastTime, now);
+      const bool changed = static_cast<float>(age) > stats.AverageGap;
+      if (changed) stats.RunningAverage = AgedRunAvg(stats, age);
+      view_.ShowAge(s, age, changed);
+    }
+    if (const std::optional<SilenceChange> change = silence_.Judge(s, stats, now)) silenced_.push_back(*change);
   }
-  JudgeSilence(now);
+  for (const SilenceChange& change : silenced_) ReportSilence(change);
   view_.EndAgeing();
-}
-
-void TrafficCore::JudgeSilence(toolkit::DateTime now) {
-  for (uint16_t s = 0; s < model_.SensorCount; ++s) {
-    if (const std::optional<SilenceChange> change = silence_.Judge(s, model_.Sensors[s].Stats, now))
-      ReportSilence(*change);
-  }
 }
 
 // Once when a sensor goes silent, once when it is heard again.

@@ -91,10 +91,11 @@ class TrafficCore : public ReadingSink {
   void NoteEntryName(uint8_t e, std::string_view name);
   void StoreEntrySlot(SensorRecord& s, uint16_t sensor, uint8_t e, toolkit::DateTime t);
   void StoreRepeaterSlot(SensorRecord& s, uint16_t sensor, uint8_t r, toolkit::DateTime t);
+  void PrefetchSensor(uint16_t s) const;
+  void PrefetchLeaving(uint32_t i) const;
   void ExpireOldReads(toolkit::DateTime now);
   void AgeSensors(toolkit::DateTime now);
   float AgedRunAvg(const SensorStats& stats, int32_t age) const;
-  void JudgeSilence(toolkit::DateTime now);
   void ReportSilence(const SilenceChange& change);
 
   TrafficModel& model_;
@@ -108,6 +109,7 @@ class TrafficCore : public ReadingSink {
   SensorStatsCache stats_{model_};
   ReceptionRates rates_;
   SilenceDetector silence_;
+  std::vector<SilenceChange> silenced_;  // found by one ageing pass, reported after it
 };
 
 }  // namespace traffic

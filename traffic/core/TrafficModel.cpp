@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <sys/mman.h>
 
 namespace traffic {
 
@@ -31,12 +32,9 @@ uint32_t SerialProbe(int64_t serialNumber) {
 constexpr uint32_t SerialMask = TrafficModel::SerialSlots - 1;
 }  // namespace
 
+// The tables start zero-filled: the static instance lies in zero pages, one on the heap
+// in pages fresh from the system.
 TrafficModel::TrafficModel() {
-  // Zero-filled like the program's static instance, also when a test makes one on the heap.
-  std::memset(Entries, 0, sizeof Entries);
-  std::memset(Repeaters, 0, sizeof Repeaters);
-  std::memset(Sensors, 0, sizeof Sensors);
-  std::memset(Reads, 0, sizeof Reads);
   for (int i = 0; i < MaxSensors; ++i) {
     SerialIndexNodes[i] =
         toolkit::TreeNode{nullptr, i + 1 < MaxSensors ? &SerialIndexNodes[i + 1] : nullptr, nullptr, nullptr};
@@ -46,6 +44,22 @@ TrafficModel::TrafficModel() {
   SerialIndex.CompareKD = CompareSerialKey;
   std::fill(std::begin(SerialHash), std::end(SerialHash), NoSensor);
 }
+
+void* TrafficModel::operator new(std::size_t size) {
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+void* TrafficModel::operator new(std::size_t size, std::align_val_t) {
+  return operator new(size);  // pages are aligned beyond any record's need
+}
+
+void TrafficModel::operator delete(void* p, std::size_t size) noexcept {
+  if (p != nullptr) ::munmap(p, size);
+}
+
+void TrafficModel::operator delete(void* p, std::size_t size, std::align_val_t) noexcept { operator delete(p, size); }
 
 std::optional<uint8_t> TrafficModel::FindEntry(uint8_t id) const {
   for (uint8_t i = 0; i < EntryCount; ++i) {
@@ -97,7 +111,7 @@ std::optional<uint16_t> TrafficModel::FindSensor(int64_t serialNumber) const {
   for (uint32_t k = SerialProbe(serialNumber);; k = (k + 1) & SerialMask) {
     const uint16_t s = SerialHash[k];
     if (s == NoSensor) return std::nullopt;
-    if (Sensors[s].SerialNumber == serialNumber) return s;
+    if (SerialHashKeys[k] == serialNumber) return s;
   }
 }
 
@@ -118,6 +132,7 @@ std::optional<uint16_t> TrafficModel::AddSensor(uint8_t kind, int64_t serialNumb
   uint32_t k = SerialProbe(serialNumber);
   while (SerialHash[k] != NoSensor) k = (k + 1) & SerialMask;
   SerialHash[k] = SensorCount;
+  SerialHashKeys[k] = serialNumber;
   return SensorCount++;
 }
 

@@ -4,6 +4,7 @@
 // after construction.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 
 #include "toolkit/DateTime.h"
@@ -55,20 +56,21 @@ struct RepeaterRecord {
   int32_t FirstRead;
 };
 
-struct SensorRecord {
-  int64_t SerialNumber;
-  char Name[SensorNameWidth];
-  uint8_t Kind;
-  uint8_t Mark;
-  uint8_t Payload[PayloadSize];
+// What a reading and the ageing touch comes first, in the record's first cache line.
+struct alignas(64) SensorRecord {
   SensorStats Stats;
+  int64_t SerialNumber;
   int32_t LastRead;
   int32_t FirstRead;
+  uint8_t Kind;
+  uint8_t Mark;
   uint8_t EntryCount;
-  uint8_t EntryIds[EntrySlots];
-  PathStats EntryStats[EntrySlots];
   uint8_t RepeaterCount;
-  char RepeaterIds[RepeaterSlots];
+  uint8_t EntryIds[EntrySlots];
+  alignas(64) char RepeaterIds[RepeaterSlots];  // the second line: what only a reading touches
+  uint8_t Payload[PayloadSize];
+  char Name[SensorNameWidth];
+  PathStats EntryStats[EntrySlots];
   PathStats RepeaterStats[RepeaterSlots];
 
   // Slot of an entry-point id / repeater letter among those in use; NoSlot when absent.
@@ -76,19 +78,21 @@ struct SensorRecord {
   [[nodiscard]] uint8_t RepeaterSlot(char letter) const;
 };
 
+// 40 bytes: the links after the time, without holes.
 struct ReadRecord {
   toolkit::DateTime Time;
-  uint16_t Crc;
-  uint8_t Entry;
   int32_t NextInEntry;
   int32_t PrevInEntry;
-  uint8_t Repeater;
   int32_t NextInRepeater;
   int32_t PrevInRepeater;
-  uint16_t Sensor;
   int32_t NextInSensor;
   int32_t PrevInSensor;
+  uint16_t Sensor;
+  uint16_t Crc;
+  uint8_t Entry;
+  uint8_t Repeater;
 };
+static_assert(sizeof(ReadRecord) == 40);
 
 // One instance is the program's (static storage); tests make their own on the heap.
 // It must not move: the index points into its own tables.
@@ -109,9 +113,16 @@ struct TrafficModel {
   // order (one installer's batch) turn the unbalanced tree into a list 2000 deep.
   static constexpr int SerialSlots = 4096;  // a power of two, twice the sensors
   uint16_t SerialHash[SerialSlots];         // sensor index, NoSensor = free
+  int64_t SerialHashKeys[SerialSlots];      // its serial: a look-up reads no sensor record
 
   TrafficModel();
   TrafficModel(const TrafficModel&) = delete;
+  // Made on the heap, an instance comes as fresh zero pages like the static one: its
+  // megabytes are touched as they are used, not all written at construction.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::align_val_t);
+  static void operator delete(void* p, std::size_t size) noexcept;
+  static void operator delete(void* p, std::size_t size, std::align_val_t) noexcept;
   TrafficModel& operator=(const TrafficModel&) = delete;
 
   // Index of the record, nullopt when there is none.
