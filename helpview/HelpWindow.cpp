@@ -173,11 +173,11 @@ void HelpWindow::FillIndex(const QString& typed) {
   indexList_->clear();
   for (const KeywordEntry* entry : index_.FindKeywords(typed.toStdString())) {
     auto* item = new QTreeWidgetItem(indexList_, {FromUtf8(entry->Keyword)});
-    item->setData(0, TargetRole, FromUtf8(entry->Pages.front()));
-    if (entry->Pages.size() < 2) continue;
-    for (const std::string& page : entry->Pages) {
-      auto* topic = new QTreeWidgetItem(item, {FromUtf8(index_.TitleOf(page))});
-      topic->setData(0, TargetRole, FromUtf8(page));
+    item->setData(0, TargetRole, FromUtf8(entry->Targets.front()));
+    if (entry->Targets.size() < 2) continue;
+    for (const std::string& target : entry->Targets) {
+      auto* topic = new QTreeWidgetItem(item, {FromUtf8(index_.TitleOf(target))});
+      topic->setData(0, TargetRole, FromUtf8(target));
     }
   }
   // Enter opens the keyword that starts as typed, else the first one listed.

@@ -6,6 +6,8 @@
 #include <QLegend>
 #include <QValueAxis>
 
+#include "traffic/core/HistoryAxes.h"
+
 namespace traffic {
 
 namespace {
@@ -36,7 +38,14 @@ TimeAxes AddTimeAxes(QChart* chart, const QString& valueTitle) {
   chart->legend()->setFont(legendFont);
   chart->addAxis(time, Qt::AlignBottom);
   chart->addAxis(value, Qt::AlignLeft);
+  ShowCountRange(value, 0);
   return {time, value};
+}
+
+void ShowCountRange(QValueAxis* axis, int largest) {
+  const GapAxis plan = PlanGapAxis(largest);
+  axis->setTickCount(plan.TickCount);
+  axis->setRange(0, plan.Max);
 }
 
 QChartView* NewChartView(QChart* chart, const char* name, int minHeight) {

@@ -18,9 +18,13 @@ struct TimeAxes {
   QDateTimeAxis* Time;
   QValueAxis* Value;
 };
-// Adds a time axis below and a whole-number axis titled valueTitle on the left; their
-// labels, that title and the chart's legend are set in small type.
+// Adds a time axis below and a whole-number axis titled valueTitle on the left (from 0
+// to 1 until ShowCountRange); their labels, that title and the chart's legend are set in
+// small type.
 TimeAxes AddTimeAxes(QChart* chart, const QString& valueTitle);
+
+// The count axis from 0 to above largest on whole, distinct ticks (never "0 0 0 0 1").
+void ShowCountRange(QValueAxis* axis, int largest);
 
 // The antialiased view of chart, named name, at least minHeight pixels high.
 QChartView* NewChartView(QChart* chart, const char* name, int minHeight);

@@ -2,10 +2,13 @@
 
 #include <QKeyEvent>
 
+#include "helpview/ContextHelp.h"
+
 namespace traffic {
 
 FindBox::FindBox(QWidget* parent) : QLineEdit(parent) {
   setObjectName("findBox");
+  helpview::SetHelpContext(this, HelpContext);
   setPlaceholderText(QStringLiteral("Find (serial number, name or kind)  Ctrl+F"));
   setClearButtonEnabled(true);
   setToolTip(

@@ -8,6 +8,8 @@ namespace traffic {
 class FindBox : public QLineEdit {
   Q_OBJECT
  public:
+  static constexpr const char* HelpContext = "find";
+
   explicit FindBox(QWidget* parent = nullptr);
 
   // Ctrl+F: the focus here, the text selected for typing over.

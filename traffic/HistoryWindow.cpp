@@ -24,6 +24,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "helpview/ContextHelp.h"
 #include "toolkit/DateTime.h"
@@ -196,7 +197,9 @@ void HistoryWindow::ShowPlot(const SensorRecord& sensor) {
   QList<QPointF> gaps, dups;
   toolkit::DateTime first = 0, last = 0;
   int32_t largest = 0;
+  std::optional<toolkit::DateTime> heard;
   for (const HistoryPoint& p : HistoryPoints(*model_, sensor, isDuplicate_)) {
+    heard = p.Time;
     if (p.GapBefore < 0) continue;  // the oldest held reception has no gap
     if (gaps.isEmpty()) first = p.Time;
     last = p.Time;
@@ -207,17 +210,18 @@ void HistoryWindow::ShowPlot(const SensorRecord& sensor) {
   }
   gapSeries_->replace(gaps);
   dupSeries_->replace(dups);
-  if (gaps.isEmpty()) return;
+  // A sensor heard once has no gap: its axes are still whole, and its own.
+  ShowCountRange(static_cast<QValueAxis*>(chart_->axes(Qt::Vertical).first()), largest);
+  if (gaps.isEmpty()) {
+    if (!heard) return;
+    first = last = *heard;
+  }
   const TimeAxis time = PlanTimeAxis(first, last);
   auto* x = static_cast<QDateTimeAxis*>(chart_->axes(Qt::Horizontal).first());
   x->setFormat(TimeFormat(time.Labels));
   x->setTickCount(time.TickCount);
   x->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ChartTime(time.Min))),
               QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ChartTime(time.Max))));
-  const GapAxis gap = PlanGapAxis(largest);
-  auto* y = static_cast<QValueAxis*>(chart_->axes(Qt::Vertical).first());
-  y->setTickCount(gap.TickCount);
-  y->setRange(0, gap.Max);
 }
 
 void HistoryWindow::ClearRows() {

@@ -4,6 +4,7 @@
 #include <QStatusBar>
 #include <QStringList>
 
+#include "traffic/ElidedLabel.h"
 #include "traffic/Latin1Text.h"
 #include "traffic/core/LinkStatus.h"
 #include "traffic/links/LinkList.h"
@@ -31,7 +32,7 @@ void LinkStatusView::Resize(std::size_t count) {
     fields_.pop_back();
   }
   while (fields_.size() < count) {
-    auto* field = new QLabel;
+    auto* field = new ElidedLabel;  // cut short, not cut off, when the window is narrow
     field->setObjectName("linkStatus");
     bar_.addPermanentWidget(field);
     fields_.push_back(field);
@@ -80,8 +81,7 @@ void LinkStatusView::Refresh() {
     const std::string name = watch.Link().StatusName();
     const QString text = Latin1(LinkFieldText(name, watch.Status(), watch.Tally(), now));
     const QString tip = Latin1(LinkTotalsText(name, watch.Status(), watch.Tally()));
-    if (fields_[i]->text() != text) fields_[i]->setText(text);
-    if (fields_[i]->toolTip() != tip) fields_[i]->setToolTip(tip);
+    fields_[i]->SetTexts(text, tip);
   }
   ShowMore(rest, now);
 }

@@ -17,6 +17,7 @@ class QStatusBar;
 
 namespace traffic {
 
+class ElidedLabel;
 class LinkList;
 class LinkSupervisor;
 
@@ -41,9 +42,9 @@ class LinkStatusView : public QObject {
   QStatusBar& bar_;
   const toolkit::Clock& clock_;
   QTimer timer_;
-  QTimer soon_;                  // a refresh after a change of status
-  std::vector<QLabel*> fields_;  // owned by the status bar, named "linkStatus"
-  QLabel* more_ = nullptr;       // "linkStatusMore", while there are more links than fields
+  QTimer soon_;                       // a refresh after a change of status
+  std::vector<ElidedLabel*> fields_;  // owned by the status bar, named "linkStatus"
+  QLabel* more_ = nullptr;            // "linkStatusMore", while there are more links than fields
 };
 
 }  // namespace traffic

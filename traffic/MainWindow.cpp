@@ -93,6 +93,7 @@ const std::array<int, SensorColumnCount> ColumnWidths = {125, 80, 80, 80, 60, 75
 // Help contexts of the controls and menu items: F1 opens their place in the help.
 constexpr int SensorListHelp = 7;
 constexpr int DeviceTreeHelp = 8;
+const char* const NaturalSortHelp = "natural-sort";
 
 constexpr const char* FixedEndpoint = "127.0.0.1|1070";
 constexpr const char* CaptureFilter = "Capture files (*.cap);;All files (*)";
@@ -339,6 +340,7 @@ void MainWindow::BuildEditMenu() {
   QAction* find = edit->addAction(QStringLiteral("&Find"));
   find->setObjectName("findAction");
   find->setShortcut(QKeySequence::Find);
+  SetHelpContext(find, FindBox::HelpContext);
   connect(find, &QAction::triggered, this, [this] { listPane_->Find().TakeFocus(); });
 }
 
@@ -368,9 +370,11 @@ void MainWindow::BuildViewMenu() {
   naturalSortAction_ = view->addAction(QStringLiteral("&Natural Sort (Sensor 2 before Sensor 10)"));
   naturalSortAction_->setObjectName("naturalSortAction");
   naturalSortAction_->setCheckable(true);
+  SetHelpContext(naturalSortAction_, NaturalSortHelp);
   connect(naturalSortAction_, &QAction::triggered, this, &MainWindow::SortNumbersByValue);
   QAction* silent = view->addAction(QStringLiteral("&Silent Sensors"));
   silent->setObjectName("silentSensorsAction");
+  SetHelpContext(silent, SilentSensorsWindow::HelpContext);
   connect(silent, &QAction::triggered, this, &MainWindow::ShowSilentSensors);
 }
 
@@ -649,6 +653,10 @@ void MainWindow::OnLinkClosed(const QString& description) {
 void MainWindow::ShowTitle() { setWindowTitle(linksCaption_ + Latin1(EntryFilterTitle(core_->EntryFilter))); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (walkTest_ && !walkTest_->MayClose()) {
+    event->ignore();
+    return;
+  }
   links_->CloseAll();
   errors_.Guard([this] { StopRecording(); });
   // A refused settings file is never written over; the user was told at start.

@@ -139,9 +139,7 @@ void RatesWindow::Draw(const Plot& plot, std::vector<QLineSeries*>& lines, int c
   x->setTickCount(time.TickCount);
   x->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ChartTime(time.Min))),
               QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ChartTime(time.Max))));
-  const GapAxis axis = PlanGapAxis(largest);
-  y->setTickCount(axis.TickCount);
-  y->setRange(0, axis.Max);
+  ShowCountRange(y, largest);
 }
 
 void RatesWindow::showEvent(QShowEvent* event) {

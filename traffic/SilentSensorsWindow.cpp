@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "helpview/ContextHelp.h"
 #include "traffic/Latin1Text.h"
 #include "traffic/SilentSensorsModel.h"
 #include "traffic/core/SilenceTexts.h"
@@ -55,6 +56,7 @@ SilentSensorsWindow::SilentSensorsWindow(const SilenceDetector& silence, const T
       list_(new QTreeView) {
   setObjectName("silentSensorsWindow");
   setWindowTitle(QStringLiteral("Silent Sensors"));
+  helpview::SetHelpContext(this, HelpContext);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   resize(WindowWidth, WindowHeight);
 

@@ -18,6 +18,8 @@ class SilentSensorsModel;
 class SilentSensorsWindow : public QDialog {
   Q_OBJECT
  public:
+  static constexpr const char* HelpContext = "silent-sensors";
+
   SilentSensorsWindow(const SilenceDetector& silence, const TrafficModel& model, const toolkit::Clock& clock,
                       QWidget* parent = nullptr);
 

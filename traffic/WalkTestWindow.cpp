@@ -8,6 +8,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -151,6 +152,7 @@ void WalkTestWindow::Start() {
     status_->setText("Select the sensors to walk in the sensor list, or type their serial numbers, then Start.");
     return;
   }
+  if (!MayClose()) return;  // the last walk's receptions go nowhere unasked
   std::string path = FromLatin1(fileName_->text().trimmed());
   if (path.empty()) {
     const std::optional<std::string> chosen = AskFile("Walk Test File");
@@ -191,6 +193,45 @@ void WalkTestWindow::SaveAs() {
   file_->MoveTo(*path);
   fileName_->setText(Latin1(*path));
   ShowStatus();
+}
+
+bool WalkTestWindow::MayClose() {
+  if (!file_ || file_->Flush()) return true;  // a file that works again takes them all
+  ShowStatus();
+  for (;;) {
+    switch (AskUnsaved()) {
+      case UnsavedChoice::Cancel: return false;
+      case UnsavedChoice::Discard:
+        Stop();
+        file_.reset();
+        status_->clear();
+        EnableControls();
+        return true;
+      case UnsavedChoice::Save:
+        SaveAs();
+        if (file_->Unwritten() == 0) return true;
+        break;  // cancelled, or that file fails too: asked again
+    }
+  }
+}
+
+void WalkTestWindow::reject() {
+  if (MayClose()) QDialog::reject();
+}
+
+WalkTestWindow::UnsavedChoice WalkTestWindow::AskUnsaved() {
+  const std::size_t rows = file_->Unwritten();
+  const QString receptions = rows == 1 ? QStringLiteral("1 reception") : QStringLiteral("%1 receptions").arg(rows);
+  QMessageBox box(QMessageBox::Question, windowTitle(),
+                  QStringLiteral("%1 of the walk could not be written to %2. Save the walk in another file?")
+                      .arg(receptions, Latin1(file_->Path())),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box.setDefaultButton(QMessageBox::Save);
+  switch (box.exec()) {
+    case QMessageBox::Save: return UnsavedChoice::Save;
+    case QMessageBox::Discard: return UnsavedChoice::Discard;
+    default: return UnsavedChoice::Cancel;
+  }
 }
 
 std::optional<std::string> WalkTestWindow::AskFile(const QString& title) {

@@ -51,6 +51,9 @@ class WalkTestWindow : public QDialog {
   // Another chime in place of the bell (nullptr: the bell again).
   void SetChime(WalkChime* chime);
   [[nodiscard]] bool Walking() const { return walking_; }
+  // Whether the window, or Traffic, may close: true when every reception of the walk is
+  // in its file, or the user chose to save or to discard the ones that are not.
+  [[nodiscard]] bool MayClose();
 
   // Reception `read` of the model's ring was stored.
   void OnReception(int32_t read);
@@ -61,8 +64,14 @@ class WalkTestWindow : public QDialog {
 
  protected:
   void hideEvent(QHideEvent* event) override;
+  // Closing by Esc or by the title bar: the receptions not written are asked about first.
+  void reject() override;
+
+  enum class UnsavedChoice { Save, Discard, Cancel };
   // The file chosen in a save dialog; nullopt when cancelled.
   [[nodiscard]] virtual std::optional<std::string> AskFile(const QString& title);
+  // What becomes of the receptions that could not be written.
+  [[nodiscard]] virtual UnsavedChoice AskUnsaved();
 
  private:
   void BuildControls();

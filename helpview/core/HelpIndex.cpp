@@ -46,6 +46,29 @@ std::string LowerText(std::string_view text) {
   return out;
 }
 
+// Where the words (lower case) stand whole in text (lower case); npos when nowhere.
+std::size_t FindWhole(std::string_view text, std::string_view words) {
+  if (words.empty()) return std::string_view::npos;
+  for (std::size_t at = text.find(words); at != std::string_view::npos; at = text.find(words, at + 1)) {
+    const std::size_t end = at + words.size();
+    if ((at == 0 || !IsWordByte(text[at - 1])) && (end == text.size() || !IsWordByte(text[end]))) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The section that deals with a keyword: the first whose heading names it, else the one
+// where the text first names it; the page's top when neither does.
+std::string KeywordTarget(const HelpPage& page, const std::string& keyword) {
+  const std::string wanted = LowerText(keyword);
+  for (const HelpSection& section : page.Sections) {
+    if (FindWhole(LowerText(section.Heading), wanted) != std::string_view::npos)
+      return page.Name + "#" + section.Anchor;
+  }
+  const std::size_t at = FindWhole(LowerText(page.Text), wanted);
+  const HelpSection* section = at == std::string_view::npos ? nullptr : page.SectionAt(at);
+  return section ? page.Name + "#" + section->Anchor : page.Name;
+}
+
 }  // namespace
 
 bool IsHelpFile(std::string_view name) {
@@ -114,14 +137,16 @@ void HelpIndex::IndexPage(std::size_t page) {
 
 void HelpIndex::BuildKeywords() {
   std::map<std::string, KeywordEntry> byLowerCase;
-  auto add = [&](const std::string& keyword, const std::string& page) {
+  auto add = [&](const std::string& keyword, const HelpPage& page, std::string target) {
     KeywordEntry& entry = byLowerCase[LowerText(keyword)];
     if (entry.Keyword.empty()) entry.Keyword = keyword;
-    if (std::find(entry.Pages.begin(), entry.Pages.end(), page) == entry.Pages.end()) entry.Pages.push_back(page);
+    const bool listed = std::any_of(entry.Targets.begin(), entry.Targets.end(),
+                                    [&](const std::string& known) { return SplitTarget(known).Page == page.Name; });
+    if (!listed) entry.Targets.push_back(std::move(target));
   };
   for (const HelpPage& page : pages_) {
-    if (!page.Title.empty()) add(page.Title, page.Name);
-    for (const std::string& keyword : page.Keywords) add(keyword, page.Name);
+    if (!page.Title.empty()) add(page.Title, page, page.Name);  // the title stands for the whole page
+    for (const std::string& keyword : page.Keywords) add(keyword, page, KeywordTarget(page, keyword));
   }
   for (auto& [lower, entry] : byLowerCase) keywords_.push_back(std::move(entry));
 }

@@ -20,8 +20,10 @@ using HelpFiles = std::map<std::string, std::string>;
 [[nodiscard]] bool IsHelpFile(std::string_view name);
 
 struct KeywordEntry {
-  std::string Keyword;             // as first written
-  std::vector<std::string> Pages;  // page names, in name order
+  std::string Keyword;  // as first written
+  // One per page, in page-name order: "page.html#anchor" of the section that deals with
+  // the keyword, or "page.html" when none does.
+  std::vector<std::string> Targets;
 };
 
 struct SearchHit {

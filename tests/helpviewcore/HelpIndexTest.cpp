@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -75,7 +76,7 @@ TEST(HelpIndex, KeywordsContextsAndTargets) {
   // Keywords and titles, merged without regard to case and sorted the same way.
   EXPECT_EQ(keywords, (std::vector<std::string>{"dialout", "Firewall", "gap", "Gaps", "Min Gap", "permissions",
                                                 "port 6767", "Serial ports", "UDP"}));
-  EXPECT_EQ(book.Keywords()[2].Pages, std::vector<std::string>{"gaps.html"});
+  EXPECT_EQ(book.Keywords()[2].Targets, std::vector<std::string>{"gaps.html"});
   // Typed text finds keywords by the start of any of their words.
   std::vector<std::string> typed;
   for (const KeywordEntry* entry : book.FindKeywords("GAP")) typed.push_back(entry->Keyword);
@@ -93,6 +94,38 @@ TEST(HelpIndex, KeywordsContextsAndTargets) {
   EXPECT_EQ(book.TitleOf("gaps.html#ctx-7"), "Gaps");
   ASSERT_EQ(book.Contents().size(), 2u);
   EXPECT_EQ(book.Contents()[1].Depth, 1);
+}
+
+// A keyword opens the section that deals with it, not the top of a long page.
+TEST(HelpIndex, AKeywordLeadsToItsSection) {
+  const HelpIndex book(HelpFiles{
+      {"list.html",
+       PageHtml(
+           "Sensor list", "sensor list, natural sort, find, Ctrl+F, age, missing",
+           "<h1><a name=\"ctx-7\"></a>Sensor list</h1><p>One row per sensor; its age.</p>"
+           "<h2><a name=\"find\"></a>Finding sensors</h2><p>Type to find a sensor; Ctrl+F puts the cursor here.</p>"
+           "<h2><a name=\"natural\"></a>Natural sort</h2><p>Numbers by value; the Age "
+           "column is not changed.</p>")},
+      {"tree.html", PageHtml("Tree", "age", "<p>Intro.</p><h2><a name=\"ages\"></a>Old entries</h2><p>By age.</p>")},
+  });
+  const struct {
+    const char* keyword;
+    std::vector<std::string> targets;
+  } cases[] = {
+      {"natural sort", {"list.html#natural"}},         // named by a heading
+      {"Ctrl+F", {"list.html#find"}},                  // named in a section's text
+      {"find", {"list.html#find"}},                    // "Finding" is no heading of "find": the text is
+      {"age", {"list.html#ctx-7", "tree.html#ages"}},  // first place on each page
+      {"missing", {"list.html"}},                      // named nowhere: the page
+      {"Sensor list", {"list.html"}},                  // a title: the whole page
+  };
+  for (const auto& c : cases) {
+    const std::vector<const KeywordEntry*> found = book.FindKeywords(c.keyword);
+    const auto entry =
+        std::find_if(found.begin(), found.end(), [&](const KeywordEntry* e) { return e->Keyword == c.keyword; });
+    ASSERT_NE(entry, found.end()) << c.keyword;
+    EXPECT_EQ((*entry)->Targets, c.targets) << c.keyword;
+  }
 }
 
 HelpFiles ReadFolder(const std::filesystem::path& folder) {

@@ -73,7 +73,9 @@ TEST(HistoryPlot, AxesShowSecondsForShortSpansWholeGapsAndALegend) {
     const char* format;
     qreal gapMax;
   };
-  const Case cases[] = {{{0, 1}, "hh:mm:ss", 2}, {{0, 30, 90}, "hh:mm:ss", 80}, {{0, 600, 1200}, "hh:mm", 800}};
+  // A sensor heard once has no gap; its count axis was left at "0 0 0 0 1".
+  const Case cases[] = {
+      {{0}, "hh:mm:ss", 1}, {{0, 1}, "hh:mm:ss", 2}, {{0, 30, 90}, "hh:mm:ss", 80}, {{0, 600, 1200}, "hh:mm", 800}};
   for (const Case& k : cases) {
     const auto model = HeardAt(k.seconds);
     HistoryWindow form;

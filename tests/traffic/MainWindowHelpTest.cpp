@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include "HelpContextChecks.h"
 #include "MainWindowFixture.h"
@@ -36,7 +37,7 @@ TEST_F(MainWindowHelpTest, EveryHelpContextOfTheWindowsHasItsPlaceInThePages) {
   EXPECT_EQ(helpview::CheckHelp(index), std::vector<std::string>{});
 
   // The window, its menus and items, its panes and the dialogs it keeps for the run.
-  EXPECT_EQ(ExpectEveryHelpContextHasItsPlace(index, {frm.get()}).size(), 21u);
+  EXPECT_EQ(ExpectEveryHelpContextHasItsPlace(index, {frm.get()}).size(), 24u);
 }
 
 TEST_F(MainWindowHelpTest, ContentsAndTopicSearchOpenTheHelpBesideTheMonitor) {
@@ -69,6 +70,22 @@ TEST_F(MainWindowHelpTest, F1OpensThePlaceOfWhatHasTheKeyboard) {
   QTest::keyClick(&file, Qt::Key_F1);
   EXPECT_EQ(Help().CurrentTarget(), "export-window.html#ctx-14");
   file.close();
+
+  // The Find box, the Natural Sort item and the Silent Sensors window: their own sections.
+  QTest::keyClick(frm->findChild<QLineEdit*>("findBox"), Qt::Key_F1);
+  EXPECT_EQ(Help().CurrentTarget(), "sensor-list.html#ctx-find");
+  QMenu& view = Menu("viewMenu");
+  view.popup(frm->mapToGlobal(QPoint(10, 10)));
+  view.setActiveAction(&Action("naturalSortAction"));
+  QTest::keyClick(&view, Qt::Key_F1);
+  EXPECT_EQ(Help().CurrentTarget(), "sensor-list.html#ctx-natural-sort");
+  view.close();
+  Action("silentSensorsAction").trigger();
+  auto* silent = frm->findChild<QDialog*>("silentSensorsWindow");
+  ASSERT_NE(silent, nullptr);
+  QTest::keyClick(silent->findChild<QTreeView*>(), Qt::Key_F1);
+  EXPECT_EQ(Help().CurrentTarget(), "sensor-list.html#ctx-silent-sensors");
+  silent->hide();
 
   // A control of a dialog: the dialog's place.
   auto* serial = frm->findChild<traffic::SerialDialog*>();

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include <functional>
 
 #include "traffic/AboutDialog.h"
+#include "traffic/ElidedLabel.h"
 #include "traffic/EntryChoiceDialog.h"
 #include "traffic/SerialDialog.h"
 #include "traffic/TcpDialog.h"
@@ -213,4 +216,30 @@ TEST(AboutBox, WebAddressOpensInTheBrowserOrSaysItCannot) {
   about.OpenWebAddress();
   EXPECT_EQ(text, "Cannot Execute Browser! ");
   EXPECT_EQ(title, "Error");
+}
+
+// Two link fields in the status bar of a window at Traffic's first size: each is cut
+// short with "...", its whole text first in its tooltip; a wide window shows them whole.
+TEST(ElidedLabelTest, ANarrowStatusFieldKeepsItsWholeTextInTheTooltip) {
+  QMainWindow window;
+  window.resize(690, 500);
+  const QString texts[] = {"Local (127.0.0.1|42689): up, 2.0 lines/s, 0 malformed, 0 failed check",
+                           "Serial: 1 (/tmp/polishrun/ttyA): up, 1.0 lines/s, 0 malformed, 0 failed check"};
+  std::vector<traffic::ElidedLabel*> fields;
+  for (const QString& text : texts) {
+    auto* field = new traffic::ElidedLabel;
+    window.statusBar()->addPermanentWidget(field);
+    field->SetTexts(text, "Lines: 5");
+    fields.push_back(field);
+  }
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (const traffic::ElidedLabel* field : fields) {
+    EXPECT_TRUE(field->Elided()) << field->width();
+    EXPECT_EQ(field->toolTip(), field->text() + "\nLines: 5");
+    EXPECT_GE(field->width(), field->minimumSizeHint().width());
+  }
+  window.resize(1800, 500);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !fields[0]->Elided() && !fields[1]->Elided(); }));
+  for (const traffic::ElidedLabel* field : fields) EXPECT_EQ(field->toolTip(), "Lines: 5");
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -47,6 +48,14 @@ class WalkTestWindowTest : public windowtest::MainWindowFixture {
   }
   QTreeWidgetItem& Row(int i) { return *WalkPart<QTreeWidget>("walkedSensors").topLevelItem(i); }
   QString Status() { return WalkPart<QLabel>("walkStatus").text(); }
+  // Runs act on the next modal widget of type T as soon as one is shown.
+  template <typename T>
+  static void WhenModalOf(std::function<void(T*)> act) {
+    windowtest::WhenModal([act](QWidget* modal) {
+      if (auto* box = qobject_cast<T*>(modal)) act(box);
+    });
+  }
+  QString question;
   void Select(int shownRow) {
     FlushDisplay();
     List().selectionModel()->select(List().model()->index(shownRow, 0),
@@ -135,6 +144,34 @@ TEST_F(WalkTestWindowTest, TypedSerialNumbersAreCheckedBeforeAnyFileIsAsked) {
   EXPECT_FALSE(QFile::exists(dir.filePath("walk.csv")));
 }
 
+// Traffic closing with a walk not on disk asks the walk window's question first.
+TEST_F(WalkTestWindowTest, ClosingTrafficAsksForTheReceptionsNotWritten) {
+  Start();
+  ShowWindow();
+  Feed(MakeLine(0x10, 1, ",3,Hall,Tank"));
+  Action("walkTestAction").trigger();
+  WalkPart<QLineEdit>("serialNumbers")
+      .setText(QString::fromStdString(SerialNumberText(model->Sensors[0].SerialNumber)));
+  WalkPart<QLineEdit>("walkFile").setText(dir.filePath("stick/walk.csv"));
+  Walk().Start();
+  Feed(MakeLine(0x10, 1, ",3,Hall,Tank", 1));
+  ASSERT_TRUE(Walk().Walking());
+  auto answer = [this](const QString& button) {
+    WhenModalOf<QMessageBox>([this, button](QMessageBox* box) {
+      question = box->text();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == button) b->click();
+    });
+  };
+  answer("Cancel");
+  EXPECT_FALSE(frm->close());
+  EXPECT_EQ(question, "1 reception of the walk could not be written to " + dir.filePath("stick/walk.csv") +
+                          ". Save the walk in another file?");
+  EXPECT_TRUE(Walk().Walking());
+  answer("Discard");
+  EXPECT_TRUE(frm->close());
+}
+
 namespace {
 // A walk window on its own: the core reports stored receptions straight to it, and
 // the save dialog answers from a list.
@@ -143,8 +180,16 @@ class AnsweredWalk : public WalkTestWindow {
   using WalkTestWindow::WalkTestWindow;
   std::vector<std::optional<std::string>> Answers;
   int Asked = 0;
+  std::vector<UnsavedChoice> Choices;  // Cancel once they run out
+  using WalkTestWindow::UnsavedChoice;
 
  protected:
+  UnsavedChoice AskUnsaved() override {
+    if (Choices.empty()) return UnsavedChoice::Cancel;
+    const UnsavedChoice choice = Choices.front();
+    Choices.erase(Choices.begin());
+    return choice;
+  }
   std::optional<std::string> AskFile(const QString&) override {
     if (Answers.empty()) return std::nullopt;
     std::optional<std::string> answer = Answers.front();
@@ -199,4 +244,54 @@ TEST(WalkTestWindowFile, AFileThatFailsIsShownAndTheWholeWalkGoesToAnotherOne) {
   ASSERT_EQ(lines.size(), 3);
   EXPECT_TRUE(lines[1].endsWith(",\"Tank\",\"Hall\",\"a\",1"));
   EXPECT_TRUE(lines[2].endsWith(",\"Tank\",\"Hall\",\"a\",2"));
+}
+
+// Receptions that are not on disk go nowhere unasked: closing asks to save them in
+// another file, to discard them or to stay.
+TEST(WalkTestWindowFile, ClosingWithReceptionsNotWrittenAsksWhatBecomesOfThem) {
+  using Choice = AnsweredWalk::UnsavedChoice;
+  QTemporaryDir dir;
+  auto model = std::make_unique<TrafficModel>();
+  ForwardingView view;
+  toolkit::ManualClock clock(toolkit::EncodeDateTime(2026, 12, 16, 10, 0, 0));
+  TrafficCore core(*model, view, clock);
+  AnsweredWalk walk(*model, clock);
+  view.Window = &walk;
+  walk.findChild<QLineEdit*>("serialNumbers")->setText("7");
+  walk.findChild<QLineEdit*>("walkFile")->setText(dir.filePath("stick/walk.csv"));
+  walk.show();
+  walk.Start();
+  core.ApplyReading(MakeReading(7, 3, 'a', 1, "Hall", "Tank"));
+  core.ApplyReading(MakeReading(7, 3, 'a', 2, "Hall"));
+
+  // Cancel, and Save with its file dialog cancelled then Cancel: the walk goes on.
+  walk.Choices = {Choice::Cancel, Choice::Save, Choice::Cancel};
+  EXPECT_FALSE(walk.close());
+  EXPECT_FALSE(walk.close());
+  EXPECT_TRUE(walk.isVisible());
+  EXPECT_TRUE(walk.Walking());
+  QTest::keyClick(&walk, Qt::Key_Escape);  // Esc asks the same
+  EXPECT_TRUE(walk.isVisible());
+
+  // Saved in another file: every reception is there and the window closes.
+  const QString other = dir.filePath("walk.csv");
+  walk.Choices = {Choice::Save};
+  walk.Answers = {other.toStdString()};
+  EXPECT_TRUE(walk.close());
+  EXPECT_FALSE(walk.Walking());
+  EXPECT_EQ(FileText(other).count("\r\n"), 3) << "the header and both receptions";
+  EXPECT_TRUE(walk.MayClose()) << "nothing left to ask about";
+
+  // A new walk that fails; starting another one, or closing, asks first.
+  walk.show();
+  walk.findChild<QLineEdit*>("walkFile")->setText(dir.filePath("stick/again.csv"));
+  walk.Start();
+  core.ApplyReading(MakeReading(7, 3, 'a', 3, "Hall"));
+  walk.Stop();
+  walk.Choices = {Choice::Cancel};
+  walk.Start();
+  EXPECT_FALSE(walk.Walking()) << "cancelled: the unsaved walk stays";
+  walk.Choices = {Choice::Discard};
+  EXPECT_TRUE(walk.close());
+  EXPECT_TRUE(walk.MayClose()) << "discarded on purpose";
 }
