@@ -201,6 +201,38 @@ void BM_ExpiryTick_10000Expired(benchmark::State& state) {
   state.counters["x_walk"] = walkTickMs / tickMs;
 }
 BENCHMARK(BM_ExpiryTick_10000Expired)->Unit(benchmark::kMillisecond);
+
+// (d) The ageing tick of a replayed site: 2000 sensors heard once a minute through
+// 4 entry points and 8 repeaters, 100 readings between two ticks 3 s apart (so the
+// sensors' records have left the caches, as in a replay), nothing expiring. Reports the
+// tick's CPU time per sensor.
+void BM_AgeingTick_2000Sensors(benchmark::State& state) {
+  constexpr int ReadingsPerTick = 100;
+  constexpr double TickSec = 3.0;
+  Bench b;
+  const std::vector<int64_t> serials = Serials(false);
+  std::mt19937 rng(4);
+  const auto hear = [&] {
+    const int s = static_cast<int>(rng() % MaxSensors);
+    b.Clock.AdvanceSeconds(TickSec / ReadingsPerTick);
+    b.Core.ApplyReading(
+        MakeReading(serials[s], static_cast<uint8_t>(1 + s % 4), RepeaterLetters[s % 8], static_cast<uint16_t>(rng())));
+  };
+  for (int i = 0; i < 20 * MaxSensors; ++i) hear();  // every sensor heard with gaps
+  double tickCpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < ReadingsPerTick; ++i) hear();
+    state.ResumeTiming();
+    const double t0 = CpuSeconds();
+    b.Core.ExpiryTick();
+    tickCpu += CpuSeconds() - t0;
+  }
+  const double ticks = static_cast<double>(state.iterations());
+  state.counters["tick_us"] = 1e6 * tickCpu / ticks;
+  state.counters["ns_per_sensor"] = 1e9 * tickCpu / ticks / b.Model->SensorCount;
+}
+BENCHMARK(BM_AgeingTick_2000Sensors)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

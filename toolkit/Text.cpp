@@ -42,7 +42,7 @@ std::string UpperAscii(std::string s) {
   return s;
 }
 
-int CompareTextAscii(const std::string& a, const std::string& b) {
+int CompareTextAscii(std::string_view a, std::string_view b) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < n; ++i) {
     const int ca = UpperByte(static_cast<unsigned char>(a[i]));

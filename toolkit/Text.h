@@ -14,7 +14,7 @@ int32_t StrToIntDef(const std::string& text, int32_t def);
 // Letters a..z folded to upper case, every other byte unchanged.
 std::string UpperAscii(std::string s);
 // Case-insensitive for a..z only, other bytes by code: <0, 0, >0.
-int CompareTextAscii(const std::string& a, const std::string& b);
+int CompareTextAscii(std::string_view a, std::string_view b);
 // text without the leading and trailing bytes that are in blanks.
 std::string Trim(const std::string& text, std::string_view blanks = " \t");
 // Cuts s at its first NUL.

@@ -56,10 +56,9 @@ std::optional<int> ReadSeconds(const std::string& text) {
 }  // namespace
 
 std::optional<DiscoveryMode> FindMode(const std::string& text) {
-  const std::string wanted = toolkit::UpperAscii(text);
   for (int code = 0; code < DiscoveryModeCount; ++code) {
     const auto mode = static_cast<DiscoveryMode>(code);
-    if (wanted == toolkit::UpperAscii(ModeName(mode))) return mode;
+    if (toolkit::CompareTextAscii(text, ModeName(mode)) == 0) return mode;
   }
   return std::nullopt;
 }

@@ -38,9 +38,13 @@ std::optional<SilenceChange> SilenceDetector::Judge(uint16_t s, const SensorStat
   Memory& m = MemoryOf(s);
   if (stats.Count > 0 && HasGap(stats)) m.AverageGap = stats.AverageGap;
   if (m.Silent || !Rule.On() || m.AverageGap == NoGapYet || m.LastHeard == toolkit::NeverTime) return std::nullopt;
+  // Most sensors are far from overdue: whole seconds round the span up by at most half a
+  // second, so a span a second short of the allowed time needs no exact age.
+  const double allowedSec = Rule.AllowedSec(m.AverageGap);
+  if ((now - m.LastHeard) * toolkit::SecondsPerDay < allowedSec - 1.0) return std::nullopt;
   // A clock set back makes the age negative: nothing is overdue until it catches up.
   const int32_t age = toolkit::SecondsDiff(m.LastHeard, now);
-  if (static_cast<double>(age) <= Rule.AllowedSec(m.AverageGap)) return std::nullopt;
+  if (static_cast<double>(age) <= allowedSec) return std::nullopt;
   m.Silent = true;
   ++silentCount_;
   return SilenceChange{.Sensor = s,
