@@ -73,7 +73,7 @@ std::string FixedText(const std::string& digits, int exponent) {
 
 std::string ScientificText(const std::string& digits, int exponent) {
   std::string mantissa = digits.substr(0, 1);
-  if (digits.size() > 1) mantissa += "." + digits.substr(1);
+  if (digits.size() > 1) mantissa.append(".").append(digits, 1);
   return mantissa + "E" + std::to_string(exponent);
 }
 }  // namespace

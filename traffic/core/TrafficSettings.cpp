@@ -67,7 +67,10 @@ std::vector<int> ReadSizes(const toolkit::IniSnapshot& ini, const char* key, std
 
 std::string SizesText(const std::vector<int>& sizes) {
   std::string text;
-  for (int size : sizes) text += (text.empty() ? "" : ",") + std::to_string(size);
+  for (int size : sizes) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(size);
+  }
   return text;
 }
 
