@@ -33,7 +33,7 @@ constexpr double SteadyGapSec = 1800.0 / MaxReads;
 constexpr double FloodGapSec = 240.0 / MaxReads;
 
 struct Bench {
-  std::unique_ptr<TrafficModel> Model = std::make_unique<TrafficModel>();
+  std::unique_ptr<TrafficModel> Model = TrafficModel::Create();
   NullView View;
   toolkit::ManualClock Clock{45000.0};
   TrafficCore Core{*Model, View, Clock};

@@ -20,7 +20,7 @@ namespace {
 constexpr double GapSec = 500.0 / MaxReads;  // the ring spans 500 s
 
 struct FullSite {
-  std::unique_ptr<TrafficModel> Model = std::make_unique<TrafficModel>();
+  std::unique_ptr<TrafficModel> Model = TrafficModel::Create();
   SilentTrafficView View;
   toolkit::ManualClock Clock{45000.0};
   TrafficCore Core{*Model, View, Clock};

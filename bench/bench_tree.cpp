@@ -77,7 +77,7 @@ struct Bench {
     return count;
   }
 
-  std::unique_ptr<TrafficModel> model = std::make_unique<TrafficModel>();
+  std::unique_ptr<TrafficModel> model = TrafficModel::Create();
   std::unique_ptr<NodeTreeView> widget;
   std::unique_ptr<DeviceTree> tree;
   std::unique_ptr<TreeView> view;

@@ -168,7 +168,7 @@ void BM_WindowFromReceiverSim(benchmark::State& state) {
     return;
   }
 
-  auto model = std::make_unique<TrafficModel>();
+  auto model = TrafficModel::Create();
   toolkit::LocalClock clock;
   PrintedErrors errors;
   auto frm = OpenWindow(dir, *model, clock, errors, *port);
@@ -261,7 +261,7 @@ void BM_WindowSensorOverflow(benchmark::State& state) {
     return;
   }
 
-  auto model = std::make_unique<TrafficModel>();
+  auto model = TrafficModel::Create();
   toolkit::LocalClock clock;
   PrintedErrors errors;
   auto frm = OpenWindow(dir, *model, clock, errors, *port);

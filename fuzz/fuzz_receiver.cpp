@@ -119,7 +119,7 @@ void CheckLine(const std::string& line, const std::string& piece) {
 // One model and core for every input, emptied by Clear All: fresh ones cost megabytes of
 // zeroing per run (the ring and the kept statistics).
 struct Rig {
-  std::unique_ptr<TrafficModel> Model = std::make_unique<TrafficModel>();
+  std::unique_ptr<TrafficModel> Model = TrafficModel::Create();
   toolkit::ManualClock Clock{Start};
   CheckingView View{*Model};
   TrafficCore Core{*Model, View, Clock};

@@ -59,7 +59,7 @@ SoakRun::SoakRun(const SoakOptions& options, const SoakSettings& settings)
     : options_(options),
       settings_(settings),
       plan_(options),
-      model_(std::make_unique<traffic::TrafficModel>()),
+      model_(traffic::TrafficModel::Create()),
       view_(std::make_unique<SoakView>()),
       core_(std::make_unique<traffic::TrafficCore>(*model_, *view_, clock_)),
       recount_({settings.DuplicateTimeSec, settings.DuplicateCrcCheck, settings.Points2Average}),

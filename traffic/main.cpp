@@ -2,6 +2,7 @@
 // with --headless, without one.
 #include <QObject>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,22 +22,20 @@
 
 namespace {
 
-// The one traffic model of the program: a static area that lives for the whole run
-// and is ready before any window exists.
-traffic::TrafficModel ProgramModel;
-
 int RunHeadless(int& argc, char** argv, const traffic::CommandLine& options) {
   if (const std::string problem = traffic::HeadlessProblem(options); !problem.empty()) {
     std::fprintf(stderr, "Traffic --headless: %s\n", problem.c_str());
     return traffic::ExitCannotStart;
   }
+  // The program's one traffic model, made first so that it outlives all that shows it.
+  const std::unique_ptr<traffic::TrafficModel> model = traffic::TrafficModel::Create();
   traffic::HeadlessApplication app(argc, argv);
   toolkit::LocalClock clock;
   traffic::StopSignals stops;
 
   traffic::HeadlessSetup setup;
   setup.ProgramPath = toolkit::ProgramPath();
-  setup.Model = &ProgramModel;
+  setup.Model = model.get();
   setup.Clock = &clock;
   setup.Options = options;
   setup.Errors = &app;
@@ -52,6 +51,7 @@ int RunHeadless(int& argc, char** argv, const traffic::CommandLine& options) {
 int RunWindow(int& argc, char** argv, std::vector<std::string> arguments) {
   // An installed program cannot write beside itself: its files go to the user's folders.
   const std::string programPath = toolkit::ProgramPath();
+  const std::unique_ptr<traffic::TrafficModel> model = traffic::TrafficModel::Create();
   const toolkit::AppFolders folders = toolkit::ChooseAppFolders(toolkit::ProgramDir(), "Traffic");
   traffic::TrafficApplication app(argc, argv, traffic::FilesIn(programPath, folders).ErrorLog);
   toolkit::LocalClock clock;
@@ -59,7 +59,7 @@ int RunWindow(int& argc, char** argv, std::vector<std::string> arguments) {
   traffic::MainWindowSetup setup;
   setup.ProgramPath = programPath;
   setup.Folders = folders;
-  setup.Model = &ProgramModel;
+  setup.Model = model.get();
   setup.Clock = &clock;
   setup.Arguments = std::move(arguments);
   setup.Errors = &app;

@@ -38,7 +38,7 @@ using Mode = QAbstractItemModelTester::FailureReportingMode;
 class DeviceTreeTest : public ::testing::Test {
  protected:
   DeviceTreeTest()
-      : model(std::make_unique<TrafficModel>()),
+      : model(TrafficModel::Create()),
         devTree(&widget, *model),
         tester(&devTree.Model(), Mode::Fatal),
         view(&devTree, *model),
@@ -300,7 +300,7 @@ void Collect(const QAbstractItemModel& nodes, const QModelIndex& parent, Caption
 // view: random readings through entry points and repeaters, ring overwrite, expiry,
 // ageing and Clear All (which drops what is pending), with flushes at random points.
 TEST(DeviceTreeBatchTest, AFlushShowsAndAnnouncesWhatShowingEveryReadingShows) {
-  auto model = std::make_unique<TrafficModel>();
+  auto model = TrafficModel::Create();
   NodeTreeView directWidget, batchedWidget;
   DeviceTree direct(&directWidget, *model), batched(&batchedWidget, *model);
   DeviceTreeBatch batch(batched);

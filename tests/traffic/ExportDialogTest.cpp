@@ -48,7 +48,7 @@ class AnsweredExportDialog : public ExportDialog {
 
 class ExportDialogTest : public ::testing::Test {
  protected:
-  ExportDialogTest() : model(std::make_unique<TrafficModel>()), form(*model, errors) {
+  ExportDialogTest() : model(TrafficModel::Create()), form(*model, errors) {
     SensorRecord& s = model->Sensors[model->SensorCount++];
     s = SensorRecord{};
     s.SerialNumber = 0x1234;

@@ -22,7 +22,7 @@ const toolkit::DateTime Start = toolkit::EncodeDateTime(2024, 3, 5, 14, 0, 0);
 
 // A sensor whose chain holds receptions at the given seconds after Start.
 std::unique_ptr<TrafficModel> HeardAt(std::initializer_list<int> seconds) {
-  auto m = std::make_unique<TrafficModel>();
+  auto m = TrafficModel::Create();
   SensorRecord& s = m->Sensors[0];
   s = SensorRecord{};
   s.FirstRead = s.LastRead = -1;

@@ -26,7 +26,7 @@ const toolkit::DateTime Start = toolkit::EncodeDateTime(2024, 3, 5, 14, 0, 0);
 
 class HistoryWindowTest : public ::testing::Test {
  protected:
-  HistoryWindowTest() : model(std::make_unique<TrafficModel>()), clock(Start), core(*model, view, clock) {
+  HistoryWindowTest() : model(TrafficModel::Create()), clock(Start), core(*model, view, clock) {
     core.DuplicateTimeSec = 5;
   }
 

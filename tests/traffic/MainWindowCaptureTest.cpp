@@ -220,7 +220,7 @@ TEST_F(MainWindowCapture, AReplayOfARecordedLiveRunShowsAndLogsTheSame) {
   ASSERT_EQ(liveRows.size(), 3);
   ASSERT_GT(FileBytes(liveLog).count('\n'), 900);  // a block every 2 s for half an hour
 
-  model = std::make_unique<TrafficModel>();
+  model = TrafficModel::Create();
   clock.Set(toolkit::EncodeDateTime(2027, 1, 2, 3, 4, 5));  // the replay brings its own times
   Start();
   Replay(CapturePath());

@@ -22,7 +22,7 @@ class MainWindowFind : public MainWindowFixture {
   void Restart() {
     testers.clear();
     frm.reset();
-    model = std::make_unique<TrafficModel>();
+    model = TrafficModel::Create();
     Start();
   }
 };

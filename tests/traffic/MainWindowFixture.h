@@ -231,7 +231,7 @@ class MainWindowFixture : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  std::unique_ptr<traffic::TrafficModel> model = std::make_unique<traffic::TrafficModel>();
+  std::unique_ptr<traffic::TrafficModel> model = traffic::TrafficModel::Create();
   toolkit::ManualClock clock{toolkit::EncodeDateTime(2026, 12, 16, 10, 0, 0)};
   RecordingErrors errors;
   FakeDialogs dialogs;

@@ -31,7 +31,7 @@ class MainWindowLayout : public MainWindowFixture {
   void Restart() {
     testers.clear();
     frm.reset();
-    model = std::make_unique<TrafficModel>();
+    model = TrafficModel::Create();
     Start();
   }
 };

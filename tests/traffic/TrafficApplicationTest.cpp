@@ -110,7 +110,7 @@ TEST_F(ApplicationErrors, UnwritableSettingsFileIsWrittenToTheErrorFile) {
   ASSERT_TRUE(QDir().mkdir(dir.path() + "/Traffic.INI"));
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  auto model = std::make_unique<TrafficModel>();
+  auto model = TrafficModel::Create();
   toolkit::ManualClock clock;
   MainWindowSetup setup;
   setup.ProgramPath = dir.path().toStdString() + "/Traffic";

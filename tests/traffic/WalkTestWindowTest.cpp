@@ -207,7 +207,7 @@ struct ForwardingView : SilentTrafficView {
 
 TEST(WalkTestWindowFile, AFileThatFailsIsShownAndTheWholeWalkGoesToAnotherOne) {
   QTemporaryDir dir;
-  auto model = std::make_unique<TrafficModel>();
+  auto model = TrafficModel::Create();
   ForwardingView view;
   toolkit::ManualClock clock(toolkit::EncodeDateTime(2026, 12, 16, 10, 0, 0));
   TrafficCore core(*model, view, clock);
@@ -251,7 +251,7 @@ TEST(WalkTestWindowFile, AFileThatFailsIsShownAndTheWholeWalkGoesToAnotherOne) {
 TEST(WalkTestWindowFile, ClosingWithReceptionsNotWrittenAsksWhatBecomesOfThem) {
   using Choice = AnsweredWalk::UnsavedChoice;
   QTemporaryDir dir;
-  auto model = std::make_unique<TrafficModel>();
+  auto model = TrafficModel::Create();
   ForwardingView view;
   toolkit::ManualClock clock(toolkit::EncodeDateTime(2026, 12, 16, 10, 0, 0));
   TrafficCore core(*model, view, clock);

@@ -21,7 +21,7 @@ inline std::string PacketHex(uint8_t type, uint64_t serial, bool validCrc = true
 }
 
 struct CoreRig {
-  std::unique_ptr<traffic::TrafficModel> ModelPtr = std::make_unique<traffic::TrafficModel>();
+  std::unique_ptr<traffic::TrafficModel> ModelPtr = traffic::TrafficModel::Create();
   traffic::TrafficModel& Model = *ModelPtr;
   FakeTrafficView View;
   toolkit::ManualClock Clock{45000.0};

@@ -19,7 +19,7 @@ TEST(EntryFilterTexts, TheQuestionNamesTheFilterAndEverythingCleared) {
             "sensor list and the device tree; every count starts again from zero. The log pane "
             "and the open links stay as they are.");
 
-  auto one = std::make_unique<TrafficModel>();
+  auto one = TrafficModel::Create();
   one->SensorCount = 1;
   one->ReadCount = 1;
   one->EntryCount = 1;

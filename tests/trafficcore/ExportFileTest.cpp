@@ -26,7 +26,7 @@ const char* const AllHeader =
 
 class ExportTest : public ::testing::Test {
  protected:
-  void SetUp() override { m = std::make_unique<TrafficModel>(); }
+  void SetUp() override { m = TrafficModel::Create(); }
 
   SensorRecord& Sensor(int64_t serNo, uint8_t kind, const char* name, SensorStats stats) {
     SensorRecord& s = m->Sensors[m->SensorCount++];

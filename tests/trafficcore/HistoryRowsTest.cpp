@@ -19,7 +19,7 @@ toolkit::DateTime SecondsBefore(double s) { return Now - s / toolkit::SecondsPer
 class HistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m = std::make_unique<TrafficModel>();
+    m = TrafficModel::Create();
     m->Entries[0] = {3, "Hall", -1, -1};
     m->Entries[1] = {7, "Name2", -1, -1};
     m->EntryCount = 2;

@@ -62,7 +62,7 @@ class WalkCheckingView : public FakeTrafficView {
 };
 
 struct Rig {
-  std::unique_ptr<TrafficModel> ModelPtr = std::make_unique<TrafficModel>();
+  std::unique_ptr<TrafficModel> ModelPtr = TrafficModel::Create();
   TrafficModel& Model = *ModelPtr;
   WalkCheckingView View;
   toolkit::ManualClock Clock{45000.0};

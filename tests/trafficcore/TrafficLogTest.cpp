@@ -36,7 +36,7 @@ class TrafficLogTest : public ::testing::Test {
     char pattern[] = "/tmp/logtraf_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = std::string(pattern) + "/";
-    model_ = std::make_unique<TrafficModel>();
+    model_ = TrafficModel::Create();
   }
   void TearDown() override { fs::remove_all(dir_); }
 

@@ -12,7 +12,7 @@
 using namespace traffic;
 
 namespace {
-std::unique_ptr<TrafficModel> NewModel() { return std::make_unique<TrafficModel>(); }
+std::unique_ptr<TrafficModel> NewModel() { return TrafficModel::Create(); }
 
 TEST(Model, EntriesUpToCapacity) {
   auto m = NewModel();

@@ -83,7 +83,7 @@ TEST(WalkTest, TheClockSetBackForgetsTheSecondsAfterTheNewTime) {
 }
 
 TEST(WalkTest, ReceptionsAsTheCoreStoresAndReportsThem) {
-  auto model = std::make_unique<TrafficModel>();
+  auto model = TrafficModel::Create();
   StoredView view;
   toolkit::ManualClock clock(TenOClock);
   TrafficCore core(*model, view, clock);

@@ -32,8 +32,7 @@ uint32_t SerialProbe(int64_t serialNumber) {
 constexpr uint32_t SerialMask = TrafficModel::SerialSlots - 1;
 }  // namespace
 
-// The tables start zero-filled: the static instance lies in zero pages, one on the heap
-// in pages fresh from the system.
+// The tables start zero-filled: the model lies in pages fresh from the system.
 TrafficModel::TrafficModel() {
   for (int i = 0; i < MaxSensors; ++i) {
     SerialIndexNodes[i] =
@@ -44,6 +43,8 @@ TrafficModel::TrafficModel() {
   SerialIndex.CompareKD = CompareSerialKey;
   std::fill(std::begin(SerialHash), std::end(SerialHash), NoSensor);
 }
+
+std::unique_ptr<TrafficModel> TrafficModel::Create() { return std::unique_ptr<TrafficModel>(new TrafficModel); }
 
 void* TrafficModel::operator new(std::size_t size) {
   void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <memory>
 #include <optional>
 
 #include "toolkit/DateTime.h"
@@ -115,10 +116,11 @@ struct TrafficModel {
   uint16_t SerialHash[SerialSlots];         // sensor index, NoSensor = free
   int64_t SerialHashKeys[SerialSlots];      // its serial: a look-up reads no sensor record
 
-  TrafficModel();
+  // The only way to make one: the tables start as fresh zero pages, touched as they are
+  // used instead of all written at construction. A model on the stack or in reused
+  // memory would start with whatever was there.
+  static std::unique_ptr<TrafficModel> Create();
   TrafficModel(const TrafficModel&) = delete;
-  // Made on the heap, an instance comes as fresh zero pages like the static one: its
-  // megabytes are touched as they are used, not all written at construction.
   static void* operator new(std::size_t size);
   static void* operator new(std::size_t size, std::align_val_t);
   static void operator delete(void* p, std::size_t size) noexcept;
@@ -134,6 +136,9 @@ struct TrafficModel {
   std::optional<uint8_t> AddRepeater(char letter);
   std::optional<uint16_t> AddSensor(uint8_t kind, int64_t serialNumber);
   void ClearTables();
+
+ private:
+  TrafficModel();
 };
 
 // Position of id among the first n bytes of a slot list; NoSlot when absent or n is 0.
