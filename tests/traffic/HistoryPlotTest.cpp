@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "HandChain.h"
 #include "traffic/HistoryWindow.h"
 #include "toolkit/DateTime.h"
 
@@ -23,27 +24,8 @@ const toolkit::DateTime Start = toolkit::EncodeDateTime(2024, 3, 5, 14, 0, 0);
 // A sensor whose chain holds receptions at the given seconds after Start.
 std::unique_ptr<TrafficModel> HeardAt(std::initializer_list<int> seconds) {
   auto m = TrafficModel::Create();
-  SensorRecord& s = m->Sensors[0];
-  s = SensorRecord{};
-  s.FirstRead = s.LastRead = -1;
-  m->SensorCount = 1;
-  for (int sec : seconds) {
-    const auto x = static_cast<int32_t>(m->ReadCount++);
-    m->Reads[x] = {.Time = Start + sec / toolkit::SecondsPerDay,
-                   .NextInEntry = NoRead,
-                   .PrevInEntry = NoRead,
-                   .NextInRepeater = NoRead,
-                   .PrevInRepeater = NoRead,
-                   .NextInSensor = NoRead,
-                   .PrevInSensor = s.LastRead,
-                   .Sensor = 0,
-                   .Crc = 0,
-                   .Entry = NoEntry,
-                   .Repeater = NoRepeater};
-    if (s.LastRead >= 0) m->Reads[s.LastRead].NextInSensor = x;
-    if (s.FirstRead < 0) s.FirstRead = x;
-    s.LastRead = x;
-  }
+  BlankSensor(*m, 0);
+  for (int sec : seconds) AppendToSensorChain(*m, 0, Start + sec / toolkit::SecondsPerDay);
   return m;
 }
 }  // namespace

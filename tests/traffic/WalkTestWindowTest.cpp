@@ -203,16 +203,20 @@ struct ForwardingView : SilentTrafficView {
   WalkTestWindow* Window = nullptr;
   void ReceptionStored(int32_t read) override { Window->OnReception(read); }
 };
+
+// A walk window that a core feeds through its view, at a fixed time.
+struct WalkTestWindowFile : ::testing::Test {
+  QTemporaryDir dir;
+  std::unique_ptr<TrafficModel> model = TrafficModel::Create();
+  ForwardingView view;
+  toolkit::ManualClock clock{toolkit::EncodeDateTime(2026, 12, 16, 10, 0, 0)};
+  TrafficCore core{*model, view, clock};
+  AnsweredWalk walk{*model, clock};
+  WalkTestWindowFile() { view.Window = &walk; }
+};
 }  // namespace
 
-TEST(WalkTestWindowFile, AFileThatFailsIsShownAndTheWholeWalkGoesToAnotherOne) {
-  QTemporaryDir dir;
-  auto model = TrafficModel::Create();
-  ForwardingView view;
-  toolkit::ManualClock clock(toolkit::EncodeDateTime(2026, 12, 16, 10, 0, 0));
-  TrafficCore core(*model, view, clock);
-  AnsweredWalk walk(*model, clock);
-  view.Window = &walk;
+TEST_F(WalkTestWindowFile, AFileThatFailsIsShownAndTheWholeWalkGoesToAnotherOne) {
   CountingChime chime;
   walk.SetChime(&chime);
   walk.findChild<QLineEdit*>("serialNumbers")->setText("7");
@@ -248,15 +252,8 @@ TEST(WalkTestWindowFile, AFileThatFailsIsShownAndTheWholeWalkGoesToAnotherOne) {
 
 // Receptions that are not on disk go nowhere unasked: closing asks to save them in
 // another file, to discard them or to stay.
-TEST(WalkTestWindowFile, ClosingWithReceptionsNotWrittenAsksWhatBecomesOfThem) {
+TEST_F(WalkTestWindowFile, ClosingWithReceptionsNotWrittenAsksWhatBecomesOfThem) {
   using Choice = AnsweredWalk::UnsavedChoice;
-  QTemporaryDir dir;
-  auto model = TrafficModel::Create();
-  ForwardingView view;
-  toolkit::ManualClock clock(toolkit::EncodeDateTime(2026, 12, 16, 10, 0, 0));
-  TrafficCore core(*model, view, clock);
-  AnsweredWalk walk(*model, clock);
-  view.Window = &walk;
   walk.findChild<QLineEdit*>("serialNumbers")->setText("7");
   walk.findChild<QLineEdit*>("walkFile")->setText(dir.filePath("stick/walk.csv"));
   walk.show();

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "HandChain.h"
 #include "traffic/core/HistoryRows.h"
 #include "toolkit/DateTime.h"
 
@@ -31,34 +32,16 @@ class HistoryTest : public ::testing::Test {
   }
 
   SensorRecord& Sensor(uint16_t i, uint8_t kind, int64_t serNo, const char* name = "") {
-    SensorRecord& s = m->Sensors[i];
-    s = SensorRecord{};
+    SensorRecord& s = BlankSensor(*m, i);
     s.SerialNumber = serNo;
     s.Kind = kind;
     std::strncpy(s.Name, name, sizeof s.Name);
-    s.LastRead = s.FirstRead = -1;
-    if (m->SensorCount <= i) m->SensorCount = i + 1;
     return s;
   }
 
   // Appends a reception of sensor i to its chain (oldest first).
   void Read(uint16_t i, toolkit::DateTime t, uint8_t entry, uint8_t repeater) {
-    const int32_t x = static_cast<int32_t>(m->ReadCount++);
-    SensorRecord& s = m->Sensors[i];
-    m->Reads[x] = {.Time = t,
-                   .NextInEntry = NoRead,
-                   .PrevInEntry = NoRead,
-                   .NextInRepeater = NoRead,
-                   .PrevInRepeater = NoRead,
-                   .NextInSensor = NoRead,
-                   .PrevInSensor = s.LastRead,
-                   .Sensor = i,
-                   .Crc = 0,
-                   .Entry = entry,
-                   .Repeater = repeater};
-    if (s.LastRead >= 0) m->Reads[s.LastRead].NextInSensor = x;
-    if (s.FirstRead < 0) s.FirstRead = x;
-    s.LastRead = x;
+    AppendToSensorChain(*m, i, t, entry, repeater);
   }
 
   std::unique_ptr<TrafficModel> m;
