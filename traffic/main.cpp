@@ -49,9 +49,9 @@ int RunHeadless(int& argc, char** argv, const traffic::CommandLine& options) {
 }
 
 int RunWindow(int& argc, char** argv, std::vector<std::string> arguments) {
+  const std::unique_ptr<traffic::TrafficModel> model = traffic::TrafficModel::Create();
   // An installed program cannot write beside itself: its files go to the user's folders.
   const std::string programPath = toolkit::ProgramPath();
-  const std::unique_ptr<traffic::TrafficModel> model = traffic::TrafficModel::Create();
   const toolkit::AppFolders folders = toolkit::ChooseAppFolders(toolkit::ProgramDir(), "Traffic");
   traffic::TrafficApplication app(argc, argv, traffic::FilesIn(programPath, folders).ErrorLog);
   toolkit::LocalClock clock;
