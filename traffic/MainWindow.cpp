@@ -33,8 +33,9 @@
 #include "traffic/AboutDialog.h"
 #include "traffic/CloseMenu.h"
 #include "traffic/ColumnFitter.h"
+#include "traffic/RecordingControl.h"
 #include "traffic/ReplayBar.h"
-#include "traffic/capture/CaptureRecorder.h"
+#include "traffic/ReplayControl.h"
 #include "traffic/capture/ReplayPlayer.h"
 #include "traffic/DeviceTree.h"
 #include "traffic/EntryChoiceDialog.h"
@@ -198,6 +199,8 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
   contextHelp->setObjectName("contextHelp");
   connect(contextHelp, &helpview::ContextHelp::helpRequested, this, &MainWindow::ShowContextHelp);
   linkStatus_ = new LinkStatusView(*links_, *statusBar(), clock_, this);
+  recording_ = new RecordingControl(*links_, clock_, *recordAction_, *recordStatus_, this);
+  recording_->setObjectName("recording");
   Wire();
 
   StartUp(setup.Arguments);
@@ -269,9 +272,11 @@ void MainWindow::BuildWidgets() {
   recordStatus_->setVisible(false);
   statusBar()->addPermanentWidget(recordStatus_);
 
-  replayBar_ = new ReplayBar(this);
-  replayBar_->setVisible(false);
-  addToolBar(Qt::TopToolBarArea, replayBar_);
+  auto* replayBar = new ReplayBar(this);
+  replayBar->setVisible(false);
+  addToolBar(Qt::TopToolBarArea, replayBar);
+  replay_ = new ReplayControl(*replayBar, this);
+  replay_->setObjectName("replay");
 }
 
 QTreeView* MainWindow::BuildSensorList() {
@@ -459,7 +464,7 @@ void MainWindow::Wire() {
   // Lines a closing link still delivers during a replay are not mixed into it.
   connect(links_, &LinkList::lineReceived, this,
           [this](const std::string& line, const LineOrigin& origin, const ReceiverLink* link) {
-            if (!player_) links_->CountLine(*link, OnLine(line, origin));
+            if (!replay_->IsOpen()) links_->CountLine(*link, OnLine(line, origin));
           });
   connect(links_, &LinkList::message, this, [this](const std::string& text) { presenter_->AddLogLine(text); });
   connect(closeLinks_, &CloseMenu::message, this, [this](const std::string& text) { presenter_->AddLogLine(text); });
@@ -468,18 +473,12 @@ void MainWindow::Wire() {
   connect(links_, &LinkList::linkListed, this, &MainWindow::OnLinkListed);
   connect(links_, &LinkList::linkClosed, this, &MainWindow::OnLinkClosed);
 
-  connect(replayBar_, &ReplayBar::speedChosen, this, [this](double speed) {
-    if (player_) player_->SetSpeed(speed);
-  });
-  connect(replayBar_, &ReplayBar::pauseToggled, this, [this](bool paused) {
-    if (!player_) return;
-    if (paused) {
-      player_->Pause();
-    } else {
-      player_->Play();
-    }
-  });
-  connect(replayBar_, &ReplayBar::closeRequested, this, &MainWindow::CloseCapture);
+  connect(recording_, &RecordingControl::logLine, this,
+          [this](const std::string& text) { presenter_->AddLogLine(text); });
+  connect(recording_, &RecordingControl::failed, this, &MainWindow::OnRecordingFailed);
+  connect(replay_, &ReplayControl::logLine, this, [this](const std::string& text) { presenter_->AddLogLine(text); });
+  connect(replay_, &ReplayControl::failed, this, &MainWindow::ReportFailure);
+  connect(replay_, &ReplayControl::closeRequested, this, &MainWindow::CloseCapture);
 }
 
 // ---- start-up ----
@@ -541,7 +540,7 @@ void MainWindow::WriteFileNotices(const StartSettings& start) {
 void MainWindow::RecordFromStart(const std::vector<std::string>& arguments) {
   const std::string file = ParseCommandLine(arguments).RecordFile;
   if (file.empty()) return;
-  errors_.Guard([this, &file] { StartRecording(file); });
+  errors_.Guard([this, &file] { recording_->Start(file); });
 }
 
 void MainWindow::OpenCommandLineLinks(const std::vector<std::string>& arguments) {
@@ -658,7 +657,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   links_->CloseAll();
-  errors_.Guard([this] { StopRecording(); });
+  errors_.Guard([this] { recording_->Stop(); });
   // A refused settings file is never written over; the user was told at start.
   if (!settingsRefused_) errors_.Guard([this] { settings_->WriteWindowLayout(CurrentLayout()); });
   event->accept();
@@ -669,54 +668,23 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::ToggleRecording(bool on) {
   errors_.Guard([this, on] {
     if (!on) {
-      StopRecording();
+      recording_->Stop();
       return;
     }
     recordAction_->setChecked(false);  // until a recording runs
-    if (const std::optional<std::string> path = dialogs_->AskCaptureToRecord()) StartRecording(*path);
+    if (const std::optional<std::string> path = dialogs_->AskCaptureToRecord()) recording_->Start(*path);
   });
-}
-
-void MainWindow::StartRecording(const std::string& path) {
-  if (recorder_) StopRecording();
-  recorder_ = new CaptureRecorder(path, clock_, this);
-  recorder_->setObjectName("recorder");
-  // Before the window decodes the line: what fails there is still recorded.
-  connect(links_, &LinkList::lineReceived, recorder_, &CaptureRecorder::Record);
-  connect(recorder_, &CaptureRecorder::countChanged, this, &MainWindow::ShowRecordCount);
-  connect(recorder_, &CaptureRecorder::failed, this, &MainWindow::OnRecordingFailed);
-  recordAction_->setChecked(true);
-  ShowRecordCount();
-  recordStatus_->setVisible(true);
-  presenter_->AddLogLine("Recording to " + path);
-}
-
-void MainWindow::StopRecording() {
-  CaptureRecorder* recorder = std::exchange(recorder_, nullptr);
-  recordAction_->setChecked(false);
-  recordStatus_->setVisible(false);
-  if (!recorder) return;
-  // It may be inside its own signal: it leaves the window now and goes afterwards.
-  recorder->setParent(nullptr);
-  recorder->deleteLater();
-  recorder->disconnect(this);
-  links_->disconnect(recorder);
-  presenter_->AddLogLine("Recording stopped: " + std::to_string(recorder->Count()) + " lines in " + recorder->Path());
-  recorder->Close();  // what it throws is reported by the command that stopped it
-}
-
-void MainWindow::ShowRecordCount() {
-  if (!recorder_) return;
-  recordStatus_->setText(QStringLiteral("Recording %1: %2 lines")
-                             .arg(QString::fromLocal8Bit(recorder_->Path().c_str()))
-                             .arg(recorder_->Count()));
 }
 
 void MainWindow::OnRecordingFailed(const QString& message) {
   errors_.Guard([this, &message] {
-    StopRecording();
+    recording_->Stop();
     throw toolkit::Error(message.toLocal8Bit().toStdString());
   });
+}
+
+void MainWindow::ReportFailure(const QString& message) {
+  errors_.Guard([&message] { throw toolkit::Error(message.toLocal8Bit().toStdString()); });
 }
 
 void MainWindow::OpenCapture() {
@@ -729,39 +697,26 @@ void MainWindow::OpenCapture() {
 // The tables start empty and live at the recorded times: the live timers stop, the
 // replay gives the ticks, and the periodic log goes to a file of its own.
 void MainWindow::StartReplay(const std::string& path) {
-  auto player = std::make_unique<ReplayPlayer>(path, clock_, ExpiryPeriodMs, logRateSec_, this);
-  if (player_) CloseCapture();
+  auto opened = std::make_unique<ReplayPlayer>(path, clock_, ExpiryPeriodMs, logRateSec_);
+  if (replay_->IsOpen()) CloseCapture();
   CloseEveryLink();
   expiryTimer_->stop();
   logTimer_->stop();
   ClearAll();
   if (logRateSec_ > 0) logFileName_ = MakeLogFileName(files_.LogBase);
-  player_ = player.release();
-  player_->setObjectName("replayPlayer");
-  connect(player_, &ReplayPlayer::lineReplayed, this, &MainWindow::OnLine);
-  connect(player_, &ReplayPlayer::expiryTickDue, this, &MainWindow::OnExpiryTick);
-  connect(player_, &ReplayPlayer::logTickDue, this, &MainWindow::OnLogTick);
-  connect(player_, &ReplayPlayer::recordSkipped, this, &MainWindow::OnRecordSkipped);
-  connect(player_, &ReplayPlayer::positionChanged, this, &MainWindow::ShowReplayPosition);
-  connect(player_, &ReplayPlayer::finished, this, &MainWindow::OnReplayEnded);
-  connect(player_, &ReplayPlayer::failed, this, &MainWindow::OnReplayFailed);
+  ReplayPlayer& player = replay_->Open(std::move(opened));
+  connect(&player, &ReplayPlayer::lineReplayed, this, &MainWindow::OnLine);
+  connect(&player, &ReplayPlayer::expiryTickDue, this, &MainWindow::OnExpiryTick);
+  connect(&player, &ReplayPlayer::logTickDue, this, &MainWindow::OnLogTick);
   openMenu_->menuAction()->setEnabled(false);
-  replayBar_->ShowCapture(QString::fromLocal8Bit(path.c_str()), player_->Speed());
-  replayBar_->setVisible(true);
   presenter_->AddLogLine("Replay of " + path);
-  player_->Play();
+  player.Play();
 }
 
 // Back to live: the replayed tables go, the program's clock and timers return.
 void MainWindow::CloseCapture() {
   errors_.Guard([this] {
-    ReplayPlayer* player = std::exchange(player_, nullptr);
-    if (!player) return;
-    player->Pause();
-    player->disconnect(this);
-    player->setParent(nullptr);
-    player->deleteLater();
-    replayBar_->setVisible(false);
+    if (!replay_->Close()) return;
     openMenu_->menuAction()->setEnabled(true);
     clock_.Release();
     ClearAll();
@@ -781,32 +736,11 @@ void MainWindow::CloseEveryLink() {
   for (std::size_t i = 0; i < links_->Count(); ++i) links_->StopTrying(links_->At(i));
 }
 
-void MainWindow::ShowReplayPosition() {
-  if (player_) replayBar_->ShowPosition(player_->Position(), player_->Started(), player_->Fraction());
-}
-
-void MainWindow::OnReplayEnded() {
-  if (!player_) return;
-  replayBar_->ShowEnded();
-  presenter_->AddLogLine("Replay ended: " + std::to_string(player_->RecordsPlayed()) + " lines");
-}
-
-void MainWindow::OnReplayFailed(const QString& message) {
-  errors_.Guard([this, &message] {
-    replayBar_->ShowEnded(message);
-    throw toolkit::Error(message.toLocal8Bit().toStdString());
-  });
-}
-
-void MainWindow::OnRecordSkipped(qint64 lineNumber, const QString& problem) {
-  presenter_->AddLogLine("Capture line " + std::to_string(lineNumber) + " skipped: " + FromLatin1(problem));
-}
-
 // ---- the list, the tree and the other windows ----
 
 void MainWindow::SetExpiryPeriod(int milliseconds) {
   if (expiryTimer_->interval() != milliseconds) expiryTimer_->setInterval(milliseconds);
-  if (player_) player_->SetExpiryPeriod(milliseconds);
+  replay_->SetExpiryPeriod(milliseconds);
 }
 
 void MainWindow::SortByColumn(int column) {
@@ -937,7 +871,7 @@ void MainWindow::WriteReport() {
     const std::optional<std::string> path = dialogs_->AskReportFile();
     if (!path) return;
     ReportSource source{.Written = clock_.Now(), .From = {}, .Silence = core_->Silence().Rule};
-    if (player_) source.From.push_back("Capture " + player_->Path());
+    if (const ReplayPlayer* player = replay_->Player()) source.From.push_back("Capture " + player->Path());
     for (const std::string& link : LinkDescriptions()) source.From.push_back("Link " + link);
     const ReportFiles files = ReportFilesFor(QString::fromLocal8Bit(path->c_str()));
     WriteReportFiles(CommissioningReportHtml(model_, source), files);

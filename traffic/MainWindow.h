@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "toolkit/AppFolders.h"
-#include "traffic/core/ReplayClock.h"
-#include "traffic/core/TrafficFiles.h"
-#include "traffic/core/TrafficModel.h"
-#include "traffic/core/WindowLayout.h"
 #include "toolkit/Clock.h"
 #include "traffic/core/Decoder.h"
 #include "traffic/core/ReplayClock.h"
 #include "traffic/core/TrafficFiles.h"
 #include "traffic/core/TrafficModel.h"
+#include "traffic/core/WindowLayout.h"
 
 class QAction;
 class QLabel;
@@ -33,7 +30,6 @@ class HelpWindow;
 namespace traffic {
 
 class AboutDialog;
-class CaptureRecorder;
 class CloseMenu;
 class ColumnFitter;
 class CoverageWindow;
@@ -46,8 +42,8 @@ class LinkStatusView;
 struct LineOrigin;
 class LogPane;
 class RatesWindow;
-class ReplayBar;
-class ReplayPlayer;
+class RecordingControl;
+class ReplayControl;
 class SensorListModel;
 class SensorListPane;
 class SensorSortProxy;
@@ -134,18 +130,13 @@ class MainWindow : public QMainWindow {
   void ShowTitle();
   void ShowLogPane(bool shown);
   void ToggleRecording(bool on);
-  void StartRecording(const std::string& path);
-  void StopRecording();
-  void ShowRecordCount();
   void OnRecordingFailed(const QString& message);
+  // A failure announced by a signal, reported as a command's error.
+  void ReportFailure(const QString& message);
   void OpenCapture();
   void StartReplay(const std::string& path);
   void CloseCapture();
   void CloseEveryLink();
-  void ShowReplayPosition();
-  void OnReplayEnded();
-  void OnReplayFailed(const QString& message);
-  void OnRecordSkipped(qint64 lineNumber, const QString& problem);
   void StartLiveTimers();
   void SortByColumn(int column);
   void SortNumbersByValue(bool byValue);
@@ -228,9 +219,8 @@ class MainWindow : public QMainWindow {
   SilentSensorsWindow* silentWindow_ = nullptr;  // made when first asked for
   QAction* recordAction_ = nullptr;
   QLabel* recordStatus_ = nullptr;
-  CaptureRecorder* recorder_ = nullptr;  // while recording
-  ReplayPlayer* player_ = nullptr;       // while a capture is open
-  ReplayBar* replayBar_ = nullptr;
+  RecordingControl* recording_ = nullptr;
+  ReplayControl* replay_ = nullptr;
   AboutDialog* about_ = nullptr;
   HistoryWindow* history_ = nullptr;
   WalkTestWindow* walkTest_ = nullptr;  // made when first asked for

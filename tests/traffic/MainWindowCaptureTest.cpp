@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "MainWindowFixture.h"
 #include "TreeCaptions.h"
@@ -157,6 +159,38 @@ TEST_F(MainWindowCapture, ARecordFileThatIsNoCaptureIsReportedAndLeftAlone) {
   ASSERT_EQ(errors.Reported.size(), 1);
   EXPECT_TRUE(errors.Reported[0].contains("is not a Traffic capture file"));
   EXPECT_EQ(FileBytes(CapturePath()), "\"Time\",\"Serial No\"\r\n");
+}
+
+// A disk that fills while recording: a file size limit makes the next write fail as a
+// full disk would, after the first line reached the file.
+TEST_F(MainWindowCapture, ARecordingWhoseFileRefusesLinesStopsAndSaysWhyAndTheLinkGoesOn) {
+  Receiver receiver;
+  StartWithLink(receiver, {"--record", CapturePath()});
+  SendAndWait(receiver, MakeLine(0x10, 1));
+  ASSERT_TRUE(WaitFor([&] { return Records(CapturePath()).size() == 1; }));
+
+  std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the test
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit full = before;
+  full.rlim_cur = static_cast<rlim_t>(FileBytes(CapturePath()).size());
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  SendAndWait(receiver, MakeLine(0x10, 2));
+  const bool stopped = WaitFor([&] { return Recorder() == nullptr; });
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  std::signal(SIGXFSZ, SIG_DFL);
+  ASSERT_TRUE(stopped);
+
+  ASSERT_EQ(errors.Reported.size(), 1);
+  EXPECT_TRUE(errors.Reported[0].contains("cannot be written")) << errors.Reported[0].toStdString();
+  EXPECT_TRUE(errors.Reported[0].contains(QString::fromStdString(CapturePath())));
+  EXPECT_FALSE(Action("recordAction").isChecked());
+  EXPECT_FALSE(Part<QLabel>("recordStatus").isVisible());
+  EXPECT_EQ(LogLines().filter("Recording stopped: 2 lines in ").size(), 1);
+  EXPECT_EQ(Records(CapturePath()).size(), 1);  // no half record after the last whole one
+
+  receiver.Send(MakeLine(0x10, 3));
+  EXPECT_TRUE(WaitFor([&] { return Column(0).size() == 3; }));
 }
 
 // The live run is driven with the manual clock: its timers are stopped and the test
