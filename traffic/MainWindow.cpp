@@ -33,23 +33,22 @@
 #include "traffic/AboutDialog.h"
 #include "traffic/CloseMenu.h"
 #include "traffic/ColumnFitter.h"
-#include "traffic/RecordingControl.h"
-#include "traffic/ReplayBar.h"
-#include "traffic/ReplayControl.h"
-#include "traffic/capture/ReplayPlayer.h"
+#include "traffic/CoverageWindow.h"
 #include "traffic/DeviceTree.h"
 #include "traffic/EntryChoiceDialog.h"
 #include "traffic/ErrorReporter.h"
-#include "traffic/CoverageWindow.h"
-#include "traffic/LogCategories.h"
 #include "traffic/ExportDialog.h"
 #include "traffic/FindBox.h"
 #include "traffic/HistoryWindow.h"
 #include "traffic/Latin1Text.h"
 #include "traffic/LinkStatusView.h"
+#include "traffic/LogCategories.h"
 #include "traffic/LogPane.h"
 #include "traffic/NodeTreeView.h"
 #include "traffic/RatesWindow.h"
+#include "traffic/RecordingControl.h"
+#include "traffic/ReplayBar.h"
+#include "traffic/ReplayControl.h"
 #include "traffic/ReportFiles.h"
 #include "traffic/SensorListModel.h"
 #include "traffic/SensorListPane.h"
@@ -58,13 +57,14 @@
 #include "traffic/TrafficPresenter.h"
 #include "traffic/WalkTestWindow.h"
 #include "traffic/WindowDialogs.h"
+#include "traffic/capture/ReplayPlayer.h"
 #include "traffic/core/CommandLine.h"
 #include "traffic/core/CommissioningReport.h"
 #include "traffic/core/Decoder.h"
-#include "traffic/core/SensorListHints.h"
-#include "traffic/core/SensorRowsCsv.h"
 #include "traffic/core/EntryFilterTexts.h"
 #include "traffic/core/SensorKinds.h"
+#include "traffic/core/SensorListHints.h"
+#include "traffic/core/SensorRowsCsv.h"
 #include "traffic/core/SilenceTexts.h"
 #include "traffic/core/TrafficCore.h"
 #include "traffic/core/TrafficLog.h"
@@ -109,6 +109,13 @@ constexpr char HelpFolder[] = ":/help/traffic";
 constexpr char HelpTitle[] = "Traffic Help";
 
 using helpview::SetHelpContext;
+
+// A window beside the main one, shown on top and given the keyboard.
+void BringForward(QWidget& window) {
+  window.show();
+  window.raise();
+  window.activateWindow();
+}
 
 QAction* AddItem(QMenu* menu, const char* caption, const char* name, int helpContext) {
   QAction* item = menu->addAction(QString::fromLatin1(caption));
@@ -759,9 +766,7 @@ void MainWindow::ShowSilentSensors() {
       connect(presenter_, &TrafficPresenter::silentCountChanged, silentWindow_, &SilentSensorsWindow::Refresh);
       connect(silentWindow_, &SilentSensorsWindow::sensorChosen, this, &MainWindow::SelectSensorRow);
     }
-    silentWindow_->show();
-    silentWindow_->raise();
-    silentWindow_->activateWindow();
+    BringForward(*silentWindow_);
   });
 }
 
@@ -843,9 +848,7 @@ void MainWindow::ShowWalkTest() {
       if (sensor < model_.SensorCount) serials.push_back(model_.Sensors[sensor].SerialNumber);
     }
     walkTest_->Propose(serials);
-    walkTest_->show();
-    walkTest_->raise();
-    walkTest_->activateWindow();
+    BringForward(*walkTest_);
   });
 }
 
@@ -855,9 +858,7 @@ void MainWindow::ShowRates() {
       rates_ = new RatesWindow(model_, core_->Rates(), clock_, this);
       rates_->setObjectName("ratesWindow");
     }
-    rates_->show();
-    rates_->raise();
-    rates_->activateWindow();
+    BringForward(*rates_);
   });
 }
 
@@ -882,9 +883,7 @@ void MainWindow::WriteReport() {
 
 void MainWindow::ShowCoverage() {
   if (!coverage_) coverage_ = new CoverageWindow(model_, clock_, errors_, this);
-  coverage_->show();
-  coverage_->raise();
-  coverage_->activateWindow();
+  BringForward(*coverage_);
 }
 
 void MainWindow::ShowAbout() {
