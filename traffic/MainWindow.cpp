@@ -709,7 +709,7 @@ void MainWindow::StartReplay(const std::string& path) {
   CloseEveryLink();
   expiryTimer_->stop();
   logTimer_->stop();
-  ClearAll();
+  ClearTablesForNewRun();
   if (logRateSec_ > 0) logFileName_ = MakeLogFileName(files_.LogBase);
   ReplayPlayer& player = replay_->Open(std::move(opened));
   connect(&player, &ReplayPlayer::lineReplayed, this, &MainWindow::OnLine);
@@ -726,9 +726,16 @@ void MainWindow::CloseCapture() {
     if (!replay_->Close()) return;
     openMenu_->menuAction()->setEnabled(true);
     clock_.Release();
-    ClearAll();
+    ClearTablesForNewRun();
     StartLiveTimers();
   });
+}
+
+// Unlike Clear All, the captions lose the last run's numbers too: the list that follows
+// shows another run (a replay, or live after one), not the same run emptied.
+void MainWindow::ClearTablesForNewRun() {
+  ClearAll();
+  listModel_->ResetCaptions();
 }
 
 void MainWindow::StartLiveTimers() {

@@ -137,6 +137,7 @@ class MainWindow : public QMainWindow {
   void StartReplay(const std::string& path);
   void CloseCapture();
   void CloseEveryLink();
+  void ClearTablesForNewRun();
   void StartLiveTimers();
   void SortByColumn(int column);
   void SortNumbersByValue(bool byValue);

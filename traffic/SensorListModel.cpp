@@ -167,6 +167,13 @@ void SensorListModel::Clear() {
   endResetModel();
 }
 
+void SensorListModel::ResetCaptions() {
+  for (int c = 0; c < SensorColumnCount; ++c) captions_[c] = QString::fromLatin1(ColumnCaptions[c]);
+  readCount_ = 0;
+  captionsDirty_ = true;
+  if (!flushTimer_.isActive()) flushTimer_.start();
+}
+
 void SensorListModel::MarkDirty(int row) {
   if (!isDirty_[row]) {
     isDirty_[row] = true;

@@ -57,6 +57,8 @@ class SensorListModel : public QAbstractTableModel {
   bool IsSilent(int row) const { return row >= 0 && row < rowCount() && silent_[row]; }
   // Removes every row; captions stay.
   void Clear();
+  // The captions as at start ("Sensor", "Count"), shown at the next flush.
+  void ResetCaptions();
   // Shows every pending change now.
   void Flush();
   bool HasPending() const { return !dirty_.empty() || captionsDirty_; }

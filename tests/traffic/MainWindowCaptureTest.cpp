@@ -289,9 +289,18 @@ TEST_F(MainWindowCapture, OpeningACaptureAsksToCloseTheLinksAndCanBeRefused) {
   EXPECT_EQ(Column(0), QStringList{"0000000000000005"});
   EXPECT_FALSE(Timer("expiryTimer").isActive());
 
+  auto caption = [&](SensorColumn column) {
+    FlushDisplay();
+    return List().model()->headerData(ColumnIndex(column), Qt::Horizontal).toString();
+  };
+  EXPECT_EQ(caption(SensorColumn::Sensor), "Sensor (1)");
+  EXPECT_EQ(caption(SensorColumn::Count), "Count (1)");
+
   Action("closeCaptureAction").trigger();
   EXPECT_EQ(Player(), nullptr);
   EXPECT_EQ(ListModel().rowCount(), 0);
+  EXPECT_EQ(caption(SensorColumn::Sensor), "Sensor");  // live again: not the replay's numbers
+  EXPECT_EQ(caption(SensorColumn::Count), "Count");
   EXPECT_TRUE(Menu("openMenu").menuAction()->isEnabled());
   EXPECT_TRUE(Timer("expiryTimer").isActive());
   EXPECT_EQ(frm->Clock().Now(), clock.Now());
