@@ -81,6 +81,8 @@ std::optional<std::string> DeviceLister::NothingSent() const {
   return Prefix + std::string("no discovery request could be sent during the run: ") + requestFailures_.Last();
 }
 
+std::string DeviceLister::UnlistedReplies() const { return pass_ ? UnlistedRepliesText(pass_->Ignored()) : ""; }
+
 std::string DeviceLister::Csv() const {
   std::string csv = ListingHeader();
   for (std::size_t i = 0; i < devices_.Count(); ++i) csv += ListingLine(devices_.At(i));
@@ -127,6 +129,8 @@ int RunListing(int& argc, char** argv, const std::vector<std::string>& args, con
         return;
       }
       WriteOut(stdout, options.Json ? lister.Json() : lister.Csv());
+      // A device that answered and is missing from the list is explained.
+      if (const std::string unlisted = lister.UnlistedReplies(); !unlisted.empty()) Complain(unlisted);
     } catch (...) {
       app.ErrorLog().Append(std::current_exception());
     }

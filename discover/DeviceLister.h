@@ -41,6 +41,8 @@ class DeviceLister : public QObject {
   std::string Json() const;
   // Why no request could be sent, when requests were tried and every one failed.
   [[nodiscard]] std::optional<std::string> NothingSent() const;
+  // How many replies could not be listed and why; empty when none.
+  std::string UnlistedReplies() const;
   // Writes the failures counted but not written yet; at the end of the run.
   void WriteFailuresLeft();
 

@@ -78,4 +78,12 @@ std::string IgnoredDetail(const IgnoredReplies& ignored, const std::string& igno
          ", unreadable text: " + std::to_string(ignored.Unreadable);
 }
 
+std::string UnlistedRepliesText(const IgnoredReplies& ignored) {
+  const uint64_t unlisted = ignored.BadHeader + ignored.Unreadable;
+  if (unlisted == 0) return {};
+  return std::to_string(unlisted) + (unlisted == 1 ? " reply" : " replies") +
+         " could not be listed (wrong header: " + std::to_string(ignored.BadHeader) +
+         ", unreadable text: " + std::to_string(ignored.Unreadable) + ")";
+}
+
 }  // namespace discover

@@ -46,5 +46,9 @@ struct IgnoredReplies {
 // "Ignored replies: 3" and the detail "from 192.168.1.51: 0, wrong header: 2, unreadable: 1".
 std::string IgnoredText(const IgnoredReplies& ignored);
 std::string IgnoredDetail(const IgnoredReplies& ignored, const std::string& ignoredAddress);
+// "2 replies could not be listed (wrong header: 1, unreadable text: 1)": answers that
+// reached the program and went unlisted for a fault of their own; empty when none did
+// (replies from the ignored address are left out on purpose).
+std::string UnlistedRepliesText(const IgnoredReplies& ignored);
 
 }  // namespace discover

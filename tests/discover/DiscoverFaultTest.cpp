@@ -157,7 +157,7 @@ class Flooder {
 TEST_F(DiscoverFaults, HostileRepliesAreListedAsTextAndTheListingEndsOnTime) {
   std::filesystem::remove(sim::ShellMarkerFile);
   // A reply text is read up to its first 2047 bytes, as devices hold it: one padded after
-  // its document is read, one padded inside is cut and ignored.
+  // its document is read, one padded inside is cut, left out and counted on standard error.
   const QByteArray big = Reply("00-04", "Big") + QByteArray(60000, ' ');
   std::string cut = Reply("00-06", "Cut").toStdString();
   cut.insert(cut.size() - std::string("</DISC>").size(), std::string(60000, ' '));
@@ -166,6 +166,7 @@ TEST_F(DiscoverFaults, HostileRepliesAreListedAsTextAndTheListingEndsOnTime) {
     std::function<std::vector<std::shared_ptr<void>>()> devices;
     std::vector<QByteArray> listed;        // parts of the rows, one device each
     std::vector<QByteArray> mayDrop = {};  // rows a full receive buffer may lose
+    const char* errors = "^$";             // what standard error must match
   } cases[] = {
       {"shell syntax",
        [&] {
@@ -181,7 +182,9 @@ TEST_F(DiscoverFaults, HostileRepliesAreListedAsTextAndTheListingEndsOnTime) {
          EXPECT_TRUE(read->Bound() && ignored->Bound());
          return std::vector<std::shared_ptr<void>>{read, ignored};
        },
-       {",Big,00-04,"}},
+       {",Big,00-04,"},
+       {},
+       R"(^Discover: \d+ repl(y|ies) could not be listed \(wrong header: 0, unreadable text: \d+\)\n$)"},
       {"a flood",
        [&] {
          auto flood = std::make_shared<Flooder>("127.0.0.3", port_, Reply("00-03", "Flood"));
@@ -200,7 +203,7 @@ TEST_F(DiscoverFaults, HostileRepliesAreListedAsTextAndTheListingEndsOnTime) {
     const Listing l = List(1);
     ASSERT_EQ(l.Code, 0) << l.Err.toStdString();
     EXPECT_LT(l.Ms, 5000);
-    EXPECT_EQ(l.Err, "");
+    EXPECT_TRUE(QRegularExpression(c.errors).match(QString::fromUtf8(l.Err)).hasMatch()) << l.Err.toStdString();
     ASSERT_TRUE(l.Out.startsWith(Header)) << l.Out.toStdString();
     qsizetype rows = 1 + static_cast<qsizetype>(c.listed.size());
     for (const QByteArray& row : c.mayDrop) rows += l.Out.count(row);

@@ -49,6 +49,10 @@ TEST(DiscoveryActivity, IgnoredReplies) {
   const IgnoredReplies ignored{.FromIgnoredAddress = 1, .BadHeader = 2, .Unreadable = 3};
   EXPECT_EQ(IgnoredText(ignored), "Ignored replies: 6");
   EXPECT_EQ(IgnoredDetail(ignored, "192.168.1.51"), "from 192.168.1.51: 1, wrong header: 2, unreadable text: 3");
+  EXPECT_EQ(UnlistedRepliesText(ignored), "5 replies could not be listed (wrong header: 2, unreadable text: 3)");
+  EXPECT_EQ(UnlistedRepliesText({.Unreadable = 1}),
+            "1 reply could not be listed (wrong header: 0, unreadable text: 1)");
+  EXPECT_EQ(UnlistedRepliesText({.FromIgnoredAddress = 4}), "");
   EXPECT_TRUE(IsSweep(DiscoveryMode::ScanList, false));
   EXPECT_FALSE(IsSweep(DiscoveryMode::ScanList, true));
   EXPECT_FALSE(IsSweep(DiscoveryMode::Broadcast, false));
