@@ -24,8 +24,9 @@ std::string OpenFailureText(int port, const std::string& device, const QSerialPo
   switch (serial.error()) {
     case QSerialPort::DeviceNotFoundError:
       return head +
-             "the device does not exist. Check that the receiver is plugged in, or choose "
-             "its device in the Serial dialog or under [Serial Ports] in the settings file.";
+             "the device does not exist. Check that the receiver is plugged in and that this is "
+             "its device (chosen in the Serial dialog, with --serial, or under [Serial Ports] in "
+             "the settings file).";
     case QSerialPort::PermissionError: {
       if (access(device.c_str(), R_OK | W_OK) == 0)
         return head + "the device is in use by another program. Close that program and try again.";
