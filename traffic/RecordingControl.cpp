@@ -17,7 +17,7 @@ void RecordingControl::Start(const std::string& path) {
   if (recorder_) Stop();
   recorder_ = new CaptureRecorder(path, clock_, this);
   recorder_->setObjectName("recorder");
-  // Before the window decodes the line: what fails there is still recorded.
+  // Every line a link delivers, whatever decoding makes of it.
   connect(&links_, &LinkList::lineReceived, recorder_, &CaptureRecorder::Record);
   connect(recorder_, &CaptureRecorder::countChanged, this, &RecordingControl::ShowCount);
   connect(recorder_, &CaptureRecorder::failed, this, &RecordingControl::failed);

@@ -55,6 +55,12 @@ QIcon SilentIcon() {
   return QIcon(pixmap);
 }
 
+std::array<QString, SensorColumnCount> StartCaptions() {
+  std::array<QString, SensorColumnCount> captions;
+  for (int c = 0; c < SensorColumnCount; ++c) captions[c] = QString::fromLatin1(ColumnCaptions[c]);
+  return captions;
+}
+
 QColor SilentRowColor() { return {0xFF, 0xE0, 0xB2}; }
 
 SensorListModel::SensorListModel(QObject* parent)
@@ -63,9 +69,7 @@ SensorListModel::SensorListModel(QObject* parent)
       markIcon_(MarkIcon()),
       noMarkIcon_(NoMarkIcon()),
       silentIcon_(SilentIcon()) {
-  for (int c = 0; c < SensorColumnCount; ++c) {
-    captions_[c] = shownCaptions_[c] = QString::fromLatin1(ColumnCaptions[c]);
-  }
+  captions_ = shownCaptions_ = StartCaptions();
   flushTimer_.setSingleShot(true);
   flushTimer_.setInterval(FlushIntervalMs);
   connect(&flushTimer_, &QTimer::timeout, this, &SensorListModel::Flush);
@@ -168,7 +172,7 @@ void SensorListModel::Clear() {
 }
 
 void SensorListModel::ResetCaptions() {
-  for (int c = 0; c < SensorColumnCount; ++c) captions_[c] = QString::fromLatin1(ColumnCaptions[c]);
+  captions_ = StartCaptions();
   readCount_ = 0;
   captionsDirty_ = true;
   if (!flushTimer_.isActive()) flushTimer_.start();
